@@ -1,0 +1,78 @@
+#include "export/ExportListing.h"
+
+#include "text/CodePage.h"
+#include "text/Failure.h"
+#include "text/Lines.h"
+#include "text/PathText.h"
+#include "workspace/Workspace.h"
+
+namespace tamrel {
+
+std::string exportListing(Workspace& ws, bool fullForm) {
+  FileSystem& fs = ws.platform().fileSystem;
+  const ProjectState& p = ws.project;
+  std::string out;
+  if (fullForm) appendLine(out, "Description\tDirectory\tFileTitle\tFileFullPath\tFileType\tFileExists");
+  for (int i = 1; i <= ws.tree.count(); ++i) {
+    const TreeNode& node = ws.tree.node(i);
+    const char kind = node.key.empty() ? '\0' : cp1251::upper(node.key[0]);
+    if (kind == 'R') {
+      if (fullForm)
+        appendLine(out, cp1251::ru("Проект") + "\t" + p.ProjHomeDir + "\t" + p.ProjFileTitle + "\t" + p.ProjFileFullName);
+      else
+        appendLine(out, "<APR>\t" + p.ProjFileFullName);
+    } else if (kind == 'D') {
+      appendLine(out, (fullForm ? cp1251::ru("Директория") : std::string("<DIR>")) + "\t" + node.text);
+    } else if (kind == 'F') {
+      const std::string dir = node.parent ? ws.tree.node(node.parent).text : std::string();
+      const std::string full = dir + node.text;
+      if (!fullForm) {
+        appendLine(out, full);
+        continue;
+      }
+      const std::size_t dot = node.text.find('.');
+      const std::string type = dot == std::string::npos ? node.text : node.text.substr(dot + 1);
+      const std::string lookup = isAbsolutePath(full) ? full : p.ProjHomeDir + full;
+      const bool exists = fs.findsAny(lookup, false);
+      appendLine(out, cp1251::ru("Файл") + "\t" + dir + "\t" + node.text + "\t" + full + "\t" + type + "\t" +
+                          (exists ? "Yes" : "No"));
+    }
+  }
+  return out;
+}
+
+void Workspace::exportList(int index) {
+  Prompter& prompter = m_platform.prompter;
+  FileSystem& fs = m_platform.fileSystem;
+  FileDialog& dialog = m_platform.fileDialog;
+  fs.newCommand();
+  try {
+    dialog.settings.filter = "Text(*.txt)|*.txt";
+    dialog.settings.fileName = "TamrelExport.txt";
+    const auto chosen = dialog.showSave();
+    if (!chosen) throw Failure(failure::kDialogCancel, dialogCancelText(), "CommonDialog");
+    const std::string& target = chosen->fileName;
+    const std::size_t dot = chosen->fileTitle.find('.');
+    std::string ext = cp1251::upper(dot == std::string::npos ? chosen->fileTitle : chosen->fileTitle.substr(dot + 1));
+    if (ext.empty()) ext = "TXT";
+    // The extension is decided before an existing file is touched.
+    if (ext != "TXT") {
+      prompter.ask(cp1251::ru("Для файлов с расширением ") + ext + cp1251::ru("в стадии разработки"), "", Buttons::Ok,
+                   Icon::None);
+      return;
+    }
+    if (fs.findsAny(target, false)) {
+      const Answer answer = prompter.ask(cp1251::ru("Файл существует") + "\n\r" + target + "\n\r" +
+                                             cp1251::ru("Переписать?"),
+                                         "SaveAs", Buttons::YesNo, Icon::Exclamation);
+      if (answer != Answer::Yes) return;
+      fs.copyFile(target, StrTran("." + ext, target, ".old"), true);
+    }
+    // Written whole or not at all: the listing replaces the file only once it is complete.
+    fs.writeFileAtomic(target, exportListing(*this, index != 0));
+  } catch (const Failure& f) {
+    prompter.ask(f.description, "", Buttons::Ok, Icon::None);
+  }
+}
+
+}  // namespace tamrel

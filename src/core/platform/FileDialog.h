@@ -1,0 +1,35 @@
+// The shared open and save dialog: one instance whose settings persist between uses, so that
+// a command that sets none of its own sees what the last use left.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace tamrel {
+
+struct FileDialogSettings {
+  std::string title;
+  // Description and pattern pairs separated by "|", for example "Text(*.txt)|*.txt".
+  std::string filter = "\xCF\xF0\xEE\xE5\xEA\xF2 *.APR|*.apr|All Files*.*|*.*";  // "Проект *.APR|..."
+  std::string fileName;
+  std::string initDir;
+};
+
+struct FileDialogResult {
+  std::string fileName;   // full path
+  std::string fileTitle;  // the name without its directory
+};
+
+class FileDialog {
+ public:
+  virtual ~FileDialog() = default;
+  FileDialogSettings settings;
+  // Nothing when the user cancelled. A chosen file becomes settings.fileName.
+  virtual std::optional<FileDialogResult> showOpen() = 0;
+  virtual std::optional<FileDialogResult> showSave() = 0;
+};
+
+// The description that the dialog gives for a cancel.
+std::string dialogCancelText();
+
+}  // namespace tamrel

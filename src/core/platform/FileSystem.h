@@ -1,0 +1,73 @@
+// The file system as the program sees it. Paths are Windows-1251 texts in the projects' own
+// form ("\" or "/" separators, drive letters, relative names); an implementation turns them
+// into native names. Every failing operation throws a Failure.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tamrel {
+
+struct Volume {
+  std::string root;   // where it is mounted, for example "/" or "/media/usb"
+  std::string label;  // its name as the drive list shows it
+};
+
+// What a save compares to see that the project on disk is still the one that was read.
+struct FileStamp {
+  std::int64_t size = -1;
+  std::int64_t mtimeNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // A new command begins: listings cached for the case-ignoring lookup are dropped.
+  virtual void newCommand() {}
+
+  // The current directory of the process, without a closing separator.
+  virtual std::string currentDir() = 0;
+
+  // A directory search: the names (as the file system spells them, without directory) of
+  // the ordinary files, and with directoriesToo also the directories, that match the last
+  // component of path; "*" and "?" are wildcards there, matched ignoring case. Hidden files
+  // never match. Nothing found is an empty list, not a failure.
+  virtual std::vector<std::string> find(const std::string& path, bool directoriesToo) = 0;
+
+  bool findsAny(const std::string& path, bool directoriesToo) { return !find(path, directoriesToo).empty(); }
+
+  virtual bool fileExists(const std::string& path) = 0;       // an ordinary file, not hidden
+  virtual bool directoryExists(const std::string& path) = 0;
+
+  // The same file on disk, however the two paths are spelled; false when either is missing.
+  virtual bool sameFile(const std::string& a, const std::string& b) = 0;
+
+  virtual std::int64_t fileLength(const std::string& path) = 0;
+  virtual FileStamp stamp(const std::string& path) = 0;
+  virtual std::string readFile(const std::string& path) = 0;
+  // Fails as opening the file for reading would; reads nothing.
+  virtual void checkReadable(const std::string& path) = 0;
+
+  // Writes the whole content or nothing: a temporary file beside the target, flushed to
+  // disk, renamed over the target. An existing target keeps its permissions.
+  virtual void writeFileAtomic(const std::string& path, std::string_view content) = 0;
+
+  // Copies the bytes to exactly the destination path, as completely as writeFileAtomic.
+  // Fails when the destination exists and overwrite is false, and when it is the source.
+  virtual void copyFile(const std::string& source, const std::string& destination, bool overwrite) = 0;
+
+  // One directory whose parent exists.
+  virtual void createDirectory(const std::string& path) = 0;
+  virtual void deleteFile(const std::string& path) = 0;
+
+  virtual std::vector<Volume> volumes() = 0;
+  // The label of the volume that holds path; empty when there is none.
+  virtual std::string volumeLabel(const std::string& path) = 0;
+};
+
+}  // namespace tamrel

@@ -1,0 +1,123 @@
+// Opening a project: choosing and checking the file, then reading its paths, building the
+// tree and loading the SQL grid.
+#include "text/CodePage.h"
+#include "text/Failure.h"
+#include "text/Lines.h"
+#include "text/PathText.h"
+#include "workspace/Workspace.h"
+
+namespace tamrel {
+
+namespace {
+// Separator between the current directory and a bare file name.
+constexpr char kNativeSeparator = '/';
+}  // namespace
+
+bool Workspace::OpenProject(const std::string& fileArg, bool fromCmdLine) {
+  FileSystem& fs = m_platform.fileSystem;
+  static int nextFileNumber = 0;
+  try {
+    if (fromCmdLine && !fileArg.empty()) {
+      const auto found = fs.find(fileArg, false);
+      if (found.empty()) {
+        m_platform.prompter.ask(cp1251::ru("Файл") + "\n\r" + fileArg + "\n\r" + cp1251::ru("не найден"), "",
+                                Buttons::Ok, Icon::Exclamation);
+        return false;
+      }
+      const std::string dir = DirName(fileArg);
+      if (!dir.empty() && dir != fileArg) {
+        project.ProjFileFullName = fileArg;
+        project.ProjHomeDir = dir;
+      } else {
+        const std::string current = fs.currentDir();
+        project.ProjFileFullName = current + kNativeSeparator + found.front();
+        project.ProjHomeDir = current + kNativeSeparator;
+      }
+      project.ProjFileTitle = StrTran(project.ProjHomeDir, fileArg, "");
+      project.fileNumber = ++nextFileNumber;
+      fs.checkReadable(project.ProjFileFullName);
+    } else {
+      FileDialog& dialog = m_platform.fileDialog;
+      dialog.settings.filter = cp1251::ru("Проект *.APR|*.apr|All Files*.*|*.*");
+      dialog.settings.title = cp1251::ru("Проект ArcView");
+      const auto chosen = dialog.showOpen();
+      if (!chosen) return false;
+      project.ProjFileFullName = chosen->fileName;
+      project.ProjFileTitle = chosen->fileTitle;
+      const std::size_t dirLength =
+          chosen->fileName.size() >= chosen->fileTitle.size() ? chosen->fileName.size() - chosen->fileTitle.size() : 0;
+      project.ProjHomeDir = chosen->fileName.substr(0, dirLength);
+      project.fileNumber = ++nextFileNumber;
+      fs.checkReadable(project.ProjFileFullName);
+    }
+    return true;
+  } catch (const Failure&) {
+    return false;
+  }
+}
+
+bool Workspace::openSequence(const std::string& fileArg, bool fromCmdLine) {
+  m_platform.fileSystem.newCommand();
+  if (!OpenProject(fileArg, fromCmdLine)) return false;
+  tree.clear();
+  RtfToArray();
+  aSort(paths, 0, true, m_platform.prompter);
+  FillTree();
+  FillSQLGrid();
+  return true;
+}
+
+void Workspace::RtfToArray() {
+  FileSystem& fs = m_platform.fileSystem;
+  Progress& progress = m_platform.progress;
+  paths.reset();
+  project.readSnapshot.reset();
+  std::string bytes;
+  try {
+    bytes = fs.readFile(project.ProjFileFullName);
+    project.readSnapshot = ProjectState::Snapshot{fs.stamp(project.ProjFileFullName), contentHash(bytes)};
+  } catch (const Failure& f) {
+    m_platform.prompter.ask(cp1251::ru("Не удается прочитать проект") + "\n\r" + project.ProjFileFullName + "\n\r" +
+                                f.description,
+                            "", Buttons::Ok, Icon::Exclamation);
+    return;
+  }
+  progress.start(static_cast<std::int64_t>(bytes.size()));
+  std::int64_t value = 0;
+  int count = 0;
+  LineReader reader(bytes);
+  std::string_view line;
+  while (reader.next(line)) {
+    value += static_cast<std::int64_t>(line.size());
+    progress.set(value);
+    if (!isPathLine(line)) continue;
+    if (count >= kMaxEntries) {
+      ++paths.linesBeyondLimit;
+      continue;
+    }
+    std::string converted;
+    try {
+      converted = StrTran("\\", line, "/");
+    } catch (const Failure&) {
+      converted = std::string(line);  // the conversion fails past 32,767 characters: skipped
+    }
+    std::string_view inside;
+    PathEntry entry;
+    entry.path = quotedText(converted, inside) ? std::string(inside) : std::string();
+    entry.number = count;
+    if (count == 0) paths.entries.front() = std::move(entry);
+    else paths.entries.push_back(std::move(entry));
+    ++count;
+  }
+  progress.finish();
+  if (paths.linesBeyondLimit > 0) {
+    m_platform.prompter.ask(
+        cp1251::ru("В проекте ") + std::to_string(kMaxEntries + paths.linesBeyondLimit) +
+            cp1251::ru(" строк Path:, а программа держит не больше ") + std::to_string(kMaxEntries) +
+            cp1251::ru(".\n\rПоказаны первые ") + std::to_string(kMaxEntries) +
+            cp1251::ru("; сохранить этот проект нельзя."),
+        "", Buttons::Ok, Icon::Exclamation);
+  }
+}
+
+}  // namespace tamrel

@@ -1,0 +1,30 @@
+// Which project file is open: the name it is read and saved under, its title and its
+// directory, against which relative data paths are resolved.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/FileSystem.h"
+
+namespace tamrel {
+
+struct ProjectState {
+  std::string ProjFileFullName;  // as given on the command line, or the dialog's full name
+  std::string ProjFileTitle;     // the name without its directory
+  std::string ProjHomeDir;       // the directory, always with its closing separator
+  int fileNumber = 0;            // the handle number of the last test opening
+
+  // What the path reading saw of the file, so that a save can tell whether the project
+  // changed on disk since: its stamp, length and a hash of the bytes read.
+  struct Snapshot {
+    FileStamp stamp;
+    std::uint64_t hash = 0;
+  };
+  std::optional<Snapshot> readSnapshot;
+};
+
+std::uint64_t contentHash(std::string_view bytes);
+
+}  // namespace tamrel

@@ -1,0 +1,39 @@
+// Windows-1251, the code page of the projects' bytes: decoding to Unicode, encoding from
+// UTF-8 (refusing what the code page cannot hold), upper-casing one byte for one, and the
+// ordering of texts by the Unicode code points of their characters.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tamrel::cp1251 {
+
+// The Unicode code point of a byte. The one byte that the code page leaves undefined (0x98)
+// maps to U+0098 so that decoding and encoding stay lossless.
+char32_t toUnicode(unsigned char byte);
+
+// The code page's own upper-casing: Latin a-z, Cyrillic а-я and ё, and the other Cyrillic
+// letters of the code page (Ukrainian, Belarusian, Serbian, Macedonian).
+char upper(char byte);
+std::string upper(std::string_view text);
+
+// Windows-1251 bytes to UTF-8 and back. fromUtf8 gives nothing when a character has no
+// byte in the code page or when the input is not valid UTF-8.
+std::string toUtf8(std::string_view text);
+std::optional<std::string> fromUtf8(std::string_view utf8);
+
+// Windows-1251 text of a UTF-8 literal that the program itself writes (captions, messages).
+// The literal is known to fit the code page.
+std::string ru(std::string_view utf8Literal);
+
+// Three-way comparison by the Unicode code points of the decoded characters; with
+// ignoreCase the characters are upper-cased first.
+int compare(std::string_view a, std::string_view b, bool ignoreCase);
+
+// The key that compare() orders by: one 16-bit code unit per byte. Sorting by these keys
+// with plain lexicographic comparison gives the same order as compare().
+std::u16string sortKey(std::string_view text, bool ignoreCase);
+
+}  // namespace tamrel::cp1251

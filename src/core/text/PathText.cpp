@@ -1,0 +1,140 @@
+#include "text/PathText.h"
+
+#include <algorithm>
+
+#include "text/CodePage.h"
+#include "text/Failure.h"
+
+namespace tamrel {
+
+std::string StrTran(std::string_view whatSearch, std::string_view searchString, std::string_view replStr) {
+  const std::size_t n = whatSearch.size();
+  if (n == 0 || searchString.size() < n) return std::string(searchString);
+  const std::string what = cp1251::upper(whatSearch);
+  const bool caseless = std::all_of(what.begin(), what.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x80 && !(u >= 'A' && u <= 'Z');
+  });
+  // Upper-casing is one byte for one, so positions in the upper-cased copy are positions in
+  // the original; a search text without letters needs no copy at all.
+  std::string upperCopy;
+  std::string_view hay = searchString;
+  if (!caseless) {
+    upperCopy = cp1251::upper(searchString);
+    hay = upperCopy;
+  }
+  std::string result;
+  std::size_t rest = 0;
+  for (;;) {
+    std::size_t p = hay.find(what, rest);
+    if (p == std::string_view::npos) break;
+    // The position within the rest, 1-based, and the start of the next rest are 16-bit.
+    if (p - rest + 1 + n > static_cast<std::size_t>(kMax16)) throw overflowFailure();
+    if (result.empty()) result.reserve(searchString.size() + replStr.size());
+    result.append(searchString.substr(rest, p - rest));
+    result.append(replStr);
+    rest = p + n;
+  }
+  if (rest == 0) return std::string(searchString);
+  result.append(searchString.substr(rest));
+  return result;
+}
+
+namespace {
+std::size_t lastSeparator(std::string_view s) {  // 1-based, 0 when none
+  std::size_t p = s.find_last_of("\\/");
+  if (p == std::string_view::npos) return 0;
+  if (p + 1 > static_cast<std::size_t>(kMax16)) throw overflowFailure();
+  return p + 1;
+}
+}  // namespace
+
+std::string DirName(std::string_view tmpStr) {
+  std::size_t p = lastSeparator(tmpStr);
+  if (p == 0) return std::string(tmpStr);
+  return std::string(tmpStr.substr(0, p));
+}
+
+std::string ExtName(std::string_view fName) {
+  std::size_t p = fName.rfind('.');
+  if (p == std::string_view::npos) return {};
+  if (p + 1 > static_cast<std::size_t>(kMax16)) throw overflowFailure();
+  return std::string(fName.substr(p + 1));
+}
+
+std::string FlName(std::string_view fullName) {
+  try {
+    const std::string d = DirName(fullName);
+    const std::string e = ExtName(fullName);
+    auto dropFinalDot = [](std::string_view s) {
+      if (!s.empty() && s.back() == '.') s.remove_suffix(1);
+      return std::string(s);
+    };
+    if (d.size() == fullName.size()) {
+      if (!e.empty()) return std::string(fullName.substr(0, fullName.size() - e.size() - 1));
+      return dropFinalDot(fullName);
+    }
+    std::string_view m = fullName.substr(d.size());
+    if (!e.empty()) {
+      if (e.size() + 1 > m.size()) return {};  // the extension reached back into the directory
+      return std::string(m.substr(0, m.size() - e.size() - 1));
+    }
+    return dropFinalDot(m);
+  } catch (const Failure&) {
+    return {};
+  }
+}
+
+std::string slashes(std::string_view text) {
+  std::string s(text);
+  std::replace(s.begin(), s.end(), '\\', '/');
+  return s;
+}
+
+bool isAbsolutePath(std::string_view path) {
+  if (path.size() >= 2 && path[1] == ':') return true;
+  if (path.size() >= 2 && (path[0] == '\\' || path[0] == '/') && (path[1] == '\\' || path[1] == '/'))
+    return true;
+  return !path.empty() && path[0] == '/';
+}
+
+bool equalsIgnoreCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (cp1251::upper(a[i]) != cp1251::upper(b[i])) return false;
+  return true;
+}
+
+bool containsIgnoreCase(std::string_view text, std::string_view what) {
+  if (what.empty()) return true;
+  if (text.size() < what.size()) return false;
+  const char first = cp1251::upper(what[0]);
+  for (std::size_t i = 0; i + what.size() <= text.size(); ++i) {
+    if (cp1251::upper(text[i]) != first) continue;
+    if (equalsIgnoreCase(text.substr(i, what.size()), what)) return true;
+  }
+  return false;
+}
+
+bool isPathLine(std::string_view line) {
+  std::size_t i = 0;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  const std::size_t start = i;
+  auto wordChar = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  };
+  while (i < line.size() && wordChar(line[i])) ++i;
+  if (i - start < 4 || i >= line.size() || line[i] != ':') return false;
+  return equalsIgnoreCase(line.substr(i - 4, 4), "path");
+}
+
+bool quotedText(std::string_view line, std::string_view& inside) {
+  std::size_t p1 = line.find('"');
+  if (p1 == std::string_view::npos) return false;
+  std::size_t p2 = line.find('"', p1 + 1);
+  if (p2 == std::string_view::npos) return false;
+  inside = line.substr(p1 + 1, p2 - p1 - 1);
+  return true;
+}
+
+}  // namespace tamrel

@@ -1,0 +1,43 @@
+// The small text routines that the whole program uses: replacing ignoring case, and taking
+// a path apart. Paths are plain texts here: "\" and "/" both separate, nothing is resolved.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tamrel {
+
+// Every occurrence of whatSearch in searchString, found ignoring case, left to right and
+// never overlapping, replaced by replStr; an empty whatSearch gives searchString unchanged.
+// Throws the overflow Failure where a position beyond 32,767 would be needed.
+std::string StrTran(std::string_view whatSearch, std::string_view searchString, std::string_view replStr);
+
+// The text up to and including the last "\" or "/"; the whole text when it has neither.
+std::string DirName(std::string_view tmpStr);
+
+// The text after the last "." anywhere in the name; empty without a dot.
+std::string ExtName(std::string_view fName);
+
+// The file name without directory and without extension; empty where the parts do not fit.
+std::string FlName(std::string_view fullName);
+
+// Backslashes to slashes, the form every path of the table is kept in.
+std::string slashes(std::string_view text);
+
+// A path is absolute when its second character is ":" (a drive) or its first two characters,
+// with "/" read as "\", are "\\" (a network path); on POSIX systems also when it begins with "/".
+bool isAbsolutePath(std::string_view path);
+
+// Case-ignoring equality and search in the code page's upper-casing.
+bool equalsIgnoreCase(std::string_view a, std::string_view b);
+bool containsIgnoreCase(std::string_view text, std::string_view what);
+
+// The line is a "Path:" line: its first word, after leading blanks, is a run of letters,
+// digits or underscores ending in "path" (any case), followed directly by ":".
+// The one rule that the reader and the writer share.
+bool isPathLine(std::string_view line);
+
+// The text strictly between the first two double quotes of a line; false with fewer than two.
+bool quotedText(std::string_view line, std::string_view& inside);
+
+}  // namespace tamrel

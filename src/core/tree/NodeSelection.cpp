@@ -1,0 +1,41 @@
+// What selecting a node does: both path boxes get the node's path, the labels name its kind,
+// and only files may choose "same names".
+#include "text/CodePage.h"
+#include "workspace/Workspace.h"
+
+namespace tamrel {
+
+void Workspace::nodeClick(int index) {
+  if (index < 1 || index > tree.count()) return;
+  tree.selected = index;
+  const TreeNode& node = tree.node(index);
+  const char kind = node.key.empty() ? '\0' : node.key[0];
+  std::string path;
+  if (kind == 'f') {
+    path = (node.parent ? tree.node(node.parent).text : std::string()) + node.text;
+    controls.Label1_0 = cp1251::ru("Старый файл");
+    controls.Label1_1 = cp1251::ru("Новый файл");
+    controls.ChkAllNamesEnabled = true;
+  } else if (kind == 'd') {
+    path = node.text;
+    controls.Label1_0 = cp1251::ru("Старый каталог");
+    controls.Label1_1 = cp1251::ru("Новый каталог");
+    controls.ChkAllNamesEnabled = false;
+  } else {
+    path = project.ProjHomeDir;
+    controls.Label1_0 = cp1251::ru("Старый корень");
+    controls.Label1_1 = cp1251::ru("Новый корень");
+    controls.ChkAllNamesEnabled = false;
+  }
+  controls.TxtOldPath = path;
+  controls.TxtNewPath = path;
+}
+
+void Workspace::nodeCollapse(int index) {
+  if (index < 1 || index > tree.count()) return;
+  TreeNode& node = tree.node(index);
+  node.expanded = node.key == "r";
+  ++tree.revision;
+}
+
+}  // namespace tamrel

@@ -1,0 +1,85 @@
+#include "tree/Tree.h"
+
+#include <array>
+
+#include "text/CodePage.h"
+#include "text/Failure.h"
+#include "text/PathText.h"
+
+namespace tamrel {
+namespace {
+constexpr std::array<const char*, kImageCount> kImageKeys = {"dbf",     "tif",  "nofile", "mdb",  "other",
+                                                             "shp",     "clsfold", "glob", "root", "lt"};
+}
+
+int imageIndexOfKey(std::string_view key) {
+  for (int i = 0; i < kImageCount; ++i)
+    if (equalsIgnoreCase(key, kImageKeys[static_cast<std::size_t>(i)])) return i + 1;
+  return 0;
+}
+
+const char* imageKey(Image image) { return kImageKeys[static_cast<std::size_t>(static_cast<int>(image) - 1)]; }
+
+int Tree::add(std::string_view parentKey, std::string key, std::string text, int image) {
+  if (m_byKey.count(key)) throw Failure(failure::kDuplicateKey, cp1251::ru("Ключ не уникален в коллекции"), "TreeView");
+  int parent = 0;
+  if (!parentKey.empty()) {
+    parent = find(parentKey);
+    if (parent == 0) throw Failure(35601, cp1251::ru("Элемент не найден"), "TreeView");
+  }
+  TreeNode n;
+  n.key = std::move(key);
+  n.text = std::move(text);
+  n.image = image;
+  n.parent = parent;
+  const int index = count() + 1;
+  std::vector<int>& sibs = parent ? m_nodes[static_cast<std::size_t>(parent - 1)].children : m_topLevel;
+  n.place = static_cast<int>(sibs.size());
+  sibs.push_back(index);
+  m_byKey.emplace(n.key, index);
+  m_nodes.push_back(std::move(n));
+  ++revision;
+  return index;
+}
+
+void Tree::clear() {
+  m_nodes.clear();
+  m_byKey.clear();
+  m_topLevel.clear();
+  selected = 0;
+  ++revision;
+}
+
+int Tree::find(std::string_view key) const {
+  auto it = m_byKey.find(std::string(key));
+  return it == m_byKey.end() ? 0 : it->second;
+}
+
+void Tree::ensureVisible(int index) {
+  for (int p = node(index).parent; p != 0; p = node(p).parent) node(p).expanded = true;
+  ++revision;
+}
+
+const std::vector<int>& Tree::siblings(int index) const {
+  const int parent = node(index).parent;
+  return parent ? node(parent).children : m_topLevel;
+}
+
+int Tree::siblingOffset(int index, int delta) const {
+  if (index < 1 || index > count()) return 0;
+  const auto& sibs = siblings(index);
+  const int at = node(index).place + delta;
+  if (at < 0 || at >= static_cast<int>(sibs.size())) return 0;
+  return sibs[static_cast<std::size_t>(at)];
+}
+
+int Tree::firstChild(int index) const {
+  if (index < 1 || index > count()) return 0;
+  const auto& c = node(index).children;
+  return c.empty() ? 0 : c.front();
+}
+
+int Tree::nextSibling(int index) const { return siblingOffset(index, 1); }
+int Tree::previousSibling(int index) const { return siblingOffset(index, -1); }
+
+}  // namespace tamrel

@@ -1,0 +1,61 @@
+// The keyed node store that the tree view shows: nodes in the order they were added (their
+// Index, from 1, never changes), a key for each, parent and child links, and which nodes are
+// expanded. Adding a key that exists fails with 35602 and adds nothing.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace tamrel {
+
+// The ten images of the tree's image list, at indices 1 to 10.
+enum class Image { dbf = 1, tif, nofile, mdb, other, shp, clsfold, glob, root, lt };
+inline constexpr int kImageCount = 10;
+// The image whose key equals the text, ignoring case; 0 when there is none.
+int imageIndexOfKey(std::string_view key);
+const char* imageKey(Image image);
+
+struct TreeNode {
+  std::string key;
+  std::string text;       // Windows-1251
+  int image = 0;          // 1-based image index, 0 for none
+  int parent = 0;         // Index of the parent, 0 for a top-level node
+  std::vector<int> children;  // Indices, in the order added
+  bool expanded = false;
+  int place = 0;          // its position among its parent's children (or the top-level nodes)
+};
+
+class Tree {
+ public:
+  // Adds a node (parentKey empty for a top-level node) and returns its Index.
+  int add(std::string_view parentKey, std::string key, std::string text, int image);
+  void clear();
+  int count() const { return static_cast<int>(m_nodes.size()); }
+  const TreeNode& node(int index) const { return m_nodes.at(static_cast<std::size_t>(index - 1)); }
+  TreeNode& node(int index) { return m_nodes.at(static_cast<std::size_t>(index - 1)); }
+  // The Index of the node with that key, 0 when there is none.
+  int find(std::string_view key) const;
+  // Expands every ancestor of the node.
+  void ensureVisible(int index);
+
+  // Sibling walks over Indices; 0 where there is none.
+  int firstChild(int index) const;
+  int nextSibling(int index) const;
+  int previousSibling(int index) const;
+
+  int selected = 0;  // Index of the selected node, 0 for none
+  // Counts every rebuild and change, so that a view knows when to reset itself.
+  unsigned long revision = 0;
+
+ private:
+  int siblingOffset(int index, int delta) const;
+  const std::vector<int>& siblings(int index) const;
+
+  std::vector<TreeNode> m_nodes;
+  std::vector<int> m_topLevel;
+  std::unordered_map<std::string, int> m_byKey;
+};
+
+}  // namespace tamrel

@@ -1,0 +1,104 @@
+// Everything the main window owns: the project state, the path table, the tree, the SQL
+// grid, and the texts and check boxes that the commands read. Every command of the program
+// is a method here; the window mirrors its widgets into one Workspace and calls them, the
+// command line drives another, and the tests drive it directly.
+#pragma once
+
+#include <string>
+
+#include "platform/DirectoryChooser.h"
+#include "platform/FileDialog.h"
+#include "platform/FileSystem.h"
+#include "platform/Progress.h"
+#include "platform/Prompter.h"
+#include "project/PathTable.h"
+#include "project/ProjectState.h"
+#include "sql/Grid.h"
+#include "tree/Tree.h"
+
+namespace tamrel {
+
+struct Platform {
+  Prompter& prompter;
+  FileDialog& fileDialog;
+  DirectoryChooser& directoryChooser;
+  FileSystem& fileSystem;
+  Progress& progress;
+};
+
+// The state of the controls that the commands read and write (texts in Windows-1251).
+struct Controls {
+  std::string TxtOldPath, TxtNewPath;
+  std::string Label1_0 = "\xD1\xF2\xE0\xF0\xFB\xE9";  // "Старый"
+  std::string Label1_1 = "\xCD\xEE\xE2\xFB\xE9";      // "Новый"
+  bool ChkAllNamesEnabled = true;
+  bool ChkAllNames = false, ChkAllProj = false, ChkCopyFile = false, ChkOverwrite = false;
+  std::string TxtOldSQL, TxtNewSQL;
+};
+
+// Where the in-place editor of the grid is to open: the edited cell.
+struct EditedCell {
+  int row = 0;
+  int col = 0;
+};
+
+class Workspace {
+ public:
+  explicit Workspace(Platform platform) : m_platform(platform) {}
+
+  Platform& platform() { return m_platform; }
+
+  ProjectState project;
+  PathTable paths;
+  Tree tree;
+  Grid grid;
+  Controls controls;
+  EditedCell editedCell;
+
+  // ---- Opening (Load event and the open button) ----
+  // The open sequence: OpenProject, then the path reading, sort, tree and SQL loading.
+  // Returns false when OpenProject did (nothing then changes).
+  bool openSequence(const std::string& fileArg, bool fromCmdLine);
+  bool OpenProject(const std::string& fileArg, bool fromCmdLine);
+  void RtfToArray();
+
+  // ---- Tree ----
+  void FillTree();
+  void nodeClick(int index);       // NodeClick of TreeView1
+  void nodeCollapse(int index);    // Collapse of TreeView1: the root stays open
+
+  // ---- Replace (CmdChangePath, CmdChNewPath, TxtNewPath, check boxes) ----
+  void changePath();
+  void chooseNewPath();
+  void newPathLostFocus();
+  void clickCopyFile();
+  void clickAllNames();
+  void CopyFiles(std::string OldFullPath, std::string NewFullPath, bool CopyFileFamily);
+
+  // ---- SQL grid ----
+  void FillSQLGrid();
+  // Double-click or F2 on the grid: remembers the edited cell; true when the editor opens
+  // over it (the window then shows it with grid.text()). A header cell sorts instead.
+  bool gridDblClick();
+  // KeyDown of the grid with a virtual-key code; true when the editor opens (F2).
+  bool gridKeyDown(int virtualKey);
+  // The editor closes: Enter and losing the focus keep the text, Escape the cell's own.
+  void closeEditor(const std::string& editorText, bool escape);
+  void sortSQL(int index);
+  void replaceSQL();
+
+  // ---- Saving ----
+  void save();    // CmdSave
+  void saveAs();  // CmdSaveAs
+  // The new text of the project read from `input`, or the failure that stopped the writer.
+  // It has already been reported in the writer's message box when it throws.
+  std::string ArrayToFile(const std::string& inputBytes);
+
+  // ---- Export ----
+  void exportList(int index);  // CmdExport(index)
+
+ private:
+  Platform m_platform;
+};
+
+}  // namespace tamrel
