@@ -1,7 +1,150 @@
+// The text routines every command stands on: replacing ignoring case, taking paths apart,
+// line splitting, the Path: line rule and the code page.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "Scripted.h"
+#include "text/CodePage.h"
+#include "text/Failure.h"
+#include "text/Lines.h"
 #include "text/PathText.h"
 
 namespace tamrel {
-TEST(StrTran, Placeholder) { EXPECT_EQ(StrTran("\\", "c:\\data\\roads.shp", "/"), "c:/data/roads.shp"); }
+namespace {
+
+using test::cp;
+
+struct StrTranCase {
+  const char* name;
+  std::string what, in, repl, expected;
+};
+
+TEST(StrTran, ReplacesEveryOccurrenceIgnoringCase) {
+  const std::vector<StrTranCase> cases = {
+      {"backslashes", "\\", "c:\\data\\roads.shp", "/", "c:/data/roads.shp"},
+      {"case ignored", "c:/DATA/", "C:/data/roads.shp", "d:/new/", "d:/new/roads.shp"},
+      {"no overlap", "aa", "aaaa", "b", "bb"},
+      {"inserted text not searched", "a", "aXa", "aa", "aaXaa"},
+      {"empty text", "x", "", "y", ""},
+      {"absent", "zz", "abc", "y", "abc"},
+      {"empty search text", "", "abc", "y", "abc"},
+      {"kept case around", "DATA", "c:/Data/x/data", "gis", "c:/gis/x/gis"},
+      {"cyrillic ignoring case", cp("ДАННЫЕ"), cp("c:/данные/дороги.shp"), cp("гис"), cp("c:/гис/дороги.shp")},
+      {"yo and ukrainian letters", cp("ЁЖІЇЄҐЎ"), cp("x/ёжіїєґў/y"), "Z", "x/Z/y"},
+      {"delete", "from", "SELECT a FROM t from", "", "SELECT a  t "},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(StrTran(c.what, c.in, c.repl), c.expected) << c.name;
+  }
+}
+
+TEST(StrTran, PositionsPastThe16BitLimitOverflow) {
+  const std::string longLine = std::string(40000, 'x') + "\\";
+  EXPECT_THROW(StrTran("\\", longLine, "/"), Failure);
+  EXPECT_EQ(StrTran("\\", std::string(40000, 'x'), "/"), std::string(40000, 'x'));  // nothing to replace
+  EXPECT_EQ(StrTran("\\", std::string(30000, 'x') + "\\", "/"), std::string(30000, 'x') + "/");
+}
+
+struct SplitCase {
+  const char* name;
+  std::string path, dir, ext, fl;
+};
+
+TEST(PathParts, DirNameExtNameFlName) {
+  const std::vector<SplitCase> cases = {
+      {"drive path", "c:/data/roads.shp", "c:/data/", "shp", "roads"},
+      {"later separator counts", "C:\\gis\\a/b.shp", "C:\\gis\\a/", "shp", "b"},
+      {"directory only", "c:/data/", "c:/data/", "", "c:/data/"},
+      {"network path", "\\\\server\\share\\x.dbf", "\\\\server\\share\\", "dbf", "x"},
+      {"bare name", "roads.shp", "roads.shp", "shp", "roads"},
+      {"empty", "", "", "", ""},
+      {"two dots", "c:/data/a.b.dbf", "c:/data/", "dbf", "a.b"},
+      {"no extension", "c:/data/readme", "c:/data/", "", "readme"},
+      {"final dot", "c:/data/file.", "c:/data/", "", "file"},
+      {"two final dots", "file..", "file..", "", "file."},
+      {"dot in directory only", "c:/data.old/roads", "c:/data.old/", "old/roads", ""},
+      {"a.b.c", "a.b.c", "a.b.c", "c", "a.b"},
+      {"noext", "noext", "noext", "", "noext"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DirName(c.path), c.dir) << c.name;
+    EXPECT_EQ(ExtName(c.path), c.ext) << c.name;
+    EXPECT_EQ(FlName(c.path), c.fl) << c.name;
+  }
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  LineReader reader(text);
+  std::string_view line;
+  while (reader.next(line)) lines.emplace_back(line);
+  return lines;
+}
+
+TEST(LineReader, EndsLinesAtCrCrLfOrLf) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(splitLines("a\r\nb\r\n"), (V{"a", "b"}));
+  EXPECT_EQ(splitLines("a\nb\n"), (V{"a", "b"})) << "Unix line ends must not read as one line";
+  EXPECT_EQ(splitLines("a\rb\r"), (V{"a", "b"}));
+  EXPECT_EQ(splitLines("a\r\n\r\nb"), (V{"a", "", "b"})) << "an empty line, and a last line without a line end";
+  EXPECT_EQ(splitLines("a\n\rb"), (V{"a", "", "b"})) << "LF then CR is two line ends";
+  EXPECT_EQ(splitLines(""), V{});
+  EXPECT_EQ(splitLines("\r\n"), V{""});
+  EXPECT_EQ(splitLines("x\ty\r\n\tz"), (V{"x\ty", "\tz"}));
+}
+
+TEST(PathLineRule, FirstWordEndingInPathFollowedByColon) {
+  struct Case {
+    const char* line;
+    bool isPath;
+  };
+  const std::vector<Case> cases = {
+      {"\tPath:\t\"c:/gis/x.shp\"", true},
+      {"Path:\"x\"", true},
+      {"  PATH:\t\"c:\\gis\\x.shp\"", true},
+      {"\tpath:\t\"x\"", true},
+      {"\tSrcPath:\t\"x\"", true},
+      {"\tImage_Path:\t\"x\"", true},
+      {"\tPath :\t\"x\"", false},
+      {"\tPathName:\t\"x\"", false},
+      {"thePath = MsgBox.Input(\\\"Enter path: \\\", \\\"Path\\\", \\\"\\\")\\n", false},
+      {"\tSource:\t\"x = \\\"path:\\\"\"", false},
+      {"ath:", false},
+      {"", false},
+      {"Path", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isPathLine(c.line), c.isPath) << c.line;
+}
+
+TEST(CodePage, UpperCasingIsOneByteForOne) {
+  EXPECT_EQ(cp1251::upper(cp("абвгдеёжзийклмнопрстуфхцчшщъыьэюя")), cp("АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ"));
+  EXPECT_EQ(cp1251::upper(cp("іїєґў")), cp("ІЇЄҐЎ"));
+  EXPECT_EQ(cp1251::upper("roads.shp"), "ROADS.SHP");
+  EXPECT_EQ(cp1251::upper(cp("№«»")), cp("№«»"));
+}
+
+TEST(CodePage, RoundTripAndRefusal) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  EXPECT_EQ(cp1251::fromUtf8(cp1251::toUtf8(all)), all) << "every byte survives decoding and encoding";
+  EXPECT_EQ(cp1251::toUtf8(cp("Смена пути в проекте")), "Смена пути в проекте");
+  EXPECT_FALSE(cp1251::fromUtf8("中文").has_value());
+  EXPECT_FALSE(cp1251::fromUtf8("\xC3\x28").has_value()) << "invalid UTF-8";
+  EXPECT_FALSE(cp1251::fromUtf8("\xC0\x80").has_value()) << "overlong form";
+  EXPECT_FALSE(cp1251::fromUtf8("ü").has_value()) << "German letters are not in the Cyrillic code page";
+}
+
+TEST(CodePage, OrdersByUnicodeCodePoints) {
+  // Byte order would put Ё (0xA8) before А (0xC0) and "№" (0xB9) before "я"; code points put
+  // Ё (U+0401) before А (U+0410) too, but № (U+2116) after every Cyrillic letter.
+  EXPECT_LT(cp1251::compare(cp("Ё"), cp("А"), false), 0);
+  EXPECT_GT(cp1251::compare(cp("№"), cp("я"), false), 0);
+  EXPECT_LT(cp1251::compare("Z", "a", false), 0);
+  EXPECT_EQ(cp1251::compare("abc", "ABC", true), 0);
+  EXPECT_LT(cp1251::compare(cp("ёж"), cp("ЁЖИК"), true), 0);
+  EXPECT_GT(cp1251::compare("b", "A", true), 0);
+}
+
+}  // namespace
 }  // namespace tamrel
