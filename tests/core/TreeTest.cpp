@@ -1,0 +1,176 @@
+// Building the tree from the path table, and what selecting and collapsing nodes does.
+#include <gtest/gtest.h>
+
+#include "Scripted.h"
+#include "text/CodePage.h"
+
+namespace tamrel {
+namespace {
+
+using test::cp;
+using test::Harness;
+using test::TempDir;
+
+// One line per node in the order added: indent by level, key, text, image key, "+" when expanded.
+std::string describe(const Tree& t) {
+  std::string out;
+  for (int i = 1; i <= t.count(); ++i) {
+    const TreeNode& n = t.node(i);
+    out += std::string(n.parent == 0 ? 0 : (t.node(n.parent).parent == 0 ? 1 : 2), ' ');
+    out += n.key + "|" + cp1251::toUtf8(n.text) + "|" + (n.image ? imageKey(static_cast<Image>(n.image)) : "-");
+    out += n.expanded ? "+" : "";
+    out += "\n";
+  }
+  return out;
+}
+
+void setPaths(Workspace& ws, const std::vector<std::string>& paths) {
+  ws.paths.entries.clear();
+  int k = 0;
+  for (const auto& p : paths) ws.paths.entries.push_back({p, k++, false, false});
+  aSort(ws.paths, 0, true, ws.platform().prompter);
+}
+
+struct TreeCase {
+  const char* name;
+  std::vector<std::string> paths;  // all missing: drive-letter paths name nothing here
+  std::string expected;
+};
+
+TEST(FillTree, BuildsRootDirectoriesAndFilesInTableOrder) {
+  const std::vector<TreeCase> cases = {
+      {"subdirectory sorted between a directory's files",
+       {"c:/data/a.shp", "c:/data/sub/x.shp", "c:/data/z.shp"},
+       "r|P|root+\n dC:/DATA/|c:/data/|clsfold+\n  f 0|a.shp|nofile\n dC:/DATA/SUB/|c:/data/sub/|clsfold+\n"
+       "  f 1|x.shp|nofile\n  f 2|z.shp|nofile\n"},
+      {"same path twice: one node, for the first",
+       {"c:/d/x.shp", "c:/d/x.shp"},
+       "r|P|root+\n dC:/D/|c:/d/|clsfold+\n  f 0|x.shp|nofile\n"},
+      {"directories differing in case share the first form",
+       {"c:/Data/a.shp", "C:/DATA/b.dbf"},
+       "r|P|root+\n dC:/DATA/|c:/Data/|clsfold+\n  f 0|a.shp|nofile\n  f 1|b.dbf|nofile\n"},
+      {"extensions and $HOME skipped, the first directory still made",
+       {"$AVEXT/dialog.avx", "c:/x/$HOME", "c:/x/y.dbf"},
+       "r|P|root+\n d$AVEXT/|$AVEXT/|clsfold\n dC:/X/|c:/x/|clsfold+\n  f 2|y.dbf|nofile\n"},
+      {"no dot takes the icon chosen last",
+       {"c:/d/a.shp", "c:/d/readme"},
+       "r|P|root+\n dC:/D/|c:/d/|clsfold+\n  f 0|a.shp|nofile\n  f 1|readme|nofile\n"},
+      {"a missing directory path gives no file node and opens the root",
+       {"c:/only/"},
+       "r|P|root+\n dC:/ONLY/|c:/only/|clsfold\n"},
+  };
+  for (const auto& c : cases) {
+    Harness h;
+    h.ws.project.ProjFileFullName = "P";
+    h.ws.project.ProjHomeDir = "/nonexistent/";
+    setPaths(h.ws, c.paths);
+    h.ws.FillTree();
+    EXPECT_EQ(describe(h.ws.tree), c.expected) << c.name;
+    EXPECT_EQ(h.ws.tree.selected, 1) << c.name;
+    EXPECT_TRUE(h.prompter.asked.empty()) << c.name;
+  }
+}
+
+TEST(FillTree, ProjectWithoutPathsShowsRootAndOneEmptyDirectory) {
+  Harness h;
+  h.ws.project.ProjFileFullName = "P";
+  TempDir dir;
+  h.ws.project.ProjHomeDir = dir.dir();
+  h.ws.FillTree();  // the table holds its single empty entry, which names the project directory
+  EXPECT_EQ(describe(h.ws.tree), "r|P|root\n d||clsfold\n");
+  EXPECT_EQ(h.ws.controls.TxtOldPath, dir.dir());
+  h.ws.nodeClick(2);
+  EXPECT_EQ(h.ws.controls.TxtOldPath, "");
+  EXPECT_EQ(cp1251::toUtf8(h.ws.controls.Label1_0), "Старый каталог");
+}
+
+TEST(FillTree, ExistenceOnDiskWithCaseDifferencesAndRelativePaths) {
+  TempDir dir;
+  dir.write("Data/Roads.SHP", "x");
+  dir.write("Data/roads.dbf", "x");
+  dir.write("Data/a.b.dbf", "x");
+  dir.write("Data/cover/arc.adf", "x");
+  dir.write(cp("Data/Дороги.tif"), "x");
+  dir.write("Data/.hidden.shp", "x");
+  Harness h;
+  h.ws.project.ProjFileFullName = dir.dir() + "p.apr";
+  h.ws.project.ProjHomeDir = dir.dir();
+  const std::string abs = dir.dir() + "DATA/";
+  setPaths(h.ws, {abs + "roads.shp", abs + "ROADS.DBF", abs + "a.b.dbf", abs + "cover", abs + cp("дороги.TIF"),
+                  abs + ".hidden.shp", "data/roads.dbf", "data/lost.shp"});
+  h.ws.FillTree();
+  std::map<std::string, std::string> icons;
+  for (int i = 1; i <= h.ws.tree.count(); ++i) {
+    const auto& n = h.ws.tree.node(i);
+    if (n.key[0] == 'f') icons[cp1251::toUtf8(n.text)] = imageKey(static_cast<Image>(n.image));
+  }
+  EXPECT_EQ(icons["roads.shp"], "shp") << "found ignoring case";
+  EXPECT_EQ(icons["ROADS.DBF"], "dbf") << "the image key is matched ignoring case";
+  EXPECT_EQ(icons["a.b.dbf"], "other");
+  EXPECT_EQ(icons["cover"], "other") << "a name without a dot may be a directory";
+  EXPECT_EQ(icons["дороги.TIF"], "tif") << "Cyrillic names matched ignoring case";
+  EXPECT_EQ(icons[".hidden.shp"], "nofile") << "hidden files do not count";
+  EXPECT_EQ(icons["lost.shp"], "nofile") << "relative paths are looked up under the project directory";
+  // The relative directory has the missing file: it is opened; its roads.dbf exists.
+  const int relDir = h.ws.tree.find("dDATA/");
+  ASSERT_NE(relDir, 0);
+  EXPECT_TRUE(h.ws.tree.node(relDir).expanded);
+  const int absDir = h.ws.tree.find("d" + cp1251::upper(abs));
+  ASSERT_NE(absDir, 0);
+  EXPECT_TRUE(h.ws.tree.node(absDir).expanded) << ".hidden.shp is missing there";
+}
+
+TEST(FillTree, DirectoriesWhoseFilesAllExistStayClosed) {
+  TempDir dir;
+  dir.write("d/x.shp", "x");
+  Harness h;
+  h.ws.project.ProjFileFullName = dir.dir() + "p.apr";
+  h.ws.project.ProjHomeDir = dir.dir();
+  setPaths(h.ws, {"d/x.shp"});
+  h.ws.FillTree();
+  EXPECT_FALSE(h.ws.tree.node(1).expanded);
+  EXPECT_FALSE(h.ws.tree.node(2).expanded);
+}
+
+TEST(NodeSelection, FillsBothBoxesAndNamesTheKind) {
+  Harness h;
+  h.ws.project.ProjFileFullName = "C:\\gis\\roads.apr";
+  h.ws.project.ProjHomeDir = "C:\\gis\\";
+  setPaths(h.ws, {"c:/Data/a.shp", "C:/DATA/b.dbf"});
+  h.ws.FillTree();
+  const Controls& c = h.ws.controls;
+  EXPECT_EQ(c.TxtOldPath, "C:\\gis\\");
+  EXPECT_EQ(c.TxtNewPath, "C:\\gis\\");
+  EXPECT_EQ(cp1251::toUtf8(c.Label1_0), "Старый корень");
+  EXPECT_EQ(cp1251::toUtf8(c.Label1_1), "Новый корень");
+  EXPECT_FALSE(c.ChkAllNamesEnabled);
+
+  h.ws.controls.ChkAllNames = true;
+  h.ws.nodeClick(h.ws.tree.find("f 1"));
+  EXPECT_EQ(c.TxtOldPath, "c:/Data/b.dbf") << "the directory node's form wins";
+  EXPECT_EQ(c.TxtNewPath, "c:/Data/b.dbf");
+  EXPECT_EQ(cp1251::toUtf8(c.Label1_0), "Старый файл");
+  EXPECT_EQ(cp1251::toUtf8(c.Label1_1), "Новый файл");
+  EXPECT_TRUE(c.ChkAllNamesEnabled);
+
+  h.ws.nodeClick(h.ws.tree.find("dC:/DATA/"));
+  EXPECT_EQ(c.TxtOldPath, "c:/Data/");
+  EXPECT_EQ(cp1251::toUtf8(c.Label1_0), "Старый каталог");
+  EXPECT_EQ(cp1251::toUtf8(c.Label1_1), "Новый каталог");
+  EXPECT_FALSE(c.ChkAllNamesEnabled);
+  EXPECT_TRUE(c.ChkAllNames) << "only the enabled state changes";
+}
+
+TEST(NodeSelection, TheRootCannotCollapse) {
+  Harness h;
+  h.ws.project.ProjFileFullName = "P";
+  setPaths(h.ws, {"c:/d/x.shp"});
+  h.ws.FillTree();
+  h.ws.nodeCollapse(1);
+  EXPECT_TRUE(h.ws.tree.node(1).expanded);
+  h.ws.nodeCollapse(2);
+  EXPECT_FALSE(h.ws.tree.node(2).expanded);
+}
+
+}  // namespace
+}  // namespace tamrel
