@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian machine for Tamrel, builds it, and then either opens the window on the
+# sample project (run) or runs every test (test).
+#   scripts/setup.sh run     install what is missing, build, open examples/sample/sample.apr
+#   scripts/setup.sh test    install what is missing, build, run all tests
+# TAMREL_BUILD_DIR chooses the build folder (default: build); TAMREL_CMAKE_ARGS adds cmake options.
+set -euo pipefail
+
+mode=${1:-run}
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+packages=(g++ cmake make pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
+          xvfb xauth fonts-dejavu-core hyperfine)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+fi
+
+build=${TAMREL_BUILD_DIR:-$root/build}
+# shellcheck disable=SC2086
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${TAMREL_CMAKE_ARGS:-}
+cmake --build "$build" -j "$(nproc)"
+
+case "$mode" in
+  run)
+    if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+      exec "$build/src/app/tamrel" examples/sample/sample.apr
+    fi
+    echo "No display found (DISPLAY and WAYLAND_DISPLAY are empty), so the window cannot open."
+    echo "The sample project's listing, as tamrel-cli prints it:"
+    "$build/src/cli/tamrel-cli" list --full examples/sample/sample.apr | iconv -f WINDOWS-1251 -t UTF-8
+    ;;
+  test)
+    export QT_QPA_PLATFORM=offscreen
+    ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+    ;;
+  *)
+    echo "usage: scripts/setup.sh run|test" >&2
+    exit 2
+    ;;
+esac
