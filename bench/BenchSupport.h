@@ -1,0 +1,62 @@
+// What the benchmarks share: a generated project written to a temporary file, and a
+// workspace with silent dialogs over the real file system.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "ProjectGenerator.h"
+#include "platform/PosixFileSystem.h"
+#include "workspace/Workspace.h"
+
+namespace tamrel::bench {
+
+class SilentPrompter final : public Prompter {
+ public:
+  int asked = 0;
+  Answer ask(const std::string&, const std::string&, Buttons b, Icon) override {
+    ++asked;
+    return b == Buttons::YesNo ? Answer::Yes : (b == Buttons::AbortRetryIgnore ? Answer::Ignore : Answer::Ok);
+  }
+};
+
+class NoDialog final : public FileDialog {
+ public:
+  std::optional<FileDialogResult> showOpen() override { return std::nullopt; }
+  std::optional<FileDialogResult> showSave() override { return std::nullopt; }
+};
+
+class NoChooser final : public DirectoryChooser {
+ public:
+  std::string choose(const ChooserPreset&) override { return {}; }
+};
+
+struct BenchWorkspace {
+  SilentPrompter prompter;
+  NoDialog dialog;
+  NoChooser chooser;
+  PosixFileSystem fileSystem;
+  NoProgress progress;
+  Workspace ws{Platform{prompter, dialog, chooser, fileSystem, progress}};
+};
+
+// A generated project of the given number of Path: lines in the temporary directory,
+// written once per size and reused.
+inline std::string projectFile(int pathLines, int sqlObjects = 5000) {
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("tamrel-bench-" + std::to_string(pathLines) + "-" + std::to_string(sqlObjects) + ".apr");
+  if (!std::filesystem::exists(path)) {
+    GeneratorOptions o;
+    o.pathLines = pathLines;
+    o.directories = pathLines >= 2000 ? 2000 : pathLines / 4 + 1;
+    o.sqlObjects = sqlObjects;
+    const std::string bytes = generateProject(o);
+    const auto tmp = path.string() + ".tmp";
+    std::ofstream(tmp, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::filesystem::rename(tmp, path);
+  }
+  return path.string();
+}
+
+}  // namespace tamrel::bench
