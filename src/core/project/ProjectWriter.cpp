@@ -1,8 +1,170 @@
-// Placeholder until the writer lands.
+// The project writer: the new text of a project, made from the bytes of its file with the
+// changed paths of the path table and the edited SQL objects of the grid put back in.
+// The text is built whole in memory, so that a failure anywhere leaves nothing half written.
+#include <cstring>
+
+#include "text/CodePage.h"
+#include "text/Failure.h"
+#include "text/Lines.h"
+#include "text/PathText.h"
 #include "workspace/Workspace.h"
 
 namespace tamrel {
-void Workspace::save() {}
-void Workspace::saveAs() {}
-std::string Workspace::ArrayToFile(const std::string& inputBytes) { return inputBytes; }
+
+namespace {
+
+Failure subscriptFailure() { return Failure(failure::kSubscript, cp1251::ru("Индекс вне допустимого диапазона")); }
+
+// The SQL object markers are looked for ignoring case anywhere in a line, as the SQL loading
+// does. The first test is a byte search for a character of the marker, because almost no
+// line of a project holds one and the writer looks at every line.
+bool containsMarker(std::string_view line, char anchor, std::string_view marker) {
+  const char* data = line.data();
+  std::size_t from = 0;
+  while (from < line.size()) {
+    const void* hit = std::memchr(data + from, anchor, line.size() - from);
+    if (!hit) return false;
+    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+    if (at + marker.size() <= line.size() && equalsIgnoreCase(line.substr(at, marker.size()), marker)) return true;
+    from = at + 1;
+  }
+  return false;
+}
+
+bool isSqlObjectStart(std::string_view line) { return containsMarker(line, '(', "(SQLtbl."); }
+
+// "Query:" found by its colon: the marker begins five characters before it.
+bool containsQuery(std::string_view line) {
+  for (std::size_t from = 0;;) {
+    const std::size_t colon = line.find(':', from);
+    if (colon == std::string_view::npos) return false;
+    if (colon >= 5 && equalsIgnoreCase(line.substr(colon - 5, 6), "Query:")) return true;
+    from = colon + 1;
+  }
+}
+
+}  // namespace
+
+std::string Workspace::ArrayToFile(const std::string& inputBytes) {
+  Prompter& prompter = m_platform.prompter;
+  Progress& progress = m_platform.progress;
+
+  // Whatever happens, the table goes back into path order: the tree's file keys are indices
+  // into the table sorted that way.
+  struct PathOrderOnReturn {
+    Workspace& ws;
+    ~PathOrderOnReturn() { aSort(ws.paths, 0, true, ws.m_platform.prompter); }
+  } pathOrderOnReturn{*this};
+
+  aSort(paths, 1, false, prompter);
+  grid.setCol(1);
+  grid.setColSel(1);
+  grid.sort(3);
+  grid.setCol(1);
+
+  progress.start(static_cast<std::int64_t>(inputBytes.size()));
+  std::int64_t progressValue = 0;
+
+  std::string out;
+  // CR LF may replace a lone line end; a little room keeps the string from growing twice.
+  out.reserve(inputBytes.size() + inputBytes.size() / 32 + 64);
+
+  try {
+    LineReader reader(inputBytes);
+    std::string_view line;
+    int entryCounter = 0;
+    int objectCounter = 0;
+
+    auto readLine = [&](std::string_view& into, bool counted) {
+      if (!reader.next(into)) throw Failure(failure::kInputPastEnd, cp1251::ru("Чтение после конца файла"));
+      if (counted) {
+        progressValue += static_cast<std::int64_t>(into.size());
+        progress.set(progressValue);
+      }
+    };
+    // A Path: line that the SQL object copying passes over keeps the reader's numbering of
+    // every later Path: line.
+    auto countPathLine = [&](std::string_view l) {
+      if (!isPathLine(l)) return;
+      if (entryCounter >= kMax16) throw overflowFailure();
+      ++entryCounter;
+    };
+
+    while (!reader.atEnd()) {
+      readLine(line, true);
+      std::string substituted;
+      if (isPathLine(line)) {
+        if (entryCounter < 0 || static_cast<std::size_t>(entryCounter) >= paths.size()) throw subscriptFailure();
+        const PathEntry& entry = paths[static_cast<std::size_t>(entryCounter)];
+        std::string text(line);
+        if (entry.changed) {
+          const std::size_t p1 = line.find('"');
+          const std::size_t p2 = p1 == std::string_view::npos ? p1 : line.find('"', p1 + 1);
+          if (p2 == std::string_view::npos)
+            throw Failure(failure::kInvalidCall, cp1251::ru("Недопустимый вызов процедуры или аргумент"));
+          if (p2 + 1 > static_cast<std::size_t>(kMax16)) throw overflowFailure();
+          const std::string_view old = line.substr(p1 + 1, p2 - p1 - 1);
+          // Nothing between the quotes: there is nothing to find, and the line stays as it
+          // is apart from its backslashes.
+          if (!old.empty()) text = StrTran(old, line, entry.path);
+        }
+        if (text.find('\\') != std::string::npos) text = StrTran("\\", text, "/");
+        substituted = std::move(text);
+        if (entryCounter >= kMax16) throw overflowFailure();
+        ++entryCounter;
+        line = substituted;
+      }
+
+      if (isSqlObjectStart(line)) {
+        const int row = objectCounter + 1;
+        if (objectCounter >= kMax16) throw overflowFailure();
+        // The object's first lines, up to its query line, are copied as they are.
+        std::string_view objectLine = line;
+        for (;;) {
+          appendLine(out, objectLine);
+          readLine(objectLine, true);
+          if (containsQuery(objectLine)) break;
+          countPathLine(objectLine);
+        }
+        const std::string_view queryLine = objectLine;
+        countPathLine(queryLine);
+        std::string_view connectLine;
+        readLine(connectLine, false);
+        countPathLine(connectLine);
+
+        // Only an object whose row the user changed is rebuilt: rebuilding the others would
+        // lose what the loading drops (double quotes, "Query:" inside the SQL) on every save,
+        // and an object that the loading did not reach has no row of its own.
+        bool rebuild = false;
+        if (row <= grid.loadedObjects()) {
+          if (row > grid.rows() - 1) throw subscriptFailure();
+          const auto& loaded = grid.loaded[static_cast<std::size_t>(row - 1)];
+          for (int c = 2; c <= 5; ++c)
+            if (grid.textMatrix(row, c) != loaded[static_cast<std::size_t>(c - 2)]) rebuild = true;
+        }
+        if (rebuild) {
+          std::string query = "SELECT " + grid.textMatrix(row, 2) + " FROM " + grid.textMatrix(row, 3);
+          if (!grid.textMatrix(row, 4).empty()) query += " WHERE " + grid.textMatrix(row, 4);
+          appendLine(out, "\tQuery:\t\"" + query + "\"");
+          appendLine(out, "\tConnect:\t\"" + grid.textMatrix(row, 5) + "\"");
+        } else {
+          appendLine(out, queryLine);
+          appendLine(out, connectLine);
+        }
+        ++objectCounter;
+        continue;
+      }
+      appendLine(out, line);
+    }
+  } catch (const Failure& f) {
+    progress.finish();
+    prompter.ask(f.description + "\n" + std::to_string(f.number) + "\n" + f.source + "\n" +
+                     cp1251::ru("Проект не записан."),
+                 "ArrayToFile", Buttons::Ok, Icon::Exclamation);
+    throw;
+  }
+  progress.finish();
+  return out;
+}
+
 }  // namespace tamrel

@@ -1,0 +1,111 @@
+// Save and Save As: which file is read, which is written, and the ".old" backups. The new
+// text is complete in memory before anything is replaced, and it reaches its file through a
+// temporary file renamed over the target, so that a save stopped at any point leaves the
+// project either old or new, and whole.
+#include "text/CodePage.h"
+#include "text/Failure.h"
+#include "text/PathText.h"
+#include "workspace/Workspace.h"
+
+namespace tamrel {
+
+namespace {
+
+std::string backupPath(const std::string& path) { return StrTran(".apr", path, ".old"); }
+
+std::string notWritten() { return cp1251::ru("Проект не записан."); }
+
+void reportFailure(Prompter& prompter, const Failure& f, const std::string& title) {
+  prompter.ask(f.description + "\n" + std::to_string(f.number) + "\n" + f.source + "\n" + notWritten(), title,
+               Buttons::Ok, Icon::Exclamation);
+}
+
+// The project's bytes as they are on disk now, refused when they are not what the opening
+// read: the edits were made against that text, and writing them into another one would
+// put paths and SQL rows into the wrong lines.
+std::string currentProjectBytes(FileSystem& fs, const ProjectState& project) {
+  const std::string& name = project.ProjFileFullName;
+  auto changed = [&] {
+    return Failure(failure::kChangedOnDisk,
+                   cp1251::ru("Файл проекта изменён или удалён после открытия (") + name + ")", "Tamrel");
+  };
+  if (!fs.fileExists(name)) throw changed();
+  std::string bytes = fs.readFile(name);
+  if (project.readSnapshot && fs.stamp(name) != project.readSnapshot->stamp &&
+      contentHash(bytes) != project.readSnapshot->hash)
+    throw changed();
+  return bytes;
+}
+
+}  // namespace
+
+void Workspace::save() {
+  Prompter& prompter = m_platform.prompter;
+  FileSystem& fs = m_platform.fileSystem;
+  if (prompter.ask(cp1251::ru("Сохранить изменения?"), "", Buttons::YesNo, Icon::None) != Answer::Yes) return;
+  fs.newCommand();
+  const std::string target = project.ProjFileFullName;
+  try {
+    const std::string input = currentProjectBytes(fs, project);
+    // A path without ".apr" is its own backup path: the copy refuses to copy a file onto
+    // itself, and so the save stops before anything is written.
+    fs.copyFile(target, backupPath(target), true);
+    std::string text;
+    try {
+      text = ArrayToFile(input);
+    } catch (const Failure&) {
+      return;  // reported by the writer; the project keeps its old text
+    }
+    fs.writeFileAtomic(target, text);
+    project.readSnapshot = ProjectState::Snapshot{fs.stamp(target), contentHash(text)};
+  } catch (const Failure& f) {
+    reportFailure(prompter, f, "");
+  }
+}
+
+void Workspace::saveAs() {
+  Prompter& prompter = m_platform.prompter;
+  FileSystem& fs = m_platform.fileSystem;
+  FileDialog& dialog = m_platform.fileDialog;
+  const std::string title = "SaveAs";
+  const auto chosen = dialog.showSave();
+  if (!chosen) return;
+  fs.newCommand();
+  const std::string& target = chosen->fileName;
+  try {
+    const bool exists = fs.fileExists(target);
+    if (exists) {
+      const Answer answer = prompter.ask(cp1251::ru("Файл существует") + "\n\r" + target + "\n\r" +
+                                             cp1251::ru("Переписать?"),
+                                         title, Buttons::YesNo, Icon::Exclamation);
+      if (answer != Answer::Yes) return;
+    }
+    // When the target is the project itself its backup, made next, holds these same bytes:
+    // the text read here is what the writer would read from that backup.
+    const std::string input = currentProjectBytes(fs, project);
+    if (exists) fs.copyFile(target, backupPath(target), true);
+    std::string text;
+    try {
+      text = ArrayToFile(input);
+    } catch (const Failure&) {
+      return;  // reported by the writer; nothing was written, so the project stays the old one
+    }
+    fs.writeFileAtomic(target, text);
+
+    project.ProjFileFullName = chosen->fileName;
+    project.ProjFileTitle = chosen->fileTitle;
+    const std::size_t dirLength = chosen->fileName.size() >= chosen->fileTitle.size()
+                                      ? chosen->fileName.size() - chosen->fileTitle.size()
+                                      : 0;
+    project.ProjHomeDir = chosen->fileName.substr(0, dirLength);
+    project.readSnapshot = ProjectState::Snapshot{fs.stamp(target), contentHash(text)};
+    if (const int root = tree.find("r"); root != 0) {
+      tree.node(root).text = project.ProjFileFullName;
+      ++tree.revision;
+    }
+  } catch (const Failure& f) {
+    reportFailure(prompter, f, title);
+  }
+}
+
+}  // namespace tamrel
