@@ -1,0 +1,79 @@
+#include "replace/DriveList.h"
+
+#include "text/CodePage.h"
+
+namespace tamrel {
+
+namespace {
+
+std::string withoutClosingSeparator(std::string p) {
+  while (p.size() > 1 && (p.back() == '/' || p.back() == '\\')) p.pop_back();
+  return p;
+}
+
+}  // namespace
+
+DriveList::DriveList(FileSystem& fileSystem, Prompter& prompter)
+    : m_fileSystem(fileSystem), m_prompter(prompter), m_drives(fileSystem.volumes()) {
+  setPath(m_fileSystem.currentDir());
+  if (m_current < 0 && !m_drives.empty()) {
+    m_current = 0;
+    m_path = m_drives[0].root;
+  }
+}
+
+int DriveList::driveOf(const std::string& path) const {
+  std::string p = path;
+  for (char& c : p)
+    if (c == '\\') c = '/';
+  int best = -1;
+  std::size_t bestLength = 0;
+  for (std::size_t i = 0; i < m_drives.size(); ++i) {
+    const std::string root = withoutClosingSeparator(m_drives[i].root);
+    bool under;
+    if (root == "/") {
+      under = !p.empty() && p[0] == '/';
+    } else {
+      under = p.size() >= root.size() && p.compare(0, root.size(), root) == 0 &&
+              (p.size() == root.size() || p[root.size()] == '/');
+    }
+    if (under && (best < 0 || root.size() > bestLength)) {
+      best = static_cast<int>(i);
+      bestLength = root.size();
+    }
+  }
+  return best;
+}
+
+void DriveList::setPath(const std::string& dir) {
+  m_path = withoutClosingSeparator(dir);
+  int d = driveOf(m_path);
+  if (d >= 0) m_current = d;
+}
+
+bool DriveList::change(int index) {
+  if (index < 0 || index >= static_cast<int>(m_drives.size())) return false;
+  const std::string remembered = m_path;
+  const Volume& drive = m_drives[index];
+  bool available = false;
+  try {
+    available = m_fileSystem.directoryExists(drive.root);
+  } catch (const std::exception&) {
+    available = false;
+  }
+  if (available) {
+    m_current = index;
+    m_path = withoutClosingSeparator(drive.root);
+    return true;
+  }
+  m_prompter.ask(cp1251::ru("Диск ") + drive.label + cp1251::ru(" недоступен"), {}, Buttons::Ok,
+                 Icon::Exclamation);
+  // Back to the drive of the remembered path; that drive held the list a moment ago, so the
+  // list simply stays where it was.
+  int back = driveOf(remembered);
+  if (back >= 0) m_current = back;
+  m_path = remembered;
+  return false;
+}
+
+}  // namespace tamrel
