@@ -72,6 +72,7 @@ void Workspace::RtfToArray() {
   Progress& progress = m_platform.progress;
   paths.reset();
   project.readSnapshot.reset();
+  project.saveRefusal.clear();
   std::string bytes;
   try {
     bytes = fs.readFile(project.ProjFileFullName);
@@ -81,6 +82,13 @@ void Workspace::RtfToArray() {
                                 f.description,
                             "", Buttons::Ok, Icon::Exclamation);
     return;
+  }
+  if (bytes.find('\0') != std::string::npos) {
+    // ArcView writes text only; a NUL byte means some other file was chosen, and writing it
+    // back line by line would destroy it.
+    project.saveRefusal = cp1251::ru("Файл") + "\n\r" + project.ProjFileFullName + "\n\r" +
+                          cp1251::ru("не похож на проект ArcView: в нём есть нулевые байты. Сохранять его нельзя.");
+    m_platform.prompter.ask(project.saveRefusal, "", Buttons::Ok, Icon::Exclamation);
   }
   progress.start(static_cast<std::int64_t>(bytes.size()));
   std::int64_t value = 0;
@@ -111,12 +119,11 @@ void Workspace::RtfToArray() {
   }
   progress.finish();
   if (paths.linesBeyondLimit > 0) {
-    m_platform.prompter.ask(
-        cp1251::ru("В проекте ") + std::to_string(kMaxEntries + paths.linesBeyondLimit) +
-            cp1251::ru(" строк Path:, а программа держит не больше ") + std::to_string(kMaxEntries) +
-            cp1251::ru(".\n\rПоказаны первые ") + std::to_string(kMaxEntries) +
-            cp1251::ru("; сохранить этот проект нельзя."),
-        "", Buttons::Ok, Icon::Exclamation);
+    project.saveRefusal = cp1251::ru("В проекте ") + std::to_string(kMaxEntries + paths.linesBeyondLimit) +
+                          cp1251::ru(" строк Path:, а программа держит не больше ") + std::to_string(kMaxEntries) +
+                          cp1251::ru(".\n\rПоказаны первые ") + std::to_string(kMaxEntries) +
+                          cp1251::ru("; сохранить этот проект нельзя.");
+    m_platform.prompter.ask(project.saveRefusal, "", Buttons::Ok, Icon::Exclamation);
   }
 }
 

@@ -23,6 +23,10 @@ struct ProjectState {
     std::uint64_t hash = 0;
   };
   std::optional<Snapshot> readSnapshot;
+
+  // Why this project must not be written back, empty when it may: the reading found what a
+  // save would turn into a wrong file (binary bytes, more Path: lines than the table holds).
+  std::string saveRefusal;
 };
 
 std::uint64_t contentHash(std::string_view bytes);
