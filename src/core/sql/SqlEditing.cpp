@@ -1,0 +1,77 @@
+// The SQL grid's commands: the in-place editor, the F-keys, the sort buttons, and find and
+// replace over the selected block.
+#include <algorithm>
+
+#include "text/CodePage.h"
+#include "text/Failure.h"
+#include "text/PathText.h"
+#include "workspace/Workspace.h"
+
+namespace tamrel {
+
+namespace {
+constexpr int kKeyF2 = 113;
+constexpr int kKeyF5 = 116;
+constexpr int kKeyF6 = 117;
+}  // namespace
+
+bool Workspace::gridDblClick() {
+  editedCell = {grid.row(), grid.col()};
+  const bool opens = grid.row() >= 1 && grid.col() >= 2;
+  if (grid.row() == 0 && grid.col() >= 1) sortSQL(0);
+  return opens;
+}
+
+bool Workspace::gridKeyDown(int virtualKey) {
+  switch (virtualKey) {
+    case kKeyF2: return gridDblClick();
+    case kKeyF5: controls.TxtOldSQL = grid.text(); break;
+    case kKeyF6: controls.TxtNewSQL = grid.text(); break;
+    default: break;
+  }
+  return false;
+}
+
+void Workspace::closeEditor(const std::string& editorText, bool escape) {
+  const int r = editedCell.row, c = editedCell.col;
+  // Only a data cell of columns 2 to 5 ever has an editor; a late close after a reload that
+  // removed the row, or one for a cell that never opened an editor, must not write anywhere,
+  // least of all into the sequence numbers the writer relies on.
+  if (r < 1 || r >= grid.rows() || c < 2 || c >= grid.cols()) return;
+  if (escape) return;  // the cell keeps what it holds
+  grid.setTextMatrix(r, c, editorText);
+}
+
+void Workspace::sortSQL(int index) {
+  if (index != 0 && index != 1) return;
+  const bool numeric = grid.colSel() == 0 || grid.col() == 0;
+  grid.sort(numeric ? 3 + index : 1 + index);
+}
+
+void Workspace::replaceSQL() {
+  const std::string& find = controls.TxtOldSQL;
+  if (find.empty()) return;
+  const int firstRow = std::max(1, std::min(grid.row(), grid.rowSel()));
+  const int lastRow = std::max(grid.row(), grid.rowSel());
+  const int firstCol = std::min(grid.col(), grid.colSel());
+  const int lastCol = std::max(grid.col(), grid.colSel());
+  int notReplaced = 0;
+  Failure lastFailure(0, {});
+  for (int r = firstRow; r <= lastRow; ++r)
+    for (int c = firstCol; c <= lastCol; ++c) {
+      if (c == 1) continue;  // the sequence numbers keep the file order
+      const int index = r * grid.cols() + c;
+      try {
+        grid.setTextArray(index, StrTran(find, grid.textArray(index), controls.TxtNewSQL));
+      } catch (const Failure& f) {
+        ++notReplaced;
+        lastFailure = f;
+      }
+    }
+  if (notReplaced > 0)
+    m_platform.prompter.ask(cp1251::ru("Замена не сделана в ячейках: ") + std::to_string(notReplaced) + "\n\r" +
+                                std::to_string(lastFailure.number) + " " + lastFailure.description,
+                            "", Buttons::Ok, Icon::Exclamation);
+}
+
+}  // namespace tamrel

@@ -1,0 +1,93 @@
+// FillSQLGrid: the project's SQL table objects read from disk into the grid, one row each.
+#include <cmath>
+
+#include "sql/SqlText.h"
+#include "text/CodePage.h"
+#include "text/Failure.h"
+#include "text/Lines.h"
+#include "text/PathText.h"
+#include "workspace/Workspace.h"
+
+namespace tamrel {
+
+namespace {
+
+Failure pastEnd() {
+  return Failure(failure::kInputPastEnd, cp1251::ru("Ввод за пределами конца файла"), "FillSQLGrid");
+}
+
+void reportLoadingFailure(Prompter& prompter, const Failure& f) {
+  prompter.ask(std::to_string(f.number) + "\n\r" + f.description, "", Buttons::Ok, Icon::None);
+}
+
+// The column widths as shares of the grid's width, rounded to the nearest twip (halves to even).
+void setWidths(Grid& grid) {
+  const double w = grid.width;
+  const double widths[6] = {w * 0.3 / 10, w * 0.5 / 10, w * 3 / 10, w * 3 / 10, w / 10, (w + w) / 10};
+  for (int c = 0; c < 6; ++c) grid.setColWidth(c, static_cast<int>(std::nearbyint(widths[c])));
+}
+
+}  // namespace
+
+void Workspace::FillSQLGrid() {
+  FileSystem& fs = m_platform.fileSystem;
+  Progress& progress = m_platform.progress;
+  std::string bytes;
+  try {
+    bytes = fs.readFile(project.ProjFileFullName);
+  } catch (const Failure& f) {
+    reportLoadingFailure(m_platform.prompter, f);
+    return;
+  }
+
+  grid.clear();
+  for (int r = grid.rows() - 1; r >= 2; --r) grid.removeItem(r);
+  grid.loaded.clear();
+  grid.setTextMatrix(0, 2, "SELECT");
+  grid.setTextMatrix(0, 3, "FROM");
+  grid.setTextMatrix(0, 4, "WHERE");
+  grid.setTextMatrix(0, 5, "Connection");
+  setWidths(grid);
+
+  progress.start(static_cast<std::int64_t>(bytes.size()));
+  std::int64_t value = 0;
+  int objects = 0;
+  LineReader reader(bytes);
+  std::string_view line;
+  try {
+    while (reader.next(line)) {
+      value += static_cast<std::int64_t>(line.size());
+      progress.set(value);
+      if (!containsIgnoreCase(line, "(SQLtbl.")) continue;
+      std::string_view queryLine;
+      do {
+        if (!reader.next(queryLine)) throw pastEnd();
+      } while (!containsIgnoreCase(queryLine, "Query:"));
+      std::string_view connectLine;
+      if (!reader.next(connectLine)) throw pastEnd();
+
+      if (objects == kMax16) throw overflowFailure();
+      const std::string query = SqlLineValue(queryLine, "Query:");
+      std::array<std::string, 4> texts{GetFromSQL(query, "SELECT"), GetFromSQL(query, "FROM"),
+                                       GetFromSQL(query, "WHERE"), SqlLineValue(connectLine, "Connect:")};
+      ++objects;
+      if (objects == 1) {
+        grid.setRow(1);
+        grid.setCol(0);
+        grid.setTextMatrix(1, 1, "1");
+        for (int c = 0; c < 4; ++c) grid.setTextMatrix(1, c + 2, texts[static_cast<std::size_t>(c)]);
+      } else {
+        grid.addItem("\t" + std::to_string(objects) + "\t" + texts[0] + "\t" + texts[1] + "\t" + texts[2] + "\t" +
+                     texts[3]);
+      }
+      grid.loaded.push_back(std::move(texts));
+    }
+  } catch (const Failure& f) {
+    progress.finish();
+    reportLoadingFailure(m_platform.prompter, f);
+    return;
+  }
+  progress.finish();
+}
+
+}  // namespace tamrel

@@ -1,0 +1,23 @@
+// The texts of an SQL table object: the value of its query or connect line, and the SELECT,
+// FROM and WHERE parts of a query.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tamrel {
+
+// One part of an SQL statement: KeyWord "SELECT", "FROM" or "WHERE" in any case, any other
+// word giving an empty text. The keywords are found ignoring case, the part keeps its own,
+// and it is trimmed of spaces. Throws a Failure when the SELECT part has no " FROM " after
+// it to end at, and the overflow Failure for a keyword beyond the 32,767th character.
+std::string GetFromSQL(std::string_view strSQL, std::string_view KeyWord);
+
+// The value of a query or connect line: every marker ("Query:" or "Connect:", any case),
+// every tab and every double quote removed, and spaces trimmed from both ends.
+std::string SqlLineValue(std::string_view line, std::string_view marker);
+
+// The text without the spaces at its two ends (spaces only, as the project's values are trimmed).
+std::string_view trimSpaces(std::string_view text);
+
+}  // namespace tamrel
