@@ -22,14 +22,14 @@ DriveList::DriveList(FileSystem& fileSystem, Prompter& prompter)
   }
 }
 
-int DriveList::driveOf(const std::string& path) const {
-  std::string p = path;
+int volumeIndexOf(const std::vector<Volume>& volumes, std::string_view path) {
+  std::string p(path);
   for (char& c : p)
     if (c == '\\') c = '/';
   int best = -1;
   std::size_t bestLength = 0;
-  for (std::size_t i = 0; i < m_drives.size(); ++i) {
-    const std::string root = withoutClosingSeparator(m_drives[i].root);
+  for (std::size_t i = 0; i < volumes.size(); ++i) {
+    const std::string root = withoutClosingSeparator(volumes[i].root);
     bool under;
     if (root == "/") {
       under = !p.empty() && p[0] == '/';
@@ -44,6 +44,8 @@ int DriveList::driveOf(const std::string& path) const {
   }
   return best;
 }
+
+int DriveList::driveOf(const std::string& path) const { return volumeIndexOf(m_drives, path); }
 
 void DriveList::setPath(const std::string& dir) {
   m_path = withoutClosingSeparator(dir);

@@ -15,12 +15,17 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/FileSystem.h"
 #include "platform/Prompter.h"
 
 namespace tamrel {
+
+// The index of the volume whose root holds path (the longest matching root; "\\" read as
+// "/"); -1 when none does. A relative path is held by no volume.
+int volumeIndexOf(const std::vector<Volume>& volumes, std::string_view path);
 
 class DriveList {
  public:

@@ -1,11 +1,171 @@
-// Placeholder until the replace command lands.
+// The replace command (CmdChangePath): rewrites the paths of the table entries that the
+// selected node and the scope check boxes name, marks them changed, hands the data files to
+// CopyFiles, and rebuilds the tree from the re-sorted table.
+#include <charconv>
+#include <string>
+#include <vector>
+
+#include "project/PathTable.h"
+#include "text/CodePage.h"
+#include "text/Failure.h"
+#include "text/PathText.h"
 #include "workspace/Workspace.h"
 
 namespace tamrel {
-void Workspace::changePath() {}
-void Workspace::chooseNewPath() {}
-void Workspace::newPathLostFocus() {}
-void Workspace::clickCopyFile() {}
-void Workspace::clickAllNames() {}
-void Workspace::CopyFiles(std::string, std::string, bool) {}
+
+namespace {
+
+// The entry index that a file node's key carries ("f 12"); -1 when it carries none.
+int entryIndexOf(const TreeNode& node, const PathTable& paths) {
+  if (node.key.size() < 2) return -1;
+  const char* first = node.key.data() + 1;
+  const char* last = node.key.data() + node.key.size();
+  while (first < last && *first == ' ') ++first;
+  int index = -1;
+  auto [ptr, ec] = std::from_chars(first, last, index);
+  if (ec != std::errc() || ptr != last || index < 0 || index >= static_cast<int>(paths.size())) return -1;
+  return index;
+}
+
+// The file name part: after the last separator.
+std::size_t fileNameStart(std::string_view path) {
+  const std::size_t sep = path.find_last_of("\\/");
+  return sep == std::string_view::npos ? 0 : sep + 1;
+}
+
+// Everything before the first "." of the file name part; the whole path without one.
+std::string baseOfPath(std::string_view path) {
+  const std::size_t start = fileNameStart(path);
+  const std::size_t dot = path.find('.', start);
+  return std::string(dot == std::string_view::npos ? path : path.substr(0, dot));
+}
+
+// The text after the first "." of the file name part; empty without one.
+std::string extensionOfPath(std::string_view path) {
+  const std::size_t start = fileNameStart(path);
+  const std::size_t dot = path.find('.', start);
+  return dot == std::string_view::npos ? std::string() : std::string(path.substr(dot + 1));
+}
+
+// The base name of a file node's text: before its first ".".
+std::string_view baseOfName(std::string_view name) {
+  const std::size_t dot = name.find('.');
+  return dot == std::string_view::npos ? name : name.substr(0, dot);
+}
+
+// Every entry from `first` on whose path equals the first one's (as it was), ignoring case.
+void replaceRun(PathTable& paths, int first, const std::string& oldText, const std::string& newText) {
+  const std::string runPath = paths[static_cast<std::size_t>(first)].path;
+  for (std::size_t j = static_cast<std::size_t>(first); j < paths.size(); ++j) {
+    PathEntry& e = paths[j];
+    if (j != static_cast<std::size_t>(first) && !equalsIgnoreCase(e.path, runPath)) break;
+    try {
+      e.path = slashes(StrTran(oldText, e.path, newText));
+    } catch (const Failure&) {
+      // A path that the replacement would take past the length limit keeps its text.
+    }
+    e.changed = true;
+  }
+}
+
+}  // namespace
+
+void Workspace::changePath() {
+  m_platform.fileSystem.newCommand();
+  const int sel = tree.selected;
+  const char kind = sel >= 1 && sel <= tree.count() && !tree.node(sel).key.empty()
+                        ? static_cast<char>(cp1251::upper(tree.node(sel).key.substr(0, 1))[0])
+                        : '\0';
+  if (kind == 'R') return;
+  if (kind != 'D' && kind != 'F') {
+    m_platform.prompter.ask(cp1251::ru("неправильная нода"), "", Buttons::Ok, Icon::None);
+    return;
+  }
+  const std::string oldPath = controls.TxtOldPath;
+  const std::string newPath = controls.TxtNewPath;
+  // Nothing to search for: replacing would change no text, so nothing is marked or copied.
+  if (oldPath.empty()) return;
+
+  bool visited = false;
+  if (kind == 'D') {
+    // The directory nodes to walk, in tree order: the selected one, or every one with files.
+    std::vector<int> directories;
+    if (controls.ChkAllProj) {
+      const int root = tree.node(sel).parent ? tree.node(sel).parent : sel;
+      for (int d = tree.firstChild(root); d; d = tree.nextSibling(d))
+        if (tree.firstChild(d)) directories.push_back(d);
+    } else if (tree.firstChild(sel)) {
+      directories.push_back(sel);
+    }
+    for (int d : directories) {
+      std::vector<std::string> baseNames;
+      std::string lastP;
+      for (int f = tree.firstChild(d); f; f = tree.nextSibling(f)) {
+        const int index = entryIndexOf(tree.node(f), paths);
+        if (index < 0) continue;
+        const std::string p = paths[static_cast<std::size_t>(index)].path;
+        const std::string name = FlName(p);
+        if (baseNames.empty() || !equalsIgnoreCase(baseNames.back(), name)) baseNames.push_back(name);
+        replaceRun(paths, index, oldPath, newPath);
+        lastP = p;
+        visited = true;
+      }
+      if (lastP.empty()) continue;
+      const std::string dir = DirName(lastP);
+      std::string newDir;
+      try {
+        newDir = StrTran(oldPath, dir, newPath);
+      } catch (const Failure&) {
+        continue;
+      }
+      for (const std::string& n : baseNames) CopyFiles(dir + n + ".*", newDir + n + ".*", true);
+    }
+  } else {
+    const TreeNode& node = tree.node(sel);
+    std::vector<int> range{sel};
+    if (controls.ChkAllNames) {
+      const std::string_view base = baseOfName(node.text);
+      int start = sel;
+      for (int p = tree.previousSibling(start); p && equalsIgnoreCase(baseOfName(tree.node(p).text), base);
+           p = tree.previousSibling(p))
+        start = p;
+      int end = sel;
+      for (int n = tree.nextSibling(sel); n; n = tree.nextSibling(n))
+        if (equalsIgnoreCase(baseOfName(tree.node(n).text), base)) end = n;
+      range.clear();
+      for (int n = start; n; n = tree.nextSibling(n)) {
+        range.push_back(n);
+        if (n == end) break;
+      }
+    }
+    const std::string oldBase = baseOfPath(oldPath);
+    const std::string newBase = baseOfPath(newPath);
+    // A new path without a file name would turn every entry into a bare extension or glue
+    // the extension onto a directory: such a replacement is not made.
+    if (fileNameStart(oldBase) >= oldBase.size() || fileNameStart(newBase) >= newBase.size()) return;
+    bool first = true;
+    for (int n : range) {
+      const int index = entryIndexOf(tree.node(n), paths);
+      if (index < 0) continue;
+      const std::string p = paths[static_cast<std::size_t>(index)].path;
+      const std::string x = extensionOfPath(p);
+      const std::string oldText = x.empty() ? oldBase : oldBase + "." + x;
+      const std::string newText = x.empty() ? newBase : newBase + "." + x;
+      if (first) {
+        first = false;
+        try {
+          CopyFiles(p, StrTran(oldText, p, newText), true);
+        } catch (const Failure&) {
+          // The new name would be too long to build: there is nothing to copy to.
+        }
+      }
+      replaceRun(paths, index, oldText, newText);
+      visited = true;
+    }
+  }
+  if (!visited) return;
+  aSort(paths, 0, true, m_platform.prompter);
+  FillTree();
+}
+
 }  // namespace tamrel

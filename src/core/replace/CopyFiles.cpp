@@ -1,0 +1,168 @@
+// Copying a data file, or its whole family of companion files (stem.*), to the new place
+// under the new stem, creating the missing directories when the user agrees.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "text/CodePage.h"
+#include "text/Failure.h"
+#include "text/PathText.h"
+#include "workspace/Workspace.h"
+
+namespace tamrel {
+
+namespace {
+
+// Lower case in Windows-1251: Latin, Cyrillic and the Cyrillic letters of the 0x80-0xBF rows.
+char lowerByte(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  if (b >= 'A' && b <= 'Z') return static_cast<char>(b + 32);
+  if (b >= 0xC0 && b <= 0xDF) return static_cast<char>(b + 32);
+  switch (b) {
+    case 0x80: return '\x90';
+    case 0x81: return '\x83';
+    case 0x8A: return '\x9A';
+    case 0x8C: return '\x9C';
+    case 0x8D: return '\x9D';
+    case 0x8E: return '\x9E';
+    case 0x8F: return '\x9F';
+    case 0xA1: return '\xA2';
+    case 0xA3: return '\xBC';
+    case 0xA5: return '\xB4';
+    case 0xA8: return '\xB8';
+    case 0xAA: return '\xBA';
+    case 0xAF: return '\xBF';
+    case 0xB2: return '\xB3';
+    case 0xBD: return '\xBE';
+    default: return c;
+  }
+}
+
+std::string lower(std::string_view text) {
+  std::string s(text);
+  for (char& c : s) c = lowerByte(c);
+  return s;
+}
+
+// The file name part without its last "." and what follows; the whole part without a dot.
+std::string stemOf(std::string_view path) {
+  const std::string dir = DirName(path);
+  std::string_view name = dir.size() == path.size() ? std::string_view() : path.substr(dir.size());
+  const std::size_t dot = name.rfind('.');
+  return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
+}
+
+std::string directoryOf(std::string_view path) {
+  std::string dir = DirName(path);
+  if (dir.size() == path.size()) dir.clear();  // no separator: the name alone, no directory
+  if (dir.empty() || (dir.back() != '\\' && dir.back() != '/')) dir += '\\';
+  return dir;
+}
+
+enum class Outcome { Done, Ignored, Aborted };
+
+}  // namespace
+
+void Workspace::CopyFiles(std::string OldFullPath, std::string NewFullPath, bool CopyFileFamily) {
+  FileSystem& fs = m_platform.fileSystem;
+  Prompter& prompter = m_platform.prompter;
+  const std::string title = cp1251::ru("копирование файлов");
+
+  // One step under the failure rule: Retry runs it again, Ignore skips it, Abort ends.
+  auto step = [&](const std::function<void()>& body) {
+    for (;;) {
+      try {
+        body();
+        return Outcome::Done;
+      } catch (const Failure& f) {
+        const std::string text = cp1251::ru("Не удается скопировать файл ") + OldFullPath + "\n\r" +
+                                 cp1251::ru("в файл ") + NewFullPath + "\n\r" + cp1251::ru("Ошибка ") +
+                                 std::to_string(f.number) + "\n\r" + f.description;
+        switch (prompter.ask(text, cp1251::ru("Ошибка"), Buttons::AbortRetryIgnore, Icon::Stop)) {
+          case Answer::Retry: continue;
+          case Answer::Ignore: return Outcome::Ignored;
+          default: return Outcome::Aborted;
+        }
+      }
+    }
+  };
+
+  if (!controls.ChkCopyFile) return;
+  if (!isAbsolutePath(OldFullPath)) OldFullPath = project.ProjHomeDir + OldFullPath;
+
+  bool found = false;
+  if (step([&] { found = fs.findsAny(OldFullPath, false); }) == Outcome::Aborted) return;
+  if (!found) return;
+
+  if (!isAbsolutePath(NewFullPath)) NewFullPath = project.ProjHomeDir + NewFullPath;
+  const std::string oldDir = directoryOf(OldFullPath);
+  const std::string oldStem = stemOf(OldFullPath);
+  std::string newDir = directoryOf(NewFullPath);
+  const std::string newStem = stemOf(NewFullPath);
+
+  bool dirExists = false;
+  Outcome o = step([&] { dirExists = fs.directoryExists(newDir); });
+  if (o == Outcome::Aborted) return;
+  if (o == Outcome::Ignored) dirExists = false;
+  if (!dirExists) {
+    const Answer a = prompter.ask(cp1251::ru("Директории ") + newDir + cp1251::ru(" не существует ") + "\n" +
+                                      cp1251::ru("Создать?"),
+                                  title, Buttons::YesNo, Icon::Exclamation);
+    if (a != Answer::Yes) {
+      prompter.ask(cp1251::ru("Отмена копирования!"), title, Buttons::Ok, Icon::Exclamation);
+      return;
+    }
+    // The directories are made with "/" separators, the only ones the system knows.
+    newDir = slashes(newDir);
+    for (std::size_t sep = newDir.find('/'); sep != std::string::npos; sep = newDir.find('/', sep + 1)) {
+      const std::string prefix = newDir.substr(0, sep + 1);
+      bool exists = false;
+      o = step([&] { exists = fs.directoryExists(prefix); });
+      if (o == Outcome::Aborted) return;
+      if (exists && o == Outcome::Done) continue;
+      if (step([&] { fs.createDirectory(prefix); }) == Outcome::Aborted) return;
+    }
+  }
+
+  // A copy that would land on its own source fails as the file system's own refusal does,
+  // whatever the spelling of the two paths.
+  auto copyOne = [&](const std::string& source, const std::string& target, bool overwrite) {
+    if (fs.sameFile(source, target))
+      throw Failure(failure::kPermissionDenied,
+                    cp1251::ru("Отказано в разрешении: файл нельзя скопировать сам в себя (") + target + ")",
+                    "FileSystem");
+    fs.copyFile(source, target, overwrite);
+  };
+
+  if (!CopyFileFamily) {
+    step([&] { copyOne(OldFullPath, NewFullPath, controls.ChkOverwrite); });
+    return;
+  }
+
+  std::vector<std::string> family;
+  if (step([&] { family = fs.find(oldDir + oldStem + ".*", false); }) == Outcome::Aborted) return;
+  for (const std::string& name : family) {
+    // Only names of the form stem + "." + anything: a file named the stem alone would get a
+    // target name ending in a lone dot.
+    if (name.size() <= oldStem.size() || name[oldStem.size()] != '.' ||
+        !equalsIgnoreCase(std::string_view(name).substr(0, oldStem.size()), oldStem))
+      continue;
+    const std::string target = newDir + newStem + "." + lower(ExtName(name));
+    const std::string source = oldDir + name;
+    if (controls.ChkOverwrite) {
+      if (step([&] { copyOne(source, target, true); }) == Outcome::Aborted) return;
+      continue;
+    }
+    bool exists = false;
+    o = step([&] { exists = fs.fileExists(target); });
+    if (o == Outcome::Aborted) return;
+    if (exists && o == Outcome::Done) {
+      prompter.ask(cp1251::ru("файл ") + target + cp1251::ru(" существует"), cp1251::ru("Ошибка копирования"),
+                   Buttons::Ok, Icon::Exclamation);
+      continue;
+    }
+    if (step([&] { copyOne(source, target, false); }) == Outcome::Aborted) return;
+  }
+}
+
+}  // namespace tamrel

@@ -1,0 +1,93 @@
+// Choosing the new path ("..." beside the new-path box), completing a directory path when the
+// box loses the focus, and the coupled copy check boxes.
+#include <string>
+
+#include "replace/DriveList.h"
+#include "text/CodePage.h"
+#include "text/Failure.h"
+#include "workspace/Workspace.h"
+
+namespace tamrel {
+
+void Workspace::chooseNewPath() {
+  const int sel = tree.selected;
+  const TreeNode* node = sel >= 1 && sel <= tree.count() ? &tree.node(sel) : nullptr;
+  FileSystem& fs = m_platform.fileSystem;
+  const bool fileNode = !node || (!node->key.empty() && node->key[0] == 'f');
+
+  if (fileNode) {
+    FileDialog& dialog = m_platform.fileDialog;
+    std::string x;
+    if (node) {
+      const std::size_t dot = node->text.find('.');
+      if (dot != std::string::npos) x = node->text.substr(dot + 1);
+    }
+    dialog.settings.title = cp1251::ru("Поиск файла ");
+    dialog.settings.filter = cp1251::ru("Файл *.") + x + "|*." + x + "|All Files*.*|*.*";
+    if (node) {
+      dialog.settings.fileName = node->text;
+      std::string dir = project.ProjHomeDir;
+      if (node->parent) {
+        const std::string& parentText = tree.node(node->parent).text;
+        if (parentText.find(':') != std::string::npos) {
+          dir = parentText;
+        } else {
+          try {
+            if (fs.directoryExists(project.ProjHomeDir + parentText)) dir = project.ProjHomeDir + parentText;
+          } catch (const Failure&) {
+            // An unreadable directory is no place to start: the project's own serves.
+          }
+        }
+      }
+      // The system's separator here is "/", which the paths already use.
+      dialog.settings.initDir = dir;
+    }
+    if (auto chosen = dialog.showOpen()) controls.TxtNewPath = chosen->fileName;
+    return;
+  }
+
+  ChooserPreset preset;
+  const std::string& text = controls.TxtNewPath;
+  if (!text.empty()) {
+    try {
+      if (!fs.volumeLabel(text).empty()) {
+        const std::string full = text[0] == '/' ? text : fs.currentDir() + "/" + text;
+        const auto volumes = fs.volumes();
+        const int v = volumeIndexOf(volumes, full);
+        if (v >= 0) preset.drive = volumes[static_cast<std::size_t>(v)].root;
+      }
+    } catch (const Failure&) {
+      // No drive preset: the chooser starts on its own drive.
+    }
+    try {
+      if (fs.directoryExists(text)) preset.directory = text;
+    } catch (const Failure&) {
+    }
+  }
+  std::string returnPath = m_platform.directoryChooser.choose(preset);
+  if (returnPath.empty()) return;
+  if (returnPath.back() != '/' && returnPath.back() != '\\') returnPath += '/';
+  controls.TxtNewPath = returnPath;
+}
+
+void Workspace::newPathLostFocus() {
+  const int sel = tree.selected;
+  if (sel < 1 || sel > tree.count()) return;
+  const std::string& key = tree.node(sel).key;
+  if (!key.empty() && cp1251::upper(key[0]) == 'F') return;
+  std::string& text = controls.TxtNewPath;
+  if (!text.empty() && text.back() != '/' && text.back() != '\\') text += '/';
+}
+
+void Workspace::clickCopyFile() {
+  if (!controls.ChkCopyFile) return;
+  controls.ChkOverwrite = true;
+  controls.ChkAllNames = true;
+  clickAllNames();
+}
+
+void Workspace::clickAllNames() {
+  if (controls.ChkCopyFile) controls.ChkAllNames = true;
+}
+
+}  // namespace tamrel
