@@ -49,9 +49,10 @@ bool parseArgs(const std::string& command, const std::vector<std::string>& args,
   return true;
 }
 
-// Opens each project, runs `edit` on it and saves it; the exit status of the command.
+// Opens each project, runs `edit` on it and saves it unless the edit was refused; the exit
+// status of the command.
 int forEachProject(const std::string& command, const Common& common, std::size_t firstProject, bool yesToAll,
-                   const std::function<void(Workspace&, CliPlatform&)>& edit) {
+                   const std::function<bool(Workspace&, CliPlatform&)>& edit) {
   if (common.positional.size() <= firstProject) {
     printError("tamrel-cli " + command + ": не указан проект");
     return 2;
@@ -78,7 +79,10 @@ int forEachProject(const std::string& command, const Common& common, std::size_t
       status = 1;
       continue;
     }
-    edit(ws, cli);
+    if (!edit(ws, cli)) {
+      status = 1;
+      continue;
+    }
     if (common.output) {
       cli.dialog.saveTarget = *common.output;
       ws.saveAs();
@@ -111,7 +115,7 @@ int findNode(const Tree& tree, Scope scope, const std::string& old) {
 int runRewrite(const std::vector<std::string>& args) {
   Common common;
   if (!parseArgs("rewrite", args, common, [](const std::string&) { return false; })) return 2;
-  return forEachProject("rewrite", common, 0, false, [](Workspace&, CliPlatform&) {});
+  return forEachProject("rewrite", common, 0, false, [](Workspace&, CliPlatform&) { return true; });
 }
 
 int runReplace(const std::vector<std::string>& args) {
@@ -143,15 +147,14 @@ int runReplace(const std::vector<std::string>& args) {
   auto newPath = fromTerminal(common.positional[1], "новый путь");
   if (!oldPath || !newPath) return 2;
 
-  return forEachProject("replace", common, 2, yes, [&](Workspace& ws, CliPlatform& cli) {
+  return forEachProject("replace", common, 2, yes, [&](Workspace& ws, CliPlatform&) {
     const int node = findNode(ws.tree, scope, *oldPath);
     if (node == 0) {
       // Nothing to click: the window's user could not replace here either.
-      ++cli.prompter.reported;
       printError(scope == Scope::Directory ? "tamrel-cli replace: в проекте нет каталога " + common.positional[0]
                  : scope == Scope::File     ? "tamrel-cli replace: в проекте нет файла " + common.positional[0]
                                             : "tamrel-cli replace: в проекте нет каталогов с файлами");
-      return;
+      return false;
     }
     ws.nodeClick(node);
     if (scope == Scope::WholeProject) ws.controls.TxtOldPath = *oldPath;
@@ -165,6 +168,7 @@ int runReplace(const std::vector<std::string>& args) {
     ws.controls.TxtNewPath = *newPath;
     ws.newPathLostFocus();
     ws.changePath();
+    return true;
   });
 }
 
@@ -186,6 +190,7 @@ int runSqlReplace(const std::vector<std::string>& args) {
     ws.grid.setRowSel(ws.grid.rows() - 1);
     ws.grid.setColSel(5);
     ws.replaceSQL();
+    return true;
   });
 }
 

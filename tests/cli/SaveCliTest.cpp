@@ -1,0 +1,158 @@
+// tamrel-cli rewrite, replace and sql-replace: each invocation against its golden file, over
+// the project with its backup or to another file with -o, several projects, refusals.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "RunCommand.h"
+#include "Scripted.h"
+#include "text/CodePage.h"
+
+namespace tamrel {
+namespace {
+
+using test::cp;
+using test::runCommand;
+using test::TempDir;
+
+std::string golden(const std::string& name) {
+  std::ifstream in(std::string(TAMREL_TEST_DATA) + "/writer/cli/" + name, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  EXPECT_FALSE(s.str().empty()) << name;
+  return s.str();
+}
+
+std::vector<std::string> fileNames(const TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& f : std::filesystem::directory_iterator(dir.path())) names.push_back(f.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(CliSave, InvocationsWriteTheirGoldenFiles) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;  // "P" stands for the project
+    const char* golden;
+  };
+  const std::vector<Case> cases = {
+      {"rewrite", {"rewrite", "P"}, "rewrite.apr"},
+      {"replace, whole project by default", {"replace", "c:/data/", "d:/gis", "P"}, "replace-whole.apr"},
+      {"replace --whole-project", {"replace", "--whole-project", "C:/DATA/", "d:/gis/", "P"}, "replace-whole.apr"},
+      {"replace --dir", {"replace", "--dir", "c:/other/", "e:/lakes", "P"}, "replace-dir.apr"},
+      {"replace --file", {"replace", "--file", "c:/data/roads.shp", "d:/x/streets.shp", "P"}, "replace-file.apr"},
+      {"replace --file --same-names",
+       {"replace", "--file", "--same-names", "c:/data/roads.shp", "d:/x/streets.shp", "P"}, "replace-same-names.apr"},
+      {"sql-replace", {"sql-replace", "TOWNS", "cities", "P"}, "sql-replace.apr"},
+      {"sql-replace with Cyrillic text", {"sql-replace", "gis", "ГИС", "P"}, "sql-replace-cyrillic.apr"},
+  };
+  const std::string original = golden("project.apr");
+  for (const auto& c : cases) {
+    for (bool toOther : {false, true}) {
+      TempDir dir;
+      const std::string project = dir.write("p.apr", original);
+      std::vector<std::string> args;
+      for (const auto& a : c.args) args.push_back(a == "P" ? project : a);
+      if (toOther) args.insert(args.begin() + 1, {"-o", dir.dir() + "out.apr"});
+      const auto r = runCommand(TAMREL_CLI, args);
+      const std::string label = std::string(c.name) + (toOther ? " -o" : "");
+      EXPECT_EQ(r.status, 0) << label << ": " << r.err;
+      EXPECT_EQ(r.err, "") << label;
+      if (toOther) {
+        EXPECT_TRUE(dir.read("out.apr") == golden(c.golden)) << label << ":\n" << dir.read("out.apr");
+        EXPECT_EQ(dir.read("p.apr"), original) << label;
+        EXPECT_EQ(fileNames(dir), (std::vector<std::string>{"out.apr", "p.apr"})) << label;
+      } else {
+        EXPECT_TRUE(dir.read("p.apr") == golden(c.golden)) << label << ":\n" << dir.read("p.apr");
+        EXPECT_EQ(dir.read("p.old"), original) << label;
+        EXPECT_EQ(fileNames(dir), (std::vector<std::string>{"p.apr", "p.old"})) << label;
+      }
+    }
+  }
+}
+
+TEST(CliSave, SeveralProjectsInOneCall) {
+  TempDir dir;
+  const std::string original = golden("project.apr");
+  const std::string a = dir.write("a.apr", original);
+  const std::string b = dir.write(cp("б.apr"), original);
+  const auto r = runCommand(TAMREL_CLI, {"replace", "c:/data/", "d:/gis", a, cp1251::toUtf8(b)});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(dir.read("a.apr") == golden("replace-whole.apr"));
+  EXPECT_TRUE(dir.read(cp("б.apr")) == golden("replace-whole.apr"));
+  EXPECT_EQ(dir.read("a.old"), original);
+  EXPECT_EQ(dir.read(cp("б.old")), original);
+}
+
+TEST(CliSave, AMissingProjectIsReportedAndTheOthersAreSaved) {
+  TempDir dir;
+  const std::string original = golden("project.apr");
+  const std::string a = dir.write("a.apr", original);
+  const auto r = runCommand(TAMREL_CLI, {"rewrite", dir.dir() + "missing.apr", a});
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find("missing.apr"), std::string::npos) << r.err;
+  EXPECT_TRUE(dir.read("a.apr") == golden("rewrite.apr"));
+}
+
+TEST(CliSave, RefusalsWriteNothing) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;  // "P" and "Q" stand for two projects, "O" for an output file
+    const char* mentions;
+  };
+  const std::vector<Case> cases = {
+      {"-o with several projects", {"rewrite", "-o", "O", "P", "Q"}, "-o"},
+      {"-o with several projects, replace", {"replace", "-o", "O", "c:/data/", "d:/", "P", "Q"}, "-o"},
+      {"OLD outside the code page", {"replace", "c:/数据/", "d:/gis/", "P"}, "Windows-1251"},
+      {"REPLACE outside the code page", {"sql-replace", "towns", "城市", "P"}, "Windows-1251"},
+      {"two scopes", {"replace", "--dir", "--file", "c:/data/", "d:/", "P"}, "--dir"},
+      {"unknown option", {"rewrite", "--bogus", "P"}, "--bogus"},
+      {"no project", {"rewrite"}, "проект"},
+      {"replace without NEW", {"replace", "c:/data/"}, "NEW"},
+      {"--dir naming no directory", {"replace", "--dir", "c:/nowhere/", "d:/", "P"}, "c:/nowhere/"},
+      {"--file naming no file", {"replace", "--file", "c:/data/none.shp", "d:/n.shp", "P"}, "c:/data/none.shp"},
+  };
+  const std::string original = golden("project.apr");
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string p = dir.write("p.apr", original);
+    const std::string q = dir.write("q.apr", original);
+    std::vector<std::string> args;
+    for (const auto& a : c.args) args.push_back(a == "P" ? p : a == "Q" ? q : a == "O" ? dir.dir() + "out.apr" : a);
+    const auto r = runCommand(TAMREL_CLI, args);
+    EXPECT_NE(r.status, 0) << c.name;
+    EXPECT_NE(r.err.find(c.mentions), std::string::npos) << c.name << ": " << r.err;
+    // A project for which nothing could be done is not saved either.
+    EXPECT_EQ(fileNames(dir), (std::vector<std::string>{"p.apr", "q.apr"})) << c.name;
+    EXPECT_EQ(dir.read("p.apr"), original) << c.name;
+  }
+}
+
+TEST(CliSave, AnExistingOutputIsOverwrittenOnlyWithYes) {
+  for (bool yes : {false, true}) {
+    TempDir dir;
+    const std::string original = golden("project.apr");
+    const std::string p = dir.write("p.apr", original);
+    dir.write("out.apr", "keep\r\n");
+    std::vector<std::string> args = {"replace", "-o", dir.dir() + "out.apr", "c:/data/", "d:/gis", p};
+    if (yes) args.insert(args.begin() + 1, "--yes");
+    const auto r = runCommand(TAMREL_CLI, args);
+    if (yes) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_TRUE(dir.read("out.apr") == golden("replace-whole.apr"));
+      EXPECT_EQ(dir.read("out.old"), "keep\r\n");
+    } else {
+      EXPECT_NE(r.status, 0);
+      EXPECT_NE(r.err.find("Переписать?"), std::string::npos) << r.err;
+      EXPECT_EQ(dir.read("out.apr"), "keep\r\n");
+      EXPECT_FALSE(dir.exists("out.old"));
+    }
+    EXPECT_EQ(dir.read("p.apr"), original);
+  }
+}
+
+}  // namespace
+}  // namespace tamrel

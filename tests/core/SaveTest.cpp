@@ -1,0 +1,277 @@
+// Save and Save As on real files: the question, the backups, the target that changes only
+// when the whole new text is ready, and the project state after Save As.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "Scripted.h"
+#include "text/CodePage.h"
+
+namespace tamrel {
+namespace {
+
+using test::cp;
+using test::Harness;
+using test::TempDir;
+
+const std::string kProject = "(FN.1\r\n\tPath:\t\"c:\\data\\roads.shp\"\r\n)\r\n";
+const std::string kRewritten = "(FN.1\r\n\tPath:\t\"c:/data/roads.shp\"\r\n)\r\n";
+
+std::vector<std::string> fileNames(const TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& f : std::filesystem::recursive_directory_iterator(dir.path()))
+    if (f.is_regular_file()) names.push_back(std::filesystem::relative(f.path(), dir.path()).string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string boxes(const Harness& h) {
+  std::string s;
+  for (const auto& a : h.prompter.asked) s += "[" + a.title + "] " + a.text + "\n";
+  return s;
+}
+
+TEST(Save, WritesTheNewTextAndKeepsTheOldInItsBackup) {
+  TempDir dir;
+  Harness h;
+  const std::string path = dir.write("gis/Roads.APR", kProject);
+  ASSERT_TRUE(h.ws.openSequence(path, true));
+  h.prompter.asked.clear();
+  h.prompter.answers.push_back(Answer::Yes);
+  h.ws.save();
+  ASSERT_EQ(h.prompter.asked.size(), 1u) << boxes(h);
+  EXPECT_EQ(h.prompter.asked[0].text, "Сохранить изменения?");
+  EXPECT_EQ(h.prompter.asked[0].title, "");
+  EXPECT_EQ(h.prompter.asked[0].buttons, Buttons::YesNo);
+  EXPECT_EQ(h.prompter.asked[0].icon, Icon::None);
+  EXPECT_EQ(dir.read("gis/Roads.APR"), kRewritten);
+  EXPECT_EQ(dir.read("gis/Roads.old"), kProject);
+  EXPECT_EQ(fileNames(dir), (std::vector<std::string>{"gis/Roads.APR", "gis/Roads.old"}));
+}
+
+TEST(Save, AnsweredNoTouchesNothing) {
+  TempDir dir;
+  Harness h;
+  ASSERT_TRUE(h.ws.openSequence(dir.write("p.apr", kProject), true));
+  h.ws.paths[0].path = "d:/x.shp";
+  h.ws.paths[0].changed = true;
+  h.prompter.answers.push_back(Answer::No);
+  h.ws.save();
+  EXPECT_EQ(dir.read("p.apr"), kProject);
+  EXPECT_EQ(fileNames(dir), std::vector<std::string>{"p.apr"});
+}
+
+TEST(Save, KeepsThePermissionsOfTheProjectFile) {
+  TempDir dir;
+  Harness h;
+  const std::string path = dir.write("p.apr", kProject);
+  std::filesystem::permissions(dir.path() / "p.apr", std::filesystem::perms(0640));
+  ASSERT_TRUE(h.ws.openSequence(path, true));
+  h.prompter.answers.push_back(Answer::Yes);
+  h.ws.save();
+  EXPECT_EQ(dir.read("p.apr"), kRewritten);
+  EXPECT_EQ(std::filesystem::status(dir.path() / "p.apr").permissions() & std::filesystem::perms::all,
+            std::filesystem::perms(0640));
+}
+
+// Failures before the writing: the box says what failed and that the project was not written,
+// and the project file keeps what it holds.
+TEST(Save, RefusesAndLeavesTheProjectAsItIs) {
+  struct Case {
+    const char* name;
+    std::string file;                                 // the project, relative to the temp dir
+    std::function<void(const TempDir&)> afterOpen;    // what happens on disk before the save
+    std::optional<std::string> expectedContent;       // the project afterwards; nothing: missing
+    std::vector<std::string> expectedFiles;
+    const char* mentions;
+  };
+  const std::vector<Case> cases = {
+      {"no .apr in the name: the backup would be the file itself", "p.txt", [](const TempDir&) {}, kProject,
+       {"p.txt"}, "сам в себя"},
+      {"a directory named .apr whose backup directory is missing", "x.apr/p.apr", [](const TempDir&) {}, kProject,
+       {"x.apr/p.apr"}, "x.old"},
+      {"project deleted after opening", "p.apr",
+       [](const TempDir& d) { std::filesystem::remove(d.path() / "p.apr"); }, std::nullopt, {}, "p.apr"},
+      {"project changed on disk after opening", "p.apr",
+       [](const TempDir& d) { d.write("p.apr", "\tPath:\t\"other.shp\"\r\n\tPath:\t\"more.shp\"\r\n"); },
+       "\tPath:\t\"other.shp\"\r\n\tPath:\t\"more.shp\"\r\n", {"p.apr"}, "изменён"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    Harness h;
+    const std::string path = dir.write(c.file, kProject);
+    ASSERT_TRUE(h.ws.openSequence(path, true)) << c.name;
+    h.ws.paths[0].path = "d:/new.shp";
+    h.ws.paths[0].changed = true;
+    c.afterOpen(dir);
+    h.prompter.asked.clear();
+    h.prompter.answers.push_back(Answer::Yes);
+    h.ws.save();
+    ASSERT_EQ(h.prompter.asked.size(), 2u) << c.name << "\n" << boxes(h);
+    const auto& box = h.prompter.asked[1];
+    EXPECT_EQ(box.title, "") << c.name;
+    EXPECT_EQ(box.icon, Icon::Exclamation) << c.name;
+    EXPECT_NE(box.text.find("Проект не записан."), std::string::npos) << c.name << ": " << box.text;
+    EXPECT_NE(box.text.find(c.mentions), std::string::npos) << c.name << ": " << box.text;
+    if (c.expectedContent) {
+      EXPECT_EQ(dir.read(c.file), *c.expectedContent) << c.name;
+    } else {
+      EXPECT_FALSE(dir.exists(c.file)) << c.name;
+    }
+    EXPECT_EQ(fileNames(dir), c.expectedFiles) << c.name;
+  }
+}
+
+TEST(Save, AProjectUnchangedOnDiskButTouchedIsStillSaved) {
+  TempDir dir;
+  Harness h;
+  ASSERT_TRUE(h.ws.openSequence(dir.write("p.apr", kProject), true));
+  // Same bytes, new time stamp: as after a copy back from a backup.
+  std::filesystem::last_write_time(dir.path() / "p.apr",
+                                   std::filesystem::last_write_time(dir.path() / "p.apr") - std::chrono::hours(5));
+  h.prompter.answers.push_back(Answer::Yes);
+  h.ws.save();
+  EXPECT_EQ(dir.read("p.apr"), kRewritten) << boxes(h);
+}
+
+// ---- Save As ----
+
+struct SaveAsCase {
+  const char* name;
+  std::string target;                 // relative to the temp dir; "p.apr" is the project
+  std::optional<std::string> existing;  // what the target holds before, if it exists
+  std::optional<Answer> answer;       // to the overwrite question, when it is asked
+  bool switches;                      // the project becomes the target
+};
+
+TEST(SaveAs, Variants) {
+  const std::vector<SaveAsCase> cases = {
+      {"a new file", cp("новый.apr"), std::nullopt, std::nullopt, true},
+      {"an existing other file, Yes", "other.apr", "old other\r\n", Answer::Yes, true},
+      {"an existing other file, No", "other.apr", "old other\r\n", Answer::No, false},
+      {"the project's own file, Yes", "p.apr", kProject, Answer::Yes, true},
+      {"the project's own file spelled in other case, Yes", "P.APR", kProject, Answer::Yes, true},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    Harness h;
+    const std::string project = dir.write("p.apr", kProject);
+    if (c.existing && c.target != "p.apr" && c.target != "P.APR") dir.write(c.target, *c.existing);
+    ASSERT_TRUE(h.ws.openSequence(project, true)) << c.name;
+    h.prompter.asked.clear();
+    if (c.answer) h.prompter.answers.push_back(*c.answer);
+    const std::string target = dir.dir() + c.target;
+    h.dialog.choices.push_back(target);
+    h.ws.saveAs();
+
+    if (c.existing) {
+      ASSERT_EQ(h.prompter.asked.size(), 1u) << c.name << "\n" << boxes(h);
+      EXPECT_EQ(h.prompter.asked[0].text, "Файл существует\n\r" + cp1251::toUtf8(target) + "\n\rПереписать?")
+          << c.name;
+      EXPECT_EQ(h.prompter.asked[0].title, "SaveAs") << c.name;
+      EXPECT_EQ(h.prompter.asked[0].icon, Icon::Exclamation) << c.name;
+    } else {
+      EXPECT_TRUE(h.prompter.asked.empty()) << c.name << "\n" << boxes(h);
+    }
+    const bool own = c.target == "p.apr" || c.target == "P.APR";
+    const std::string written = own ? "p.apr" : c.target;
+    if (c.switches) {
+      EXPECT_EQ(dir.read(written), kRewritten) << c.name;
+      if (!own) {
+        EXPECT_EQ(dir.read("p.apr"), kProject) << c.name << ": the old project stays as it was";
+      }
+      // The backup path is made from the name as chosen, not as the disk spells it.
+      const std::string backup = c.target == "P.APR" ? "P.old" : own ? "p.old" : "other.old";
+      if (c.existing) {
+        EXPECT_EQ(dir.read(backup), *c.existing) << c.name;
+      }
+      EXPECT_EQ(h.ws.project.ProjFileFullName, target) << c.name;
+      EXPECT_EQ(h.ws.project.ProjFileTitle, c.target) << c.name;
+      EXPECT_EQ(h.ws.project.ProjHomeDir, dir.dir()) << c.name;
+      EXPECT_EQ(h.ws.tree.node(h.ws.tree.find("r")).text, target) << c.name;
+    } else {
+      EXPECT_EQ(dir.read(c.target), *c.existing) << c.name;
+      EXPECT_FALSE(dir.exists("other.old")) << c.name;
+      EXPECT_EQ(h.ws.project.ProjFileFullName, project) << c.name;
+      EXPECT_EQ(h.ws.tree.node(h.ws.tree.find("r")).text, project) << c.name;
+    }
+  }
+}
+
+TEST(SaveAs, ThenSaveWritesTheNewFileWithItsOwnBackup) {
+  TempDir dir;
+  Harness h;
+  ASSERT_TRUE(h.ws.openSequence(dir.write("p.apr", kProject), true));
+  h.dialog.choices.push_back(dir.dir() + "q.apr");
+  h.ws.saveAs();
+  h.ws.paths[0].path = "e:/r.shp";
+  h.ws.paths[0].changed = true;
+  h.prompter.answers.push_back(Answer::Yes);
+  h.ws.save();
+  EXPECT_EQ(dir.read("q.apr"), "(FN.1\r\n\tPath:\t\"e:/r.shp\"\r\n)\r\n") << boxes(h);
+  EXPECT_EQ(dir.read("q.old"), kRewritten);
+  EXPECT_EQ(dir.read("p.apr"), kProject);
+  EXPECT_FALSE(dir.exists("p.old"));
+}
+
+TEST(SaveAs, CancelledIsSilentAndChangesNothing) {
+  TempDir dir;
+  Harness h;
+  const std::string project = dir.write("p.apr", kProject);
+  ASSERT_TRUE(h.ws.openSequence(project, true));
+  h.prompter.asked.clear();
+  h.dialog.choices.push_back(std::nullopt);
+  h.ws.saveAs();
+  EXPECT_TRUE(h.prompter.asked.empty()) << boxes(h);
+  EXPECT_EQ(fileNames(dir), std::vector<std::string>{"p.apr"});
+  EXPECT_EQ(h.ws.project.ProjFileFullName, project);
+}
+
+TEST(SaveAs, FailuresLeaveTargetAndProjectStateAsTheyWere) {
+  struct Case {
+    const char* name;
+    std::string target;
+    std::optional<std::string> existing;
+    std::string project;
+    const char* title;
+  };
+  const std::vector<Case> cases = {
+      {"existing target without .apr: its backup would be itself", "other.txt", "keep me\r\n", kProject, "SaveAs"},
+      {"writer failure: a changed line without quotes", "new.apr", std::nullopt, "\tPath:\tc:/a.shp\r\n",
+       "ArrayToFile"},
+      {"target directory missing", "nowhere/new.apr", std::nullopt, kProject, "SaveAs"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    Harness h;
+    const std::string project = dir.write("p.apr", c.project);
+    if (c.existing) dir.write(c.target, *c.existing);
+    ASSERT_TRUE(h.ws.openSequence(project, true)) << c.name;
+    h.ws.paths[0].path = "d:/n.shp";
+    h.ws.paths[0].changed = true;
+    h.prompter.asked.clear();
+    h.prompter.answers.push_back(Answer::Yes);
+    h.dialog.choices.push_back(dir.dir() + c.target);
+    h.ws.saveAs();
+    ASSERT_FALSE(h.prompter.asked.empty()) << c.name;
+    const auto& box = h.prompter.asked.back();
+    EXPECT_EQ(box.title, c.title) << c.name << "\n" << boxes(h);
+    EXPECT_NE(box.text.find("Проект не записан."), std::string::npos) << c.name << ": " << box.text;
+    if (c.existing) {
+      EXPECT_EQ(dir.read(c.target), *c.existing) << c.name;
+    } else {
+      EXPECT_FALSE(dir.exists(c.target)) << c.name;
+    }
+    EXPECT_EQ(dir.read("p.apr"), c.project) << c.name;
+    EXPECT_EQ(h.ws.project.ProjFileFullName, project) << c.name;
+    EXPECT_EQ(h.ws.tree.node(h.ws.tree.find("r")).text, project) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace tamrel

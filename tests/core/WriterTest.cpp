@@ -1,0 +1,316 @@
+// The project writer through Save: unchanged projects come back as they were, changed paths
+// land in their own lines, SQL objects are rebuilt only where their row was edited, and every
+// failure leaves the project file as it was.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <sstream>
+
+#include "Scripted.h"
+#include "text/CodePage.h"
+
+namespace tamrel {
+namespace {
+
+using test::cp;
+using test::Harness;
+using test::TempDir;
+
+std::string fixture(const std::string& name) {
+  std::ifstream in(std::string(TAMREL_TEST_DATA) + "/writer/" + name, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  EXPECT_FALSE(s.str().empty()) << name;
+  return s.str();
+}
+
+std::string readFile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Opens the project and saves it with Yes to the question; the project's path.
+std::string openProject(Harness& h, const TempDir& dir, const std::string& bytes, const std::string& name = "p.apr") {
+  const std::string path = dir.write(name, bytes);
+  EXPECT_TRUE(h.ws.openSequence(path, true));
+  return path;
+}
+
+void saveYes(Harness& h) {
+  h.prompter.answers.push_back(Answer::Yes);
+  h.ws.save();
+}
+
+// The boxes shown after the save question, as "title: text".
+std::vector<std::string> boxesAfterQuestion(const Harness& h) {
+  std::vector<std::string> out;
+  for (const auto& a : h.prompter.asked)
+    if (a.text != "Сохранить изменения?") out.push_back(a.title + ": " + a.text);
+  return out;
+}
+
+TEST(WriterRoundTrip, FixturesComeBackAsTheirGoldenFiles) {
+  struct Case {
+    const char* name;
+    const char* fixture;
+    const char* golden;
+  };
+  const Case cases[] = {
+      {"scripts, escapes, 8-bit text, backslash paths, mixed line ends", "scripts.apr", "scripts.rewritten.apr"},
+      {"SQL objects with Path: lines inside", "sql.apr", "sql.rewritten.apr"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    Harness h;
+    const std::string original = fixture(c.fixture);
+    openProject(h, dir, original);
+    saveYes(h);
+    EXPECT_EQ(dir.read("p.apr"), fixture(c.golden)) << c.name;
+    EXPECT_EQ(dir.read("p.old"), original) << c.name;
+    EXPECT_TRUE(boxesAfterQuestion(h).empty()) << c.name << ": " << ::testing::PrintToString(boxesAfterQuestion(h));
+  }
+}
+
+TEST(WriterRoundTrip, RealProjectsComeBackByteForByte) {
+  const auto real = test::realDataDir();
+  if (real.empty()) GTEST_SKIP() << "no real projects beside the checkout";
+  int seen = 0;
+  for (const auto& file : std::filesystem::directory_iterator(real)) {
+    if (file.path().extension() != ".apr") continue;
+    ++seen;
+    const std::string original = readFile(file.path());
+    TempDir dir;
+    Harness h;
+    openProject(h, dir, original);
+    saveYes(h);
+    // These projects have CR LF line ends and no backslash in their Path: lines.
+    std::string expected = original;
+    if (expected.size() < 2 || expected.compare(expected.size() - 2, 2, "\r\n") != 0) expected += "\r\n";
+    EXPECT_TRUE(dir.read("p.apr") == expected) << file.path().filename();
+    EXPECT_TRUE(boxesAfterQuestion(h).empty()) << file.path().filename();
+  }
+  EXPECT_GT(seen, 0);
+}
+
+// Three FN objects; the table is sorted by path on opening, so its order differs from the file's.
+const std::string kThree = "(FN.1\r\n\tPath:\t\"c:\\b\\x.shp\"\r\n)\r\n(FN.2\r\n\tPath:\t\"C:/A/y.shp\"\r\n)\r\n"
+                           "(FN.3\r\n\tPath:\t\"c:/a/z.shp\"\r\n)\r\n";
+
+PathEntry& entryNumbered(PathTable& t, int number) {
+  for (auto& e : t.entries)
+    if (e.number == number) return e;
+  ADD_FAILURE() << "no entry " << number;
+  return t.entries.front();
+}
+
+TEST(WriterChangedEntries, EachChangedPathGoesIntoItsOwnLine) {
+  struct Change {
+    int number;
+    std::string path;
+  };
+  struct Case {
+    const char* name;
+    std::string project;
+    std::vector<Change> changes;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"table sorted by path in between: entries found by number", kThree, {{0, "d:/n/x.shp"}, {2, "e:/z.shp"}},
+       "(FN.1\r\n\tPath:\t\"d:/n/x.shp\"\r\n)\r\n(FN.2\r\n\tPath:\t\"C:/A/y.shp\"\r\n)\r\n"
+       "(FN.3\r\n\tPath:\t\"e:/z.shp\"\r\n)\r\n"},
+      {"two entries share a path, only the changed one's line changes",
+       "\tPath:\t\"c:/s.shp\"\r\n\tPath:\t\"c:/s.shp\"\r\n", {{1, "d:/s.shp"}},
+       "\tPath:\t\"c:/s.shp\"\r\n\tPath:\t\"d:/s.shp\"\r\n"},
+      {"two entries share a path, both changed", "\tPath:\t\"c:/s.shp\"\r\n\tPath:\t\"c:/s.shp\"\r\n",
+       {{0, "d:/s.shp"}, {1, "d:/s.shp"}}, "\tPath:\t\"d:/s.shp\"\r\n\tPath:\t\"d:/s.shp\"\r\n"},
+      {"the quoted text twice on the line, found ignoring case", "\tPath:\t\"c:/a.shp\" was C:/A.SHP\r\n",
+       {{0, "d:/b.shp"}}, "\tPath:\t\"d:/b.shp\" was d:/b.shp\r\n"},
+      {"backslashes in the changed line", "\tPath:\t\"c:\\data\\r.shp\"\r\n", {{0, "d:/gis/r.shp"}},
+       "\tPath:\t\"d:/gis/r.shp\"\r\n"},
+      {"nothing between the quotes: only the backslashes change", "\tPath:\t\"\" c:\\x\r\n", {{0, "d:/x"}},
+       "\tPath:\t\"\" c:/x\r\n"},
+      {"Path: lines inside an SQL object keep the later lines' numbering",
+       "\tPath:\t\"c:/1.shp\"\r\n(SQLtbl.2\r\n\tPath:\t\"c:\\in\\2.dbf\"\r\n\tQuery:\t\"SELECT a FROM t\"\r\n"
+       "\tPath:\t\"c:\\in\\3.dbf\"\r\n)\r\n\tPath:\t\"c:/4.shp\"\r\n",
+       {{3, "d:/4.shp"}},
+       "\tPath:\t\"c:/1.shp\"\r\n(SQLtbl.2\r\n\tPath:\t\"c:\\in\\2.dbf\"\r\n\tQuery:\t\"SELECT a FROM t\"\r\n"
+       "\tPath:\t\"c:\\in\\3.dbf\"\r\n)\r\n\tPath:\t\"d:/4.shp\"\r\n"},
+      {"Cyrillic paths", cp("\tPath:\t\"c:/ГИС/реки.shp\"\r\n"), {{0, cp("d:/Карты/реки.shp")}},
+       cp("\tPath:\t\"d:/Карты/реки.shp\"\r\n")},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    Harness h;
+    openProject(h, dir, c.project);
+    for (const auto& ch : c.changes) {
+      PathEntry& e = entryNumbered(h.ws.paths, ch.number);
+      e.path = ch.path;
+      e.changed = true;
+    }
+    saveYes(h);
+    EXPECT_EQ(dir.read("p.apr"), c.expected) << c.name;
+    EXPECT_TRUE(boxesAfterQuestion(h).empty()) << c.name << ": " << ::testing::PrintToString(boxesAfterQuestion(h));
+    // The table is in path order again, for the tree's file keys.
+    for (std::size_t i = 1; i < h.ws.paths.size(); ++i)
+      EXPECT_LE(cp1251::upper(h.ws.paths[i - 1].path), cp1251::upper(h.ws.paths[i].path)) << c.name;
+  }
+}
+
+TEST(WriterChangedEntries, SavingTwiceGivesTheSameTextAndTheOldHoldsTheFirstResult) {
+  TempDir dir;
+  Harness h;
+  openProject(h, dir, kThree);
+  PathEntry& e = entryNumbered(h.ws.paths, 1);
+  e.path = "q:/y.shp";
+  e.changed = true;
+  saveYes(h);
+  const std::string first = dir.read("p.apr");
+  EXPECT_NE(first.find("\"q:/y.shp\""), std::string::npos);
+  saveYes(h);
+  EXPECT_EQ(dir.read("p.apr"), first);
+  EXPECT_EQ(dir.read("p.old"), first);
+  EXPECT_TRUE(boxesAfterQuestion(h).empty()) << ::testing::PrintToString(boxesAfterQuestion(h));
+}
+
+// Every failure of the writer stops it with its box and leaves the project as it was.
+TEST(WriterFailures, StopWithTheWritersBoxAndWriteNothing) {
+  std::string manyPaths;
+  for (int i = 0; i < kMaxEntries; ++i) manyPaths += "\tPath:\t\"c:/p" + std::to_string(i) + ".shp\"\r\n";
+  const std::string longLine = "\tPath:\t" + std::string(33000, 'x') + "\"a.shp\"\r\n";
+  struct Case {
+    const char* name;
+    std::string project;
+    std::function<void(Workspace&)> edit;
+    const char* number;  // the failure number in the box
+  };
+  auto changeFirst = [](Workspace& ws) {
+    ws.paths[0].path = "d:/new.shp";
+    ws.paths[0].changed = true;
+  };
+  const std::vector<Case> cases = {
+      {"more Path: lines than entries", kThree, [](Workspace& ws) { ws.paths.entries.pop_back(); }, "9"},
+      {"changed entry's line without quotes", "\tPath:\tc:/a.shp\r\n", changeFirst, "5"},
+      {"changed entry's line with one quote", "\tPath:\t\"c:/a.shp\r\n", changeFirst, "5"},
+      {"a quote beyond the 32,767th character of a changed line", longLine, changeFirst, "6"},
+      {"32,768 Path: lines overflow the entry counter", manyPaths, [](Workspace&) {}, "6"},
+      {"end of file before the query line", "\tPath:\t\"c:\\a.shp\"\r\n(SQLtbl.1\r\n\tName:\t\"q\"\r\n",
+       [](Workspace&) {}, "62"},
+      {"end of file right after the query line",
+       "\tPath:\t\"c:\\a.shp\"\r\n(SQLtbl.1\r\n\tQuery:\t\"SELECT a FROM t\"\r\n", [](Workspace&) {}, "62"},
+      {"more objects than grid rows",
+       "(SQLtbl.1\r\n\tQuery:\t\"SELECT a FROM t\"\r\n\tConnect:\t\"c\"\r\n)\r\n"
+       "(SQLtbl.2\r\n\tQuery:\t\"SELECT b FROM u\"\r\n\tConnect:\t\"d\"\r\n)\r\n",
+       [](Workspace& ws) {
+         while (ws.grid.rows() > 2) ws.grid.removeItem(ws.grid.rows() - 1);
+         ws.grid.loaded.resize(2);
+         ws.grid.loaded[0] = {ws.grid.textMatrix(1, 2), ws.grid.textMatrix(1, 3), ws.grid.textMatrix(1, 4),
+                              ws.grid.textMatrix(1, 5)};
+       },
+       "9"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    Harness h;
+    openProject(h, dir, c.project);
+    h.prompter.asked.clear();
+    c.edit(h.ws);
+    saveYes(h);
+    const auto boxes = boxesAfterQuestion(h);
+    ASSERT_EQ(boxes.size(), 1u) << c.name << ": " << ::testing::PrintToString(boxes);
+    EXPECT_EQ(boxes[0].rfind("ArrayToFile: ", 0), 0u) << c.name << ": " << boxes[0];
+    EXPECT_NE(boxes[0].find("\n" + std::string(c.number) + "\n"), std::string::npos) << c.name << ": " << boxes[0];
+    EXPECT_NE(boxes[0].find("Проект не записан"), std::string::npos) << c.name << ": " << boxes[0];
+    EXPECT_EQ(h.prompter.asked.back().icon, Icon::Exclamation) << c.name;
+    EXPECT_TRUE(dir.read("p.apr") == c.project) << c.name;
+    // Nothing but the project and its backup: no temporary file is left behind.
+    int files = 0;
+    for (const auto& f : std::filesystem::directory_iterator(dir.path())) {
+      ++files;
+      EXPECT_TRUE(f.path().filename() == "p.apr" || f.path().filename() == "p.old") << c.name << ": " << f.path();
+    }
+    EXPECT_LE(files, 2) << c.name;
+    EXPECT_FALSE(h.progress.visible) << c.name;
+  }
+}
+
+// ---- SQL objects: these need the SQL loading, which fills the grid and grid.loaded ----
+
+const std::string kSql =
+    "\tPath:\t\"c:\\a.shp\"\r\n"
+    "(SQLtbl.1\r\n\tName:\t\"q1\"\r\n\tQuery:\t\"SELECT \\\"Name\\\", b FROM t1 WHERE x = 'Query: y'\"\r\n"
+    "\tConnect:\t\"dsn=gis\"\r\n)\r\n"
+    "(SQLtbl.2\r\n\tQuery:\t\"select * from t2 where k = 1\"\r\n\tConnect:\t\"dsn=two\"\r\n)\r\n"
+    "(SQLtbl.3\r\n\tQuery:\t\"SELECT a FROM t3\"\r\n\tConnect:\t\"dsn=three\"\r\n)\r\n";
+
+int rowOfObject(const Grid& g, int number) {
+  for (int r = 1; r < g.rows(); ++r)
+    if (g.textMatrix(r, 1) == std::to_string(number)) return r;
+  return 0;
+}
+
+TEST(WriterSql, OnlyEditedRowsAreRebuilt) {
+  struct Case {
+    const char* name;
+    int object;
+    std::array<std::string, 4> cells;  // SELECT, FROM, WHERE, connect
+    std::string queryLine, connectLine;
+  };
+  const std::vector<Case> cases = {
+      {"WHERE emptied", 2, {"*", "t2", "", "dsn=two"}, "\tQuery:\t\"SELECT * FROM t2\"", "\tConnect:\t\"dsn=two\""},
+      {"WHERE of spaces", 2, {"*", "t2", "  ", "dsn=two"}, "\tQuery:\t\"SELECT * FROM t2 WHERE   \"",
+       "\tConnect:\t\"dsn=two\""},
+      {"empty SELECT and WHERE", 3, {"", "t", "", "dsn=three"}, "\tQuery:\t\"SELECT  FROM t\"",
+       "\tConnect:\t\"dsn=three\""},
+      {"empty FROM", 3, {"a", "", "", "dsn=three"}, "\tQuery:\t\"SELECT a FROM \"", "\tConnect:\t\"dsn=three\""},
+      {"connect edited", 2, {"*", "t2", "k = 1", "dsn=new"}, "\tQuery:\t\"SELECT * FROM t2 WHERE k = 1\"",
+       "\tConnect:\t\"dsn=new\""},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    Harness h;
+    openProject(h, dir, kSql);
+    ASSERT_EQ(h.ws.grid.loadedObjects(), 3) << c.name;
+    // Sorted away from file order first: the writer puts the rows back.
+    h.ws.grid.setRow(1);
+    h.ws.grid.setCol(1);
+    h.ws.grid.sort(4);
+    const int row = rowOfObject(h.ws.grid, c.object);
+    ASSERT_NE(row, 0) << c.name;
+    for (int col = 2; col <= 5; ++col) h.ws.grid.setTextMatrix(row, col, c.cells[static_cast<std::size_t>(col - 2)]);
+    saveYes(h);
+    std::string expected = kSql;
+    const std::string oldQuery = c.object == 2 ? "\tQuery:\t\"select * from t2 where k = 1\"\r\n\tConnect:\t\"dsn=two\""
+                                               : "\tQuery:\t\"SELECT a FROM t3\"\r\n\tConnect:\t\"dsn=three\"";
+    expected.replace(expected.find(oldQuery), oldQuery.size(), c.queryLine + "\r\n" + c.connectLine);
+    expected.replace(0, std::string("\tPath:\t\"c:\\a.shp\"").size(), "\tPath:\t\"c:/a.shp\"");
+    EXPECT_EQ(dir.read("p.apr"), expected) << c.name;
+    EXPECT_TRUE(boxesAfterQuestion(h).empty()) << c.name;
+    EXPECT_EQ(h.ws.grid.textMatrix(c.object, 1), std::to_string(c.object)) << c.name << ": grid left in file order";
+  }
+}
+
+TEST(WriterSql, ObjectsAfterAFailedLoadAreCopiedAsTheyAre) {
+  // The second object's query has no " FROM ": the loading stops there.
+  const std::string project =
+      "(SQLtbl.1\r\n\tQuery:\t\"SELECT a FROM t1\"\r\n\tConnect:\t\"c1\"\r\n)\r\n"
+      "(SQLtbl.2\r\n\tQuery:\t\"SELECT broken\"\r\n\tConnect:\t\"c2\"\r\n)\r\n"
+      "(SQLtbl.3\r\n\tQuery:\t\"SELECT \\\"q\\\" FROM t3\"\r\n\tConnect:\t\"c3\"\r\n)\r\n";
+  TempDir dir;
+  Harness h;
+  openProject(h, dir, project);
+  ASSERT_EQ(h.ws.grid.loadedObjects(), 1);
+  h.ws.grid.setTextMatrix(1, 4, "z = 0");
+  saveYes(h);
+  std::string expected = project;
+  const std::string q1 = "\tQuery:\t\"SELECT a FROM t1\"";
+  expected.replace(expected.find(q1), q1.size(), "\tQuery:\t\"SELECT a FROM t1 WHERE z = 0\"");
+  EXPECT_EQ(dir.read("p.apr"), expected);
+}
+
+}  // namespace
+}  // namespace tamrel
