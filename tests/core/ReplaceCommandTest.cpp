@@ -1,0 +1,189 @@
+// The replace command over small trees: which entries a directory, a file or the whole
+// project changes, the marks, the re-sort, and what the command leaves alone.
+#include <gtest/gtest.h>
+
+#include "Scripted.h"
+#include "text/CodePage.h"
+
+namespace tamrel {
+namespace {
+
+using test::cp;
+using test::Harness;
+using test::TempDir;
+
+void setPaths(Workspace& ws, const std::vector<std::string>& paths) {
+  ws.paths.entries.clear();
+  int k = 0;
+  for (const auto& p : paths) ws.paths.entries.push_back({p, k++, false, false});
+  aSort(ws.paths, 0, true, ws.platform().prompter);
+}
+
+// "root", "none", "dir:<text>" or "file:<directory text + file text>".
+int findNode(const Tree& t, const std::string& selector) {
+  if (selector == "none") return 0;
+  if (selector == "root") return 1;
+  for (int i = 1; i <= t.count(); ++i) {
+    const TreeNode& n = t.node(i);
+    if (selector.rfind("dir:", 0) == 0 && n.key[0] == 'd' && n.text == selector.substr(4)) return i;
+    if (selector.rfind("file:", 0) == 0 && n.key[0] == 'f' && t.node(n.parent).text + n.text == selector.substr(5))
+      return i;
+  }
+  ADD_FAILURE() << "no node " << selector;
+  return 0;
+}
+
+// The table in its order, one "path" per entry, "*" after a changed one.
+std::string table(const PathTable& p) {
+  std::string out;
+  for (const PathEntry& e : p.entries) out += e.path + (e.changed ? "*" : "") + "\n";
+  return out;
+}
+
+struct ReplaceCase {
+  const char* name;
+  std::vector<std::string> paths;
+  std::string select;
+  const char* oldPath;  // nullptr: the text that selecting the node put there
+  std::string newPath;
+  bool allProj, allNames;
+  std::string expected;  // the table afterwards
+  bool rebuilt;          // the tree was built anew (root selected)
+};
+
+TEST(ChangePath, ChangesTheEntriesThatTheNodeAndScopeName) {
+  const std::vector<ReplaceCase> cases = {
+      {"matching ignores case", {"c:/data/roads.shp"}, "dir:c:/data/", "C:/DATA/", "d:/gis/", false, false,
+       "d:/gis/roads.shp*\n", true},
+      {"matching is by substring", {"c:/mydata/a.shp", "c:/other/b.shp"}, "dir:c:/other/", "data/", "gis/", true,
+       false, "c:/mygis/a.shp*\nc:/other/b.shp*\n", true},
+      {"an old text found twice is replaced twice", {"c:/data/data.shp"}, "dir:c:/data/", "data", "x", false, false,
+       "c:/x/x.shp*\n", true},
+      {"a directory changes only its own files, not its subdirectory's",
+       {"c:/data/a.shp", "c:/data/sub/x.shp", "c:/data/z.shp"}, "dir:c:/data/", nullptr, "d:/new/", false, false,
+       "c:/data/sub/x.shp\nd:/new/a.shp*\nd:/new/z.shp*\n", true},
+      {"whole project marks unmatched entries and turns their backslashes",
+       {"c:/data/a.shp", "e:/other\\b.shp"}, "dir:c:/data/", nullptr, "d:/new/", true, false,
+       "d:/new/a.shp*\ne:/other/b.shp*\n", true},
+      {"whole project passes over a directory without files",
+       {"c:/a/x.shp", "c:/b/", "c:/c/y.shp"}, "dir:c:/a/", "c:/", "d:/", true, false,
+       "c:/b/\nd:/a/x.shp*\nd:/c/y.shp*\n", true},
+      {"a file referred to twice changes in both entries", {"c:/d/x.shp", "c:/d/y.shp", "C:/D/X.SHP"},
+       "file:c:/d/x.shp", nullptr, "c:/d/z.shp", false, false, "c:/d/y.shp\nc:/d/z.shp*\nc:/d/z.shp*\n", true},
+      {"a backslash new path ends with slashes in the table", {"c:/data/roads.shp"}, "dir:c:/data/", nullptr,
+       "D:\\gis\\", false, false, "D:/gis/roads.shp*\n", true},
+      {"a dot in a directory name leaves the file replacement alone", {"c:/data.2002/roads.shp"},
+       "file:c:/data.2002/roads.shp", nullptr, "c:/data.2002/streets.shp", false, false,
+       "c:/data.2002/streets.shp*\n", true},
+      {"same names on: the family, each keeping its extension",
+       {"c:/data/roads.dbf", "c:/data/roads.shp", "c:/data/roads2.shp", "c:/data/rivers.shp"},
+       "file:c:/data/roads.shp", nullptr, "D:\\gis\\streets.dbf", false, true,
+       "c:/data/rivers.shp\nc:/data/roads2.shp\nD:/gis/streets.dbf*\nD:/gis/streets.shp*\n", true},
+      {"same names off: the selected file alone",
+       {"c:/data/roads.dbf", "c:/data/roads.shp", "c:/data/roads2.shp"}, "file:c:/data/roads.shp", nullptr,
+       "D:\\gis\\streets.dbf", false, false,
+       "c:/data/roads.dbf\nc:/data/roads2.shp\nD:/gis/streets.shp*\n", true},
+      {"names without a dot: the bases alone, nothing glued",
+       {"c:/d/readme", "c:/d/readme.txt", "c:/d/zz.shp"}, "file:c:/d/readme", nullptr, "c:/d/notes", false, true,
+       "c:/d/notes*\nc:/d/notes.txt*\nc:/d/zz.shp\n", true},
+      {"a new file path without a file name replaces nothing", {"c:/d/roads.shp"}, "file:c:/d/roads.shp", nullptr,
+       "d:/gis/", false, true, "c:/d/roads.shp\n", false},
+      {"an empty old path replaces nothing", {"c:/d/roads.shp"}, "dir:c:/d/", "", "d:/gis/", true, false,
+       "c:/d/roads.shp\n", false},
+      {"a directory without files: nothing", {"c:/b/", "c:/c/y.shp"}, "dir:c:/b/", nullptr, "d:/x/", false, false,
+       "c:/b/\nc:/c/y.shp\n", false},
+      {"the root: nothing", {"c:/d/roads.shp"}, "root", "c:/", "d:/", true, true, "c:/d/roads.shp\n", false},
+  };
+  for (const ReplaceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness h;
+    h.ws.project.ProjFileFullName = "/nowhere/p.apr";
+    h.ws.project.ProjHomeDir = "/nowhere/";
+    setPaths(h.ws, c.paths);
+    h.ws.FillTree();
+    const int node = findNode(h.ws.tree, c.select);
+    h.ws.nodeClick(node);
+    if (c.oldPath) h.ws.controls.TxtOldPath = c.oldPath;
+    h.ws.controls.TxtNewPath = c.newPath;
+    h.ws.controls.ChkAllProj = c.allProj;
+    h.ws.controls.ChkAllNames = c.allNames;
+    const unsigned long revision = h.ws.tree.revision;
+    h.ws.changePath();
+    EXPECT_EQ(table(h.ws.paths), c.expected);
+    EXPECT_TRUE(h.prompter.asked.empty());
+    EXPECT_EQ(h.ws.tree.revision != revision, c.rebuilt);
+    if (c.rebuilt) {
+      EXPECT_EQ(h.ws.tree.selected, 1);
+      EXPECT_EQ(h.ws.controls.TxtOldPath, "/nowhere/");
+    } else {
+      EXPECT_EQ(h.ws.tree.selected, node);
+    }
+  }
+}
+
+TEST(ChangePath, RebuiltTreeShowsTheNewPathsWithFreshKeys) {
+  Harness h;
+  h.ws.project.ProjFileFullName = "/nowhere/p.apr";
+  h.ws.project.ProjHomeDir = "/nowhere/";
+  setPaths(h.ws, {"c:/a/x.shp", "c:/b/y.shp"});
+  h.ws.FillTree();
+  h.ws.nodeClick(findNode(h.ws.tree, "dir:c:/a/"));
+  h.ws.controls.TxtNewPath = "c:/z/";
+  h.ws.changePath();
+  // Sorted again: c:/b/ now comes before c:/z/, and the file keys follow the new order.
+  ASSERT_EQ(h.ws.tree.count(), 5);
+  EXPECT_EQ(h.ws.tree.node(2).text, "c:/b/");
+  EXPECT_EQ(h.ws.tree.node(3).key, "f 0");
+  EXPECT_EQ(h.ws.tree.node(4).text, "c:/z/");
+  EXPECT_EQ(h.ws.tree.node(5).key, "f 1");
+  EXPECT_EQ(h.ws.tree.node(5).text, "x.shp");
+}
+
+TEST(ChangePath, NoSelectionSaysWrongNodeAndChangesNothing) {
+  Harness h;
+  h.ws.tree.clear();
+  h.ws.tree.selected = 0;
+  h.ws.paths.entries = {{"c:/d/x.shp", 0, false, false}};
+  h.ws.controls.TxtOldPath = "c:/";
+  h.ws.controls.TxtNewPath = "d:/";
+  h.ws.changePath();
+  ASSERT_EQ(h.prompter.asked.size(), 1u);
+  EXPECT_EQ(h.prompter.asked[0].text, "неправильная нода");
+  EXPECT_EQ(h.prompter.asked[0].title, "");
+  EXPECT_EQ(h.prompter.asked[0].icon, Icon::None);
+  EXPECT_EQ(table(h.ws.paths), "c:/d/x.shp\n");
+}
+
+// A real project on disk, with copying on: the replace command hands each family to
+// CopyFiles, and a directory that the replacement leaves as it was copies nothing onto itself.
+TEST(ChangePath, WholeProjectCopiesEveryFamilyAndNeverOntoItself) {
+  TempDir t;
+  t.write("data/roads.shp", "S");
+  t.write("data/roads.dbf", "D");
+  t.write("data/lakes.shp", "L");
+  t.write("keep/x.shp", "X");
+  t.write("p.apr", "(ODB.1\r\n)\r\n(FN.2\r\n\tPath:\t\"data/roads.shp\"\r\n)\r\n(FN.3\r\n\tPath:\t\"data/lakes.shp\"\r\n)\r\n"
+                   "(FN.4\r\n\tPath:\t\"keep/x.shp\"\r\n)\r\n");
+  Harness h;
+  ASSERT_TRUE(h.ws.openSequence(t.dir() + "p.apr", true));
+  h.ws.nodeClick(h.ws.tree.find("dDATA/"));
+  ASSERT_EQ(h.ws.controls.TxtOldPath, "data/");
+  h.ws.controls.TxtNewPath = "new/data/";
+  h.ws.controls.ChkAllProj = true;
+  h.ws.controls.ChkCopyFile = true;
+  h.ws.clickCopyFile();
+  h.prompter.answers = {Answer::Yes};  // create new/data/
+  h.ws.changePath();
+  EXPECT_EQ(t.read("new/data/roads.shp"), "S");
+  EXPECT_EQ(t.read("new/data/roads.dbf"), "D");
+  EXPECT_EQ(t.read("new/data/lakes.shp"), "L");
+  EXPECT_EQ(t.read("keep/x.shp"), "X");
+  EXPECT_EQ(table(h.ws.paths), "keep/x.shp*\nnew/data/lakes.shp*\nnew/data/roads.shp*\n");
+  // The question for new/data/, then keep/ copied onto itself is refused and reported.
+  ASSERT_EQ(h.prompter.asked.size(), 2u) << h.prompter.asked.back().text;
+  EXPECT_EQ(h.prompter.asked[0].buttons, Buttons::YesNo);
+  EXPECT_EQ(h.prompter.asked[1].buttons, Buttons::AbortRetryIgnore);
+}
+
+}  // namespace
+}  // namespace tamrel
