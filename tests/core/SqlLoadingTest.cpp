@@ -2,6 +2,8 @@
 // writer compares with, and how a failure leaves the grid.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "Scripted.h"
 #include "text/CodePage.h"
 
@@ -31,7 +33,7 @@ std::vector<Row> rowsOf(const Grid& g) {
 
 const Row kHeader = {"", "", "SELECT", "FROM", "WHERE", "Connection"};
 
-// Opens the project as the window does and returns the prompts shown.
+// Opens the project as the window does: the path reading, the tree and the SQL loading.
 void open(Harness& h, const std::string& path) { ASSERT_TRUE(h.ws.openSequence(path, true)); }
 
 TEST(FillSQLGrid, LoadsOneRowPerObjectWithHeadersWidthsAndLoadedTexts) {
@@ -216,6 +218,26 @@ TEST(FillSQLGrid, StopsAtThe32768thObject) {
   EXPECT_EQ(h.ws.grid.textMatrix(32767, 1), "32767");
   ASSERT_EQ(h.prompter.asked.size(), 1u);
   EXPECT_EQ(h.prompter.asked[0].text.substr(0, 3), "6\n\r");
+}
+
+TEST(FillSQLGrid, RealProjectsWithoutSqlObjectsLoadCleanly) {
+  const auto dir = test::realDataDir();
+  if (dir.empty()) GTEST_SKIP() << "no real projects beside the checkout";
+  int projects = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path().extension() != ".apr") continue;
+    ++projects;
+    Harness h;
+    h.ws.project.ProjFileFullName = *cp1251::fromUtf8(entry.path().string());
+    h.ws.FillSQLGrid();
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(h.prompter.asked.empty()) << name << ": " << h.prompter.asked.front().text;
+    EXPECT_EQ(h.ws.grid.loadedObjects(), 0) << name;
+    EXPECT_EQ(h.ws.grid.rows(), 2) << name;
+    EXPECT_EQ(h.ws.grid.textMatrix(0, 5), "Connection") << name;
+    EXPECT_EQ(h.progress.maximum, static_cast<std::int64_t>(std::filesystem::file_size(entry.path()))) << name;
+  }
+  EXPECT_GT(projects, 0);
 }
 
 }  // namespace
