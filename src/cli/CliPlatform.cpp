@@ -11,7 +11,8 @@ namespace tamrel::cli {
 Answer CliPrompter::ask(const std::string& text, const std::string& title, Buttons buttons, Icon) {
   const bool saveQuestion = buttons == Buttons::YesNo && text == cp1251::ru("Сохранить изменения?");
   if (saveQuestion) return Answer::Yes;
-  ++reported;
+  // A question that --yes answers is neither a failure nor a refusal.
+  if (!(buttons == Buttons::YesNo && yesToAll)) ++reported;
   std::string flat = text;
   // The boxes break lines with LF CR (or CR LF); one line of stderr each.
   std::string oneLine;

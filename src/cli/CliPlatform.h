@@ -19,7 +19,8 @@ class CliPrompter final : public Prompter {
  public:
   // Save's own question is answered Yes; every other question Yes only with yesToAll.
   bool yesToAll = false;
-  // Messages written so far, the save question not counted: each is a failure or refusal.
+  // Messages written so far, the save question and questions answered by yesToAll not
+  // counted: each is a failure or refusal.
   int reported = 0;
   Answer ask(const std::string& text, const std::string& title, Buttons buttons, Icon icon) override;
 };

@@ -5,6 +5,7 @@
 
 #include "CliPlatform.h"
 #include "text/CodePage.h"
+#include "text/Failure.h"
 #include "text/PathText.h"
 
 namespace tamrel::cli {
@@ -49,6 +50,36 @@ bool parseArgs(const std::string& command, const std::vector<std::string>& args,
   return true;
 }
 
+// One project: open, edit, save. False when anything was reported or refused.
+bool saveOne(const std::string& name, const std::string& project, const Common& common, bool yesToAll,
+             const std::function<bool(Workspace&, CliPlatform&)>& edit) {
+  CliPlatform cli;
+  cli.prompter.yesToAll = yesToAll;
+  Workspace ws(cli.platform());
+  try {
+    if (!ws.openSequence(project, true)) {
+      if (cli.prompter.reported == 0) printError("tamrel-cli: не удается открыть проект " + name);
+      return false;
+    }
+    if (!edit(ws, cli)) return false;
+    if (common.output) {
+      cli.dialog.saveTarget = *common.output;
+      ws.saveAs();
+    } else {
+      ws.save();
+    }
+  } catch (const Failure& f) {
+    // A failure that no command caught: this project is given up, the others go on.
+    printError("tamrel-cli: " + name + ": " + cp1251::toUtf8(f.description) + " (" + std::to_string(f.number) +
+               "). " + "Проект не записан.");
+    return false;
+  } catch (const std::exception& e) {
+    printError("tamrel-cli: " + name + ": " + e.what() + ". Проект не записан.");
+    return false;
+  }
+  return cli.prompter.reported == 0;
+}
+
 // Opens each project, runs `edit` on it and saves it unless the edit was refused; the exit
 // status of the command.
 int forEachProject(const std::string& command, const Common& common, std::size_t firstProject, bool yesToAll,
@@ -71,25 +102,7 @@ int forEachProject(const std::string& command, const Common& common, std::size_t
       status = 1;
       continue;
     }
-    CliPlatform cli;
-    cli.prompter.yesToAll = yesToAll;
-    Workspace ws(cli.platform());
-    if (!ws.openSequence(*project, true)) {
-      if (cli.prompter.reported == 0) printError("tamrel-cli: не удается открыть проект " + name);
-      status = 1;
-      continue;
-    }
-    if (!edit(ws, cli)) {
-      status = 1;
-      continue;
-    }
-    if (common.output) {
-      cli.dialog.saveTarget = *common.output;
-      ws.saveAs();
-    } else {
-      ws.save();
-    }
-    if (cli.prompter.reported > 0) status = 1;
+    if (!saveOne(name, *project, common, yesToAll, edit)) status = 1;
   }
   return status;
 }

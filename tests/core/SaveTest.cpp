@@ -127,6 +127,29 @@ TEST(Save, RefusesAndLeavesTheProjectAsItIs) {
   }
 }
 
+TEST(Save, AFileTheReadingRefusedIsNeverWritten) {
+  const std::string binary = std::string("\tPath:\t\"c:\\a.shp\"\r\n\0\x01\x02\r\n", 24);
+  for (bool as : {false, true}) {
+    TempDir dir;
+    Harness h;
+    ASSERT_TRUE(h.ws.openSequence(dir.write("p.apr", binary), true));
+    ASSERT_FALSE(h.ws.project.saveRefusal.empty());
+    h.prompter.asked.clear();
+    h.prompter.answers.push_back(Answer::Yes);
+    h.dialog.choices.push_back(dir.dir() + "q.apr");
+    if (as) {
+      h.ws.saveAs();
+    } else {
+      h.ws.save();
+    }
+    ASSERT_EQ(h.prompter.asked.size(), 1u) << boxes(h);
+    EXPECT_EQ(h.prompter.asked[0].title, as ? "SaveAs" : "");
+    EXPECT_NE(h.prompter.asked[0].text.find("Проект не записан."), std::string::npos);
+    EXPECT_EQ(fileNames(dir), std::vector<std::string>{"p.apr"});
+    EXPECT_TRUE(dir.read("p.apr") == binary);
+  }
+}
+
 TEST(Save, AProjectUnchangedOnDiskButTouchedIsStillSaved) {
   TempDir dir;
   Harness h;

@@ -15,6 +15,13 @@ std::string backupPath(const std::string& path) { return StrTran(".apr", path, "
 
 std::string notWritten() { return cp1251::ru("Проект не записан."); }
 
+// The reading found that this file must not be written back; said before anything is asked.
+bool refused(Prompter& prompter, const ProjectState& project, const std::string& title) {
+  if (project.saveRefusal.empty()) return false;
+  prompter.ask(project.saveRefusal + "\n\r" + notWritten(), title, Buttons::Ok, Icon::Exclamation);
+  return true;
+}
+
 void reportFailure(Prompter& prompter, const Failure& f, const std::string& title) {
   prompter.ask(f.description + "\n" + std::to_string(f.number) + "\n" + f.source + "\n" + notWritten(), title,
                Buttons::Ok, Icon::Exclamation);
@@ -42,6 +49,7 @@ std::string currentProjectBytes(FileSystem& fs, const ProjectState& project) {
 void Workspace::save() {
   Prompter& prompter = m_platform.prompter;
   FileSystem& fs = m_platform.fileSystem;
+  if (refused(prompter, project, "")) return;
   if (prompter.ask(cp1251::ru("Сохранить изменения?"), "", Buttons::YesNo, Icon::None) != Answer::Yes) return;
   fs.newCommand();
   const std::string target = project.ProjFileFullName;
@@ -68,6 +76,7 @@ void Workspace::saveAs() {
   FileSystem& fs = m_platform.fileSystem;
   FileDialog& dialog = m_platform.fileDialog;
   const std::string title = "SaveAs";
+  if (refused(prompter, project, title)) return;
   const auto chosen = dialog.showSave();
   if (!chosen) return;
   fs.newCommand();
