@@ -1,3 +1,19 @@
-// Placeholder until the window lands.
+// Starts the window on the project named by the command line (its arguments joined with
+// single spaces), or with the open dialog when there is none.
 #include <QApplication>
-int main(int argc, char** argv) { QApplication app(argc, argv); return 0; }
+#include <QStringList>
+
+#include "FrmTamrel.h"
+#include "Icons.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Tamrel"));
+  QApplication::setWindowIcon(tamrel::gui::appIcon());
+  QStringList args = QApplication::arguments();
+  args.removeFirst();
+  tamrel::gui::FrmTamrel window;
+  window.load(args.join(QLatin1Char(' ')));
+  window.show();
+  return QApplication::exec();
+}

@@ -1,0 +1,736 @@
+#include "FrmTamrel.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFont>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTreeView>
+
+#include <algorithm>
+#include <cmath>
+
+#include "FrmChDir.h"
+#include "GridModel.h"
+#include "Icons.h"
+#include "QtPlatform.h"
+#include "TreeModel.h"
+#include "text/CodePage.h"
+
+namespace tamrel::gui {
+
+namespace {
+
+// Design client area of the window, in twips.
+constexpr int kClientWidth = 9180;
+constexpr int kClientHeight = 5595;
+// The narrowest a grid column may become when the window narrows, in pixels.
+constexpr int kMinColumnPixels = 15;
+
+// A key as the virtual-key code that the grid's commands know; 0 for keys they do not name.
+int virtualKey(int qtKey) {
+  if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return 112 + (qtKey - Qt::Key_F1);
+  if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)) return qtKey;
+  switch (qtKey) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Space: return 32;
+    case Qt::Key_PageUp: return 33;
+    case Qt::Key_PageDown: return 34;
+    case Qt::Key_End: return 35;
+    case Qt::Key_Home: return 36;
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Down: return 40;
+    case Qt::Key_Insert: return 45;
+    case Qt::Key_Delete: return 46;
+    default: return 0;
+  }
+}
+
+QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+
+}  // namespace
+
+FrmTamrel::FrmTamrel(Injected injected, QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("FrmTamrel"));
+  setWindowTitle(u("Смена пути в проекте"));
+  setWindowIcon(appIcon());
+  if (QScreen* s = screen()) m_twips = Twips(s->logicalDotsPerInchX(), s->logicalDotsPerInchY());
+
+  if (!injected.prompter) m_ownPrompter = std::make_unique<QtPrompter>(this);
+  m_prompter = injected.prompter ? injected.prompter : m_ownPrompter.get();
+  if (!injected.fileDialog) m_ownDialog = std::make_unique<QtFileDialog>(this, *m_prompter);
+  if (!injected.chooser) m_ownChooser = std::make_unique<FrmChDir>(m_fileSystem, *m_prompter, this);
+
+  buildControls();
+  m_progress = std::make_unique<QtProgress>(ProgressBar1);
+  m_ws = std::make_unique<Workspace>(Platform{*m_prompter, injected.fileDialog ? *injected.fileDialog : *m_ownDialog,
+                                              injected.chooser ? *injected.chooser : *m_ownChooser, m_fileSystem,
+                                              *m_progress});
+  m_treeModel = new TreeModel(m_ws->tree, this);
+  m_gridModel = new GridModel(m_ws->grid, this);
+  TreeView1->setModel(m_treeModel);
+  MSFlexGrid1->setModel(m_gridModel);
+  setTabOrder();
+  connectHandlers();
+
+  resize(m_twips.xPixels(kClientWidth), m_twips.yPixels(kClientHeight));
+  move(m_twips.xPixels(1905), m_twips.yPixels(2460));
+  pushControls();
+  refreshViews();
+  applyAllPlaces();
+}
+
+FrmTamrel::~FrmTamrel() {
+  // The models read the workspace; they go before it does.
+  TreeView1->setModel(nullptr);
+  MSFlexGrid1->setModel(nullptr);
+  delete m_treeModel;
+  delete m_gridModel;
+}
+
+// ---------------------------------------------------------------- controls
+
+QPushButton* FrmTamrel::pictureButton(QWidget* parent, const char* name, int which, const char* tip) {
+  auto* b = new QPushButton(parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setIcon(buttonIcon(static_cast<ButtonIcon>(which)));
+  b->setToolTip(u(tip));
+  return b;
+}
+
+void FrmTamrel::buildControls() {
+  SSTab1 = new QTabWidget(this);
+  SSTab1->setObjectName(QStringLiteral("SSTab1"));
+  m_mainPage = new QWidget;
+  m_mainPage->setObjectName(QStringLiteral("TabMain"));
+  m_sqlPage = new QWidget;
+  m_sqlPage->setObjectName(QStringLiteral("TabSQL"));
+  SSTab1->addTab(m_mainPage, u("Главная"));
+  SSTab1->addTab(m_sqlPage, u("SQL"));
+  setPlace(SSTab1, 0, 0, 9132, 4692);
+  buildMainTab(m_mainPage);
+  buildSqlTab(m_sqlPage);
+  buildBottomFrame();
+}
+
+void FrmTamrel::buildMainTab(QWidget* page) {
+  TreeView1 = new QTreeView(page);
+  TreeView1->setObjectName(QStringLiteral("TreeView1"));
+  TreeView1->setHeaderHidden(true);
+  TreeView1->setUniformRowHeights(true);
+  TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setPlace(TreeView1, 240, 480, 4572, 4092);
+
+  Frame1 = new QGroupBox(u("Путь"), page);
+  Frame1->setObjectName(QStringLiteral("Frame1"));
+  setPlace(Frame1, 5160, 360, 3855, 4212);
+  Label1[0] = new QLabel(u("Старый"), Frame1);
+  Label1[0]->setObjectName(QStringLiteral("Label1_0"));
+  setLabelPlace(Label1[0], 120, 240);
+  TxtOldPath = new QLineEdit(Frame1);
+  TxtOldPath->setObjectName(QStringLiteral("TxtOldPath"));
+  setPlace(TxtOldPath, 120, 480, 3135, 288);
+  Label1[1] = new QLabel(u("Новый"), Frame1);
+  Label1[1]->setObjectName(QStringLiteral("Label1_1"));
+  setLabelPlace(Label1[1], 120, 840);
+  TxtNewPath = new QLineEdit(Frame1);
+  TxtNewPath->setObjectName(QStringLiteral("TxtNewPath"));
+  setPlace(TxtNewPath, 120, 1080, 3135, 288);
+  CmdChNewPath = new QPushButton(QStringLiteral("..."), Frame1);
+  CmdChNewPath->setObjectName(QStringLiteral("CmdChNewPath"));
+  QFont arial(QStringLiteral("Arial"));
+  arial.setPointSizeF(10.5);
+  arial.setBold(true);
+  CmdChNewPath->setFont(arial);
+  setPlace(CmdChNewPath, 3360, 1080, 375, 300);
+  ChkAllNames = new QCheckBox(u("одинаковые имена"), Frame1);
+  ChkAllNames->setObjectName(QStringLiteral("ChkAllNames"));
+  setPlace(ChkAllNames, 2040, 1440, 1455, 495);
+  ChkAllProj = new QCheckBox(u("Во всем проекте"), Frame1);
+  ChkAllProj->setObjectName(QStringLiteral("ChkAllProj"));
+  setPlace(ChkAllProj, 120, 1560, 1692, 252);
+  ChkCopyFile = new QCheckBox(u("Копировать файлы"), Frame1);
+  ChkCopyFile->setObjectName(QStringLiteral("ChkCopyFile"));
+  setPlace(ChkCopyFile, 120, 2280, 2052, 252);
+  ChkOverwrite = new QCheckBox(u("Перезаписывать"), Frame1);
+  ChkOverwrite->setObjectName(QStringLiteral("ChkOverwrite"));
+  setPlace(ChkOverwrite, 360, 2640, 1812, 252);
+  CmdChangePath = new QPushButton(u("Заменить"), Frame1);
+  CmdChangePath->setObjectName(QStringLiteral("CmdChangePath"));
+  setPlace(CmdChangePath, 120, 3720, 972, 372);
+
+  // Beside the tab captions, so it belongs to the container, shown with the first tab only.
+  CmdAbout = new QPushButton(QStringLiteral("About"), SSTab1);
+  CmdAbout->setObjectName(QStringLiteral("CmdAbout"));
+  setPlace(CmdAbout, 8520, 0, 615, 255);
+}
+
+void FrmTamrel::buildSqlTab(QWidget* page) {
+  MSFlexGrid1 = new QTableView(page);
+  MSFlexGrid1->setObjectName(QStringLiteral("MSFlexGrid1"));
+  MSFlexGrid1->horizontalHeader()->hide();
+  MSFlexGrid1->verticalHeader()->hide();
+  MSFlexGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  MSFlexGrid1->setSelectionMode(QAbstractItemView::ContiguousSelection);
+  MSFlexGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
+  MSFlexGrid1->setWordWrap(false);
+  MSFlexGrid1->verticalHeader()->setDefaultSectionSize(m_twips.yPixels(255) + 4);
+  setPlace(MSFlexGrid1, 120, 360, 8892, 3132);
+
+  TxtEditCell = new QLineEdit(page);
+  TxtEditCell->setObjectName(QStringLiteral("TxtEditCell"));
+  TxtEditCell->setFocusPolicy(Qt::ClickFocus);
+  TxtEditCell->hide();
+  setPlace(TxtEditCell, 6000, 0, 2052, 288);
+
+  Frame3 = new QGroupBox(page);
+  Frame3->setObjectName(QStringLiteral("Frame3"));
+  setPlace(Frame3, 120, 3480, 8892, 1092);
+  Label2 = new QLabel(u("Найти (F5)"), Frame3);
+  Label2->setObjectName(QStringLiteral("Label2"));
+  setLabelPlace(Label2, 120, 240);
+  TxtOldSQL = new QLineEdit(Frame3);
+  TxtOldSQL->setObjectName(QStringLiteral("TxtOldSQL"));
+  setPlace(TxtOldSQL, 1320, 240, 3492, 288);
+  Label3 = new QLabel(u("Заменить (F6)"), Frame3);
+  Label3->setObjectName(QStringLiteral("Label3"));
+  setLabelPlace(Label3, 120, 600);
+  TxtNewSQL = new QLineEdit(Frame3);
+  TxtNewSQL->setObjectName(QStringLiteral("TxtNewSQL"));
+  setPlace(TxtNewSQL, 1320, 600, 3492, 288);
+  CmdReplaceSQL = new QPushButton(u("Заменить"), Frame3);
+  CmdReplaceSQL->setObjectName(QStringLiteral("CmdReplaceSQL"));
+  setPlace(CmdReplaceSQL, 5040, 240, 1332, 252);
+  CmdSortSQL[0] = pictureButton(Frame3, "CmdSortSQL_0", int(ButtonIcon::SortAscending), "Сортировка по возрастанию");
+  setPlace(CmdSortSQL[0], 7080, 120, 492, 372);
+  CmdSortSQL[1] = pictureButton(Frame3, "CmdSortSQL_1", int(ButtonIcon::SortDescending), "Сортировка по убыванию");
+  setPlace(CmdSortSQL[1], 7560, 120, 492, 372);
+  CmdLoadSQL = new QPushButton(QStringLiteral("SQL"), Frame3);
+  CmdLoadSQL->setObjectName(QStringLiteral("CmdLoadSQL"));
+  CmdLoadSQL->setToolTip(u("Перевыбрать SQL"));
+  setPlace(CmdLoadSQL, 8160, 120, 612, 372);
+}
+
+void FrmTamrel::buildBottomFrame() {
+  Frame2 = new QGroupBox(this);
+  Frame2->setObjectName(QStringLiteral("Frame2"));
+  setPlace(Frame2, 0, 4680, 9132, 855);
+  CmdOpenProj = pictureButton(Frame2, "CmdOpenProj", int(ButtonIcon::Open), "открыть проект");
+  setPlace(CmdOpenProj, 120, 240, 495, 495);
+  CmdSave = pictureButton(Frame2, "CmdSave", int(ButtonIcon::Save), "сохранить изменения");
+  setPlace(CmdSave, 720, 240, 495, 495);
+  CmdSaveAs = pictureButton(Frame2, "CmdSaveAs", int(ButtonIcon::SaveAs), "сохранить изменения как ...");
+  setPlace(CmdSaveAs, 1440, 240, 495, 495);
+  CmdExport[0] = pictureButton(Frame2, "CmdExport_0", int(ButtonIcon::ExportShort), "Краткая форма (Экспорт)");
+  setPlace(CmdExport[0], 2160, 240, 492, 492);
+  CmdExport[1] = pictureButton(Frame2, "CmdExport_1", int(ButtonIcon::ExportFull), "Полная форма (Экспорт)");
+  setPlace(CmdExport[1], 2760, 240, 492, 492);
+  ProgressBar1 = new QProgressBar(Frame2);
+  ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+  ProgressBar1->setTextVisible(false);
+  ProgressBar1->hide();
+  setPlace(ProgressBar1, 4440, 600, 3255, 135);
+  CmdExit = pictureButton(Frame2, "CmdExit", int(ButtonIcon::Exit), "выход");
+  setPlace(CmdExit, 7920, 240, 495, 495);
+}
+
+void FrmTamrel::setTabOrder() {
+  const QWidget* chain[] = {TreeView1,   TxtOldPath,   TxtNewPath,  CmdChNewPath, ChkAllNames,  ChkAllProj,
+                            ChkCopyFile, ChkOverwrite, CmdChangePath, CmdAbout,   MSFlexGrid1,  TxtOldSQL,
+                            TxtNewSQL,   CmdReplaceSQL, CmdSortSQL[0], CmdSortSQL[1], CmdLoadSQL, CmdOpenProj,
+                            CmdSave,     CmdSaveAs,    CmdExport[0], CmdExport[1], CmdExit};
+  for (std::size_t i = 0; i + 1 < std::size(chain); ++i)
+    QWidget::setTabOrder(const_cast<QWidget*>(chain[i]), const_cast<QWidget*>(chain[i + 1]));
+}
+
+// ---------------------------------------------------------------- places and resizing
+
+void FrmTamrel::setPlace(QWidget* control, double left, double top, double width, double height) {
+  m_places[control] = {left, top, width, height};
+}
+
+void FrmTamrel::setLabelPlace(QLabel* label, double left, double top) {
+  label->adjustSize();
+  m_places[label] = {left, top, double(m_twips.xTwips(label->width())), double(m_twips.yTwips(label->height()))};
+}
+
+TwipRect FrmTamrel::place(const QWidget* control) const {
+  auto it = m_places.find(control);
+  return it == m_places.end() ? TwipRect{} : it->second;
+}
+
+void FrmTamrel::applyPlace(QWidget* control) {
+  auto it = m_places.find(control);
+  if (it == m_places.end()) return;
+  const TwipRect& r = it->second;
+  // Controls on a tab are placed inside the whole tabbed container, captions included.
+  QPoint offset;
+  if (control->parentWidget() == m_mainPage || control->parentWidget() == m_sqlPage)
+    offset = control->parentWidget()->mapTo(SSTab1, QPoint(0, 0));
+  const int x = m_twips.xPixels(r.left), y = m_twips.yPixels(r.top);
+  const int w = m_twips.xPixels(r.left + r.width) - x, h = m_twips.yPixels(r.top + r.height) - y;
+  if (qobject_cast<QLabel*>(control))
+    control->move(x - offset.x(), y - offset.y());
+  else
+    control->setGeometry(x - offset.x(), y - offset.y(), std::max(w, 0), std::max(h, 0));
+}
+
+void FrmTamrel::applyAllPlaces() {
+  // Containers first, so that the tab pages have their places when their children ask.
+  applyPlace(SSTab1);
+  applyPlace(Frame2);
+  for (auto& entry : m_places) applyPlace(const_cast<QWidget*>(entry.first));
+  if (CmdAbout) {
+    CmdAbout->setVisible(SSTab1->currentIndex() == 0);
+    CmdAbout->raise();
+  }
+  for (QPushButton* b : {CmdOpenProj, CmdSave, CmdSaveAs, CmdExport[0], CmdExport[1], CmdExit, CmdSortSQL[0],
+                         CmdSortSQL[1]}) {
+    const int side = std::max(8, std::min(b->width(), b->height()) - 10);
+    b->setIconSize(QSize(side, side));
+  }
+  if (TxtEditCell->isVisible()) gridOpensEditor(true);
+}
+
+void FrmTamrel::movePlace(QWidget* control, double dLeft, double dTop, double dWidth, double dHeight) {
+  TwipRect& r = m_places[control];
+  r.left += dLeft;
+  r.top += dTop;
+  r.width += dWidth;
+  r.height += dHeight;
+}
+
+void FrmTamrel::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (isMinimized()) return;
+  int width = m_twips.xTwips(this->width());
+  int height = m_twips.yTwips(this->height());
+  if (m_minWidth == 0) {
+    m_minWidth = m_lastWidth = width;
+    // The window manager keeps the first size as the smallest from now on as well.
+    setMinimumSize(this->size());
+  }
+  if (m_minHeight == 0) m_minHeight = m_lastHeight = height;
+  if (width < m_minWidth || height < m_minHeight) {
+    width = std::max(width, m_minWidth);
+    height = std::max(height, m_minHeight);
+    // A resize raised by this one may already have laid the controls out for the corrected
+    // size; then nothing is left to do below.
+    resize(m_twips.xPixels(width), m_twips.yPixels(height));
+  }
+  const int dW = width - m_lastWidth;
+  const int dH = height - m_lastHeight;
+  const double half = dW / 2.0;
+  if (dW != 0 || dH != 0) {
+    movePlace(SSTab1, 0, 0, dW, 0);
+    movePlace(MSFlexGrid1, 0, 0, dW, 0);
+    ColWidth(dW);
+    movePlace(TreeView1, 0, 0, half, 0);
+    movePlace(Frame1, half, 0, half, 0);
+    movePlace(TxtNewPath, 0, 0, half, 0);
+    movePlace(TxtOldPath, 0, 0, half, 0);
+    movePlace(CmdChNewPath, half, 0, 0, 0);
+    movePlace(Frame2, 0, 0, dW, 0);
+    movePlace(CmdExit, dW, 0, 0, 0);
+    movePlace(Frame3, 0, 0, dW, 0);
+    movePlace(CmdAbout, dW, 0, 0, 0);
+    movePlace(MSFlexGrid1, 0, 0, 0, dH);
+    movePlace(SSTab1, 0, 0, 0, dH);
+    movePlace(TreeView1, 0, 0, 0, dH);
+    movePlace(Frame1, 0, 0, 0, dH);
+    movePlace(Frame2, 0, dH, 0, 0);
+    movePlace(Frame3, 0, dH, 0, 0);
+  }
+  m_lastWidth = width;
+  m_lastHeight = height;
+  applyAllPlaces();
+}
+
+void FrmTamrel::ColWidth(int deltaW) {
+  static constexpr double kShare[6] = {0, 0, 0.5, 0.3, 0.1, 0};
+  adoptLoadedColumnWidths();
+  const int smallest = m_twips.xTwips(kMinColumnPixels);
+  Grid& grid = m_ws->grid;
+  for (int c = 2; c <= 4 && c < grid.cols(); ++c) {
+    const auto at = static_cast<std::size_t>(c);
+    m_columnWidths[at] = static_cast<int>(std::nearbyint(m_columnWidths[at] + deltaW * kShare[c]));
+    m_shownColumnWidths[at] = std::max(m_columnWidths[at], smallest);
+    grid.setColWidth(c, m_shownColumnWidths[at]);
+  }
+  m_seenGridRevision = grid.revision;
+  showColumnWidths();
+}
+
+void FrmTamrel::adoptLoadedColumnWidths() {
+  // A width that differs from the one last shown was set by the grid's loading: it is the
+  // column's new starting point.
+  const Grid& grid = m_ws->grid;
+  for (int c = 0; c < 6 && c < grid.cols(); ++c) {
+    const auto at = static_cast<std::size_t>(c);
+    if (grid.colWidth(c) != m_shownColumnWidths[at]) m_columnWidths[at] = m_shownColumnWidths[at] = grid.colWidth(c);
+  }
+}
+
+void FrmTamrel::showColumnWidths() {
+  const Grid& grid = m_ws->grid;
+  for (int c = 0; c < grid.cols(); ++c) MSFlexGrid1->setColumnWidth(c, m_twips.xPixels(grid.colWidth(c)));
+}
+
+// ---------------------------------------------------------------- binding
+
+void FrmTamrel::connectHandlers() {
+  connect(CmdOpenProj, &QPushButton::clicked, this,
+          [this] { press(CmdOpenProj, [](Workspace& ws) { ws.openSequence("", false); }); });
+  connect(CmdSave, &QPushButton::clicked, this, [this] { press(CmdSave, [](Workspace& ws) { ws.save(); }); });
+  connect(CmdSaveAs, &QPushButton::clicked, this, [this] { press(CmdSaveAs, [](Workspace& ws) { ws.saveAs(); }); });
+  for (int i = 0; i < 2; ++i) {
+    connect(CmdExport[i], &QPushButton::clicked, this,
+            [this, i] { press(CmdExport[i], [i](Workspace& ws) { ws.exportList(i); }); });
+    connect(CmdSortSQL[i], &QPushButton::clicked, this,
+            [this, i] { press(CmdSortSQL[i], [i](Workspace& ws) { ws.sortSQL(i); }); });
+  }
+  connect(CmdExit, &QPushButton::clicked, this, [this] { close(); });
+  connect(CmdAbout, &QPushButton::clicked, this, [this] { about(); });
+  connect(CmdChangePath, &QPushButton::clicked, this,
+          [this] { press(CmdChangePath, [](Workspace& ws) { ws.changePath(); }); });
+  connect(CmdChNewPath, &QPushButton::clicked, this,
+          [this] { press(CmdChNewPath, [](Workspace& ws) { ws.chooseNewPath(); }); });
+  connect(CmdLoadSQL, &QPushButton::clicked, this, [this] { press(CmdLoadSQL, [](Workspace& ws) { ws.FillSQLGrid(); }); });
+  connect(CmdReplaceSQL, &QPushButton::clicked, this,
+          [this] { press(CmdReplaceSQL, [](Workspace& ws) { ws.replaceSQL(); }); });
+  connect(ChkCopyFile, &QCheckBox::clicked, this, [this] { press(ChkCopyFile, [](Workspace& ws) { ws.clickCopyFile(); }); });
+  connect(ChkAllNames, &QCheckBox::clicked, this, [this] { press(ChkAllNames, [](Workspace& ws) { ws.clickAllNames(); }); });
+  // The other boxes are read by the commands when they run; a click only has to be kept.
+  for (QCheckBox* box : {ChkAllProj, ChkOverwrite})
+    connect(box, &QCheckBox::clicked, this, [this, box] { press(box, [](Workspace&) {}); });
+
+  connect(SSTab1, &QTabWidget::currentChanged, this, [this](int tab) {
+    CmdAbout->setVisible(tab == 0);
+    if (tab != 0 || !TxtEditCell->isVisible()) return;
+    closeCellEditor(false);
+  });
+
+  connect(TreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this] { nodeCurrentChanged(); });
+  connect(TreeView1, &QTreeView::clicked, this, [this](const QModelIndex& index) { nodeClicked(index); });
+  connect(TreeView1, &QTreeView::collapsed, this, [this](const QModelIndex& index) { nodeCollapsed(index); });
+  connect(TreeView1, &QTreeView::expanded, this, [this](const QModelIndex& index) { nodeExpanded(index); });
+
+  connect(MSFlexGrid1, &QTableView::doubleClicked, this, [this](const QModelIndex& index) { gridDoubleClicked(index); });
+  connect(MSFlexGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { mirrorGridSelection(); });
+  connect(MSFlexGrid1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this] { mirrorGridSelection(); });
+
+  MSFlexGrid1->installEventFilter(this);
+  TxtEditCell->installEventFilter(this);
+  TxtNewPath->installEventFilter(this);
+}
+
+void FrmTamrel::load(const QString& commandLine) {
+  const auto text = encoded(commandLine);
+  if (!text) {
+    m_prompter->ask(cp1251::ru("Имя файла в командной строке содержит знаки, которых нет в кодовой странице "
+                               "Windows-1251."),
+                    "", Buttons::Ok, Icon::Exclamation);
+    return;
+  }
+  run([&](Workspace& ws) { ws.openSequence(*text, true); });
+}
+
+bool FrmTamrel::run(const std::function<void(Workspace&)>& command) {
+  if (m_inCommand) return false;
+  if (!pullControls()) return false;
+  m_inCommand = true;
+  m_ws->grid.width = static_cast<int>(std::lround(place(MSFlexGrid1).width));
+  command(*m_ws);
+  m_inCommand = false;
+  pushControls();
+  refreshViews();
+  return true;
+}
+
+void FrmTamrel::press(QWidget* button, const std::function<void(Workspace&)>& command) {
+  if (m_inCommand) return;
+  if (button->focusPolicy() != Qt::NoFocus) button->setFocus(Qt::MouseFocusReason);
+  leaveEditors();
+  run(command);
+}
+
+void FrmTamrel::leaveEditors() {
+  if (TxtEditCell->isVisible()) closeCellEditor(false);
+  if (m_newPathFocused) newPathLeft();
+}
+
+bool FrmTamrel::pullControls() {
+  struct Field {
+    QLineEdit* edit;
+    std::string* target;
+    const char* name;
+  };
+  Controls& c = m_ws->controls;
+  const Field fields[] = {{TxtOldPath, &c.TxtOldPath, "Старый путь"},
+                          {TxtNewPath, &c.TxtNewPath, "Новый путь"},
+                          {TxtOldSQL, &c.TxtOldSQL, "Найти"},
+                          {TxtNewSQL, &c.TxtNewSQL, "Заменить"}};
+  for (const Field& f : fields) {
+    if (!encoded(f.edit->text())) {
+      f.edit->setFocus();
+      m_prompter->ask(cp1251::ru("В поле \"") + cp1251::ru(f.name) +
+                          cp1251::ru("\" есть знаки, которых нет в кодовой странице Windows-1251. "
+                                     "Исправьте текст и повторите команду."),
+                      "", Buttons::Ok, Icon::Exclamation);
+      return false;
+    }
+  }
+  for (const Field& f : fields) *f.target = *encoded(f.edit->text());
+  c.ChkAllNames = ChkAllNames->isChecked();
+  c.ChkAllProj = ChkAllProj->isChecked();
+  c.ChkCopyFile = ChkCopyFile->isChecked();
+  c.ChkOverwrite = ChkOverwrite->isChecked();
+  return true;
+}
+
+void FrmTamrel::pushControls() {
+  const Controls& c = m_ws->controls;
+  auto setText = [](QLineEdit* edit, const std::string& bytes) {
+    const QString text = decoded(bytes);
+    if (edit->text() != text) edit->setText(text);
+  };
+  setText(TxtOldPath, c.TxtOldPath);
+  setText(TxtNewPath, c.TxtNewPath);
+  setText(TxtOldSQL, c.TxtOldSQL);
+  setText(TxtNewSQL, c.TxtNewSQL);
+  Label1[0]->setText(decoded(c.Label1_0));
+  Label1[0]->adjustSize();
+  Label1[1]->setText(decoded(c.Label1_1));
+  Label1[1]->adjustSize();
+  ChkAllNames->setEnabled(c.ChkAllNamesEnabled);
+  ChkAllNames->setChecked(c.ChkAllNames);
+  ChkAllProj->setChecked(c.ChkAllProj);
+  ChkCopyFile->setChecked(c.ChkCopyFile);
+  ChkOverwrite->setChecked(c.ChkOverwrite);
+}
+
+void FrmTamrel::refreshViews() {
+  m_syncing = true;
+  if (m_ws->tree.revision != m_seenTreeRevision) {
+    m_seenTreeRevision = m_ws->tree.revision;
+    m_treeModel->reload();
+    for (int i = 1; i <= m_ws->tree.count(); ++i)
+      if (m_ws->tree.node(i).expanded) TreeView1->expand(m_treeModel->indexOfNode(i));
+  }
+  showTreeSelection();
+  if (m_ws->grid.revision != m_seenGridRevision) {
+    adoptLoadedColumnWidths();
+    m_seenGridRevision = m_ws->grid.revision;
+    m_gridModel->reload();
+    showColumnWidths();
+  }
+  showGridSelection();
+  m_syncing = false;
+}
+
+void FrmTamrel::showTreeSelection() {
+  const QModelIndex index = m_treeModel->indexOfNode(m_ws->tree.selected);
+  if (index == TreeView1->currentIndex()) return;
+  const bool was = m_syncing;
+  m_syncing = true;
+  TreeView1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+  if (index.isValid()) TreeView1->scrollTo(index);
+  m_syncing = was;
+}
+
+void FrmTamrel::showGridSelection() {
+  const Grid& g = m_ws->grid;
+  const bool was = m_syncing;
+  m_syncing = true;
+  QItemSelectionModel* sel = MSFlexGrid1->selectionModel();
+  const QModelIndex current = m_gridModel->index(g.row(), g.col());
+  sel->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+  const QModelIndex a = m_gridModel->index(std::min(g.row(), g.rowSel()), std::min(g.col(), g.colSel()));
+  const QModelIndex b = m_gridModel->index(std::max(g.row(), g.rowSel()), std::max(g.col(), g.colSel()));
+  if (a.isValid() && b.isValid())
+    sel->select(QItemSelection(a, b), QItemSelectionModel::ClearAndSelect);
+  else
+    sel->clearSelection();
+  m_syncing = was;
+}
+
+void FrmTamrel::mirrorGridSelection() {
+  if (m_syncing) return;
+  const QModelIndex current = MSFlexGrid1->currentIndex();
+  // Fixed cells are never current in the grid; clicking one leaves the current cell alone.
+  if (!current.isValid() || GridModel::isFixed(current.row(), current.column())) return;
+  int anchorRow = current.row(), anchorCol = current.column();
+  for (const QItemSelectionRange& range : MSFlexGrid1->selectionModel()->selection()) {
+    if (!range.contains(current)) continue;
+    anchorRow = current.row() == range.top() ? range.bottom() : range.top();
+    anchorCol = current.column() == range.left() ? range.right() : range.left();
+    break;
+  }
+  Grid& g = m_ws->grid;
+  g.setRow(anchorRow);
+  g.setCol(anchorCol);
+  g.setRowSel(current.row());
+  g.setColSel(current.column());
+  if (m_seenGridRevision + 0 != g.revision) m_seenGridRevision = g.revision;
+}
+
+void FrmTamrel::nodeCurrentChanged() {
+  // A mouse press is answered by the click that follows it; keys select at once.
+  if (m_syncing || QApplication::mouseButtons() != Qt::NoButton) return;
+  const int node = TreeModel::nodeOf(TreeView1->currentIndex());
+  if (node) run([node](Workspace& ws) { ws.nodeClick(node); });
+}
+
+void FrmTamrel::nodeClicked(const QModelIndex& index) {
+  const int node = TreeModel::nodeOf(index);
+  if (node) run([node](Workspace& ws) { ws.nodeClick(node); });
+}
+
+void FrmTamrel::nodeCollapsed(const QModelIndex& index) {
+  if (m_syncing) return;
+  const int node = TreeModel::nodeOf(index);
+  if (node < 1 || node > m_ws->tree.count()) return;
+  m_ws->nodeCollapse(node);
+  // Only the node's expanded state changed; rebuilding the view would lose the others'.
+  m_seenTreeRevision = m_ws->tree.revision;
+  if (m_ws->tree.node(node).expanded) TreeView1->expand(index);
+}
+
+void FrmTamrel::nodeExpanded(const QModelIndex& index) {
+  const int node = TreeModel::nodeOf(index);
+  if (node >= 1 && node <= m_ws->tree.count()) m_ws->tree.node(node).expanded = true;
+}
+
+void FrmTamrel::gridDoubleClicked(const QModelIndex& index) {
+  if (!index.isValid() || m_inCommand) return;
+  Grid& g = m_ws->grid;
+  const bool header = index.row() == 0;
+  if (header) {
+    // The header row takes a double-click for the column below it.
+    g.setRow(0);
+    g.setCol(index.column());
+  }
+  bool opens = false;
+  run([&](Workspace& ws) { opens = ws.gridDblClick(); });
+  if (header && g.rows() > 1 && g.row() == 0) {
+    g.setRow(1);
+    g.setCol(index.column());
+    m_seenGridRevision = g.revision;
+    showGridSelection();
+  }
+  gridOpensEditor(opens);
+}
+
+void FrmTamrel::gridOpensEditor(bool opens) {
+  if (!opens) return;
+  const EditedCell cell = m_ws->editedCell;
+  const QModelIndex index = m_gridModel->index(cell.row, cell.col);
+  if (!index.isValid()) return;
+  MSFlexGrid1->scrollTo(index);
+  const QRect r = MSFlexGrid1->visualRect(index);
+  const QPoint topLeft = MSFlexGrid1->viewport()->mapTo(m_sqlPage, r.topLeft());
+  const bool wasVisible = TxtEditCell->isVisible();
+  TxtEditCell->setGeometry(QRect(topLeft, r.size()));
+  if (wasVisible) return;
+  TxtEditCell->setText(decoded(m_ws->grid.textMatrix(cell.row, cell.col)));
+  TxtEditCell->show();
+  TxtEditCell->raise();
+  TxtEditCell->setFocus(Qt::OtherFocusReason);
+  TxtEditCell->selectAll();
+}
+
+void FrmTamrel::closeCellEditor(bool escape) {
+  if (m_closingEditor || !TxtEditCell->isVisible()) return;
+  m_closingEditor = true;
+  const auto text = encoded(TxtEditCell->text());
+  if (!text && !escape) {
+    m_prompter->ask(cp1251::ru("В ячейке есть знаки, которых нет в кодовой странице Windows-1251. "
+                               "Исправьте текст или нажмите Esc."),
+                    "", Buttons::Ok, Icon::Exclamation);
+    m_closingEditor = false;
+    return;
+  }
+  const std::string bytes = text.value_or(std::string());
+  if (run([&](Workspace& ws) { ws.closeEditor(bytes, escape); })) {
+    TxtEditCell->hide();
+    applyPlace(TxtEditCell);  // hidden, it keeps its design place
+    if (SSTab1->currentIndex() == 1 && !QApplication::focusWidget()) MSFlexGrid1->setFocus();
+    if (QApplication::focusWidget() == TxtEditCell || !QApplication::focusWidget()) MSFlexGrid1->setFocus();
+  }
+  m_closingEditor = false;
+}
+
+void FrmTamrel::newPathLeft() {
+  m_newPathFocused = false;
+  run([](Workspace& ws) { ws.newPathLostFocus(); });
+}
+
+bool FrmTamrel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == TxtNewPath) {
+    if (event->type() == QEvent::FocusIn) m_newPathFocused = true;
+    if (event->type() == QEvent::FocusOut && m_newPathFocused && !m_inCommand) {
+      const auto reason = static_cast<QFocusEvent*>(event)->reason();
+      // A message box or menu takes the focus only for a moment; the user has not left the box.
+      if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) newPathLeft();
+    }
+  } else if (watched == TxtEditCell) {
+    if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+        closeCellEditor(key == Qt::Key_Escape);
+        return true;
+      }
+    } else if (event->type() == QEvent::FocusOut && !m_inCommand) {
+      const auto reason = static_cast<QFocusEvent*>(event)->reason();
+      if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) closeCellEditor(false);
+    }
+  } else if (watched == MSFlexGrid1 && event->type() == QEvent::KeyPress) {
+    const int vk = virtualKey(static_cast<QKeyEvent*>(event)->key());
+    if (vk == 113 || vk == 116 || vk == 117) {
+      bool opens = false;
+      run([&](Workspace& ws) { opens = ws.gridKeyDown(vk); });
+      gridOpensEditor(opens);
+      return true;
+    }
+    if (vk != 0 && !m_inCommand) run([vk](Workspace& ws) { ws.gridKeyDown(vk); });
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- About, Exit, closing
+
+std::string FrmTamrel::aboutText() {
+  return cp1251::ru(
+      "Tamrel v1.1\r\n"
+      "Разработчики Tamrel\r\n"
+      "Замечания и предложения присылайте по адресу:\r\n"
+      "mailto:tamrel@example.org\r\n"
+      "\r\n"
+      "2026");
+}
+
+void FrmTamrel::about() { m_prompter->ask(aboutText(), "About Tamrel", Buttons::Ok, Icon::None); }
+
+void FrmTamrel::closeEvent(QCloseEvent* event) {
+  // Unsaved edits are dropped without a question; the project file is never held open.
+  event->accept();
+}
+
+}  // namespace tamrel::gui

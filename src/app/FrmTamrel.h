@@ -1,0 +1,168 @@
+// The main window: every control in its design place (kept in twips), bound to one
+// Workspace. Each handler copies the widgets into the workspace's controls, calls the
+// workspace's command and shows what it changed; the rules themselves live in the core.
+#pragma once
+
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "Twips.h"
+#include "platform/PosixFileSystem.h"
+#include "workspace/Workspace.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+class QTreeView;
+
+namespace tamrel::gui {
+
+class GridModel;
+class TreeModel;
+
+// What the tests put in place of the real dialogs; left empty, the window makes its own.
+struct Injected {
+  Prompter* prompter = nullptr;
+  FileDialog* fileDialog = nullptr;
+  DirectoryChooser* chooser = nullptr;
+};
+
+class FrmTamrel final : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit FrmTamrel(Injected injected = {}, QWidget* parent = nullptr);
+  ~FrmTamrel() override;
+
+  // The Load event: the open sequence with the command-line text (UTF-8, as the process got it).
+  void load(const QString& commandLine);
+
+  Workspace& workspace() { return *m_ws; }
+  const Twips& twips() const { return m_twips; }
+  // A control's place in twips, inside its container.
+  TwipRect place(const QWidget* control) const;
+  // The size memory: smallest and last width and height, whole twips (0 before the first resize).
+  int minWidth() const { return m_minWidth; }
+  int minHeight() const { return m_minHeight; }
+  int lastWidth() const { return m_lastWidth; }
+  int lastHeight() const { return m_lastHeight; }
+
+  static std::string aboutText();  // Windows-1251, the six lines of the About box
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void buildControls();
+  void buildMainTab(QWidget* page);
+  void buildSqlTab(QWidget* page);
+  void buildBottomFrame();
+  void setTabOrder();
+  void connectHandlers();
+  QPushButton* pictureButton(QWidget* parent, const char* name, int which, const char* tip);
+
+  void setPlace(QWidget* control, double left, double top, double width, double height);
+  void setLabelPlace(QLabel* label, double left, double top);
+  void applyPlace(QWidget* control);
+  void applyAllPlaces();
+  void movePlace(QWidget* control, double dLeft, double dTop, double dWidth, double dHeight);
+
+  void ColWidth(int deltaW);
+  void adoptLoadedColumnWidths();
+  void showColumnWidths();
+
+  // A command: the widgets into the workspace, the call, the workspace back into the widgets.
+  bool run(const std::function<void(Workspace&)>& command);
+  // A button's command: the editors that hold the focus let go of it first, as they would
+  // when the click takes the focus.
+  void press(QWidget* button, const std::function<void(Workspace&)>& command);
+  void leaveEditors();
+  bool pullControls();
+  void pushControls();
+  void refreshViews();
+  void showTreeSelection();
+  void showGridSelection();
+  void mirrorGridSelection();
+
+  void nodeCurrentChanged();
+  void nodeClicked(const class QModelIndex& index);
+  void nodeCollapsed(const class QModelIndex& index);
+  void nodeExpanded(const class QModelIndex& index);
+  void gridDoubleClicked(const class QModelIndex& index);
+  void gridOpensEditor(bool opens);
+  void closeCellEditor(bool escape);
+  void newPathLeft();
+  void about();
+
+  Twips m_twips;
+  std::unique_ptr<Prompter> m_ownPrompter;
+  std::unique_ptr<FileDialog> m_ownDialog;
+  std::unique_ptr<DirectoryChooser> m_ownChooser;
+  std::unique_ptr<Progress> m_progress;
+  PosixFileSystem m_fileSystem;
+  Prompter* m_prompter = nullptr;
+  std::unique_ptr<Workspace> m_ws;
+  TreeModel* m_treeModel = nullptr;
+  GridModel* m_gridModel = nullptr;
+  unsigned long m_seenTreeRevision = ~0ul;
+  unsigned long m_seenGridRevision = ~0ul;
+
+  std::map<const QWidget*, TwipRect> m_places;
+  int m_minWidth = 0, m_minHeight = 0, m_lastWidth = 0, m_lastHeight = 0;
+  // The grid columns' widths as the resize arithmetic has them, before the smallest sound
+  // width is applied, so that growing back returns each column where it was.
+  std::array<int, 6> m_columnWidths{};
+  std::array<int, 6> m_shownColumnWidths{};
+
+  bool m_inCommand = false;
+  bool m_syncing = false;
+  bool m_newPathFocused = false;
+  bool m_closingEditor = false;
+
+  QTabWidget* SSTab1 = nullptr;
+  QWidget* m_mainPage = nullptr;
+  QWidget* m_sqlPage = nullptr;
+  QTreeView* TreeView1 = nullptr;
+  QGroupBox* Frame1 = nullptr;
+  QLabel* Label1[2] = {};
+  QLineEdit* TxtOldPath = nullptr;
+  QLineEdit* TxtNewPath = nullptr;
+  QPushButton* CmdChNewPath = nullptr;
+  QCheckBox* ChkAllNames = nullptr;
+  QCheckBox* ChkAllProj = nullptr;
+  QCheckBox* ChkCopyFile = nullptr;
+  QCheckBox* ChkOverwrite = nullptr;
+  QPushButton* CmdChangePath = nullptr;
+  QPushButton* CmdAbout = nullptr;
+  QTableView* MSFlexGrid1 = nullptr;
+  QLineEdit* TxtEditCell = nullptr;
+  QGroupBox* Frame3 = nullptr;
+  QLabel* Label2 = nullptr;
+  QLineEdit* TxtOldSQL = nullptr;
+  QLabel* Label3 = nullptr;
+  QLineEdit* TxtNewSQL = nullptr;
+  QPushButton* CmdReplaceSQL = nullptr;
+  QPushButton* CmdSortSQL[2] = {};
+  QPushButton* CmdLoadSQL = nullptr;
+  QGroupBox* Frame2 = nullptr;
+  QPushButton* CmdOpenProj = nullptr;
+  QPushButton* CmdSave = nullptr;
+  QPushButton* CmdSaveAs = nullptr;
+  QPushButton* CmdExport[2] = {};
+  QProgressBar* ProgressBar1 = nullptr;
+  QPushButton* CmdExit = nullptr;
+};
+
+}  // namespace tamrel::gui

@@ -1,0 +1,31 @@
+// The SQL grid view's model: the core Grid cell for cell, row 0 and column 0 drawn as the
+// fixed header cells they are, so that the core's row and column numbers are the view's.
+#pragma once
+
+#include <QAbstractTableModel>
+
+#include "sql/Grid.h"
+
+namespace tamrel::gui {
+
+class GridModel final : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  explicit GridModel(const Grid& grid, QObject* parent = nullptr) : QAbstractTableModel(parent), m_grid(grid) {}
+
+  void reload() {
+    beginResetModel();
+    endResetModel();
+  }
+  static bool isFixed(int row, int col) { return row == 0 || col == 0; }
+
+  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_grid.rows(); }
+  int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_grid.cols(); }
+  QVariant data(const QModelIndex& index, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+ private:
+  const Grid& m_grid;
+};
+
+}  // namespace tamrel::gui

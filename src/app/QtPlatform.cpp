@@ -1,0 +1,145 @@
+#include "QtPlatform.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+
+#include "text/CodePage.h"
+
+namespace tamrel::gui {
+
+QString decoded(const std::string& bytes) { return QString::fromStdString(cp1251::toUtf8(bytes)); }
+
+std::optional<std::string> encoded(const QString& text) { return cp1251::fromUtf8(text.toStdString()); }
+
+QString messageText(const std::string& bytes) {
+  QString text = decoded(bytes);
+  text.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return text;
+}
+
+QString qtFilter(const std::string& filter) {
+  const QStringList parts = decoded(filter).split(QLatin1Char('|'));
+  QStringList choices;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QString patterns = parts[i + 1];
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    choices << parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')');
+  }
+  if (parts.size() % 2 == 1 && !parts.back().isEmpty()) choices << parts.back();
+  return choices.join(QStringLiteral(";;"));
+}
+
+namespace {
+
+// Plain text as rich text, with a mailto: address made a link that opens the mail program.
+QString withLinks(const QString& plain) {
+  QString html = plain.toHtmlEscaped();
+  static const QRegularExpression mail(QStringLiteral(R"((mailto:[^\s<>&]+))"));
+  html.replace(mail, QStringLiteral(R"(<a href="\1">\1</a>)"));
+  html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+  return html;
+}
+
+}  // namespace
+
+Answer QtPrompter::ask(const std::string& text, const std::string& title, Buttons buttons, Icon icon) {
+  QMessageBox box(m_parent);
+  box.setWindowTitle(title.empty() ? QString::fromLatin1(kAppTitle) : decoded(title));
+  const QString plain = messageText(text);
+  if (plain.contains(QStringLiteral("mailto:"))) {
+    box.setTextFormat(Qt::RichText);
+    box.setTextInteractionFlags(Qt::TextBrowserInteraction);
+    box.setText(withLinks(plain));
+  } else {
+    box.setTextFormat(Qt::PlainText);
+    box.setText(plain);
+  }
+  switch (icon) {
+    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case Icon::Exclamation: box.setIcon(QMessageBox::Warning); break;
+    case Icon::Stop: box.setIcon(QMessageBox::Critical); break;
+  }
+  switch (buttons) {
+    case Buttons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
+    case Buttons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case Buttons::AbortRetryIgnore:
+      box.setStandardButtons(QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore);
+      break;
+  }
+  switch (box.exec()) {
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    case QMessageBox::Abort: return Answer::Abort;
+    case QMessageBox::Retry: return Answer::Retry;
+    case QMessageBox::Ignore: return Answer::Ignore;
+    default: break;
+  }
+  // The close box of a question box answers as its safe button.
+  switch (buttons) {
+    case Buttons::YesNo: return Answer::No;
+    case Buttons::AbortRetryIgnore: return Answer::Abort;
+    case Buttons::Ok: break;
+  }
+  return Answer::Ok;
+}
+
+std::optional<FileDialogResult> QtFileDialog::show(bool save) {
+  QFileDialog dialog(m_parent);
+  dialog.setWindowTitle(decoded(settings.title));
+  dialog.setNameFilter(qtFilter(settings.filter));
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  // The commands ask their own overwrite question, with their own words and backup.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+  const QString name = decoded(settings.fileName);
+  QString dir = settings.initDir.empty() ? m_lastDir : decoded(settings.initDir);
+  if (!name.isEmpty()) {
+    const QFileInfo info(name);
+    if (info.isAbsolute()) dir = info.absolutePath();
+    dialog.selectFile(info.fileName());
+  }
+  if (!dir.isEmpty()) dialog.setDirectory(dir);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  const QString chosen = dialog.selectedFiles().front();
+  const auto full = encoded(chosen);
+  const auto title = encoded(QFileInfo(chosen).fileName());
+  if (!full || !title) {
+    m_prompter.ask(cp1251::ru("Имя файла содержит знаки, которых нет в кодовой странице Windows-1251."), "",
+                   Buttons::Ok, Icon::Exclamation);
+    return std::nullopt;
+  }
+  m_lastDir = QFileInfo(chosen).absolutePath();
+  settings.fileName = *full;
+  return FileDialogResult{*full, *title};
+}
+
+void QtProgress::start(std::int64_t maximum) {
+  m_maximum = maximum > 0 ? maximum : 1;
+  m_bar->setRange(0, 1000);
+  m_bar->setValue(0);
+  m_bar->show();
+  m_bar->repaint();
+  m_sincePaint.start();
+}
+
+void QtProgress::set(std::int64_t value) {
+  // Reports come once a line; painting them all would cost more than the reading itself.
+  if (m_sincePaint.isValid() && m_sincePaint.elapsed() < 30) return;
+  const std::int64_t clipped = value < 0 ? 0 : (value > m_maximum ? m_maximum : value);
+  m_bar->setValue(static_cast<int>(clipped * 1000 / m_maximum));
+  m_bar->repaint();
+  m_sincePaint.restart();
+}
+
+void QtProgress::finish() {
+  m_bar->setValue(m_bar->maximum());
+  m_bar->hide();
+}
+
+}  // namespace tamrel::gui

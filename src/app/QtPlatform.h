@@ -1,0 +1,64 @@
+// The Qt faces of the platform interfaces: message boxes, the shared file dialog, and the
+// progress bar of the bottom frame.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QString>
+
+#include "platform/FileDialog.h"
+#include "platform/Progress.h"
+#include "platform/Prompter.h"
+
+class QProgressBar;
+class QWidget;
+
+namespace tamrel::gui {
+
+// A core text (Windows-1251) for a widget, and back; nothing when the code page cannot hold it.
+QString decoded(const std::string& bytes);
+std::optional<std::string> encoded(const QString& text);
+
+// A message text of the core as the box shows it: its "\n\r" (and CR LF) breaks as line breaks.
+QString messageText(const std::string& bytes);
+
+// "desc|pattern|desc|pattern" as Qt's "desc (pattern);;desc (pattern)".
+QString qtFilter(const std::string& filter);
+
+class QtPrompter final : public Prompter {
+ public:
+  explicit QtPrompter(QWidget* parent) : m_parent(parent) {}
+  Answer ask(const std::string& text, const std::string& title, Buttons buttons, Icon icon) override;
+
+ private:
+  QWidget* m_parent;
+};
+
+// One instance for the whole window, so that what one use leaves (the file name, the last
+// directory) is what the next use starts from.
+class QtFileDialog final : public FileDialog {
+ public:
+  QtFileDialog(QWidget* parent, Prompter& prompter) : m_parent(parent), m_prompter(prompter) {}
+  std::optional<FileDialogResult> showOpen() override { return show(false); }
+  std::optional<FileDialogResult> showSave() override { return show(true); }
+
+ private:
+  std::optional<FileDialogResult> show(bool save);
+  QWidget* m_parent;
+  Prompter& m_prompter;
+  QString m_lastDir;
+};
+
+class QtProgress final : public Progress {
+ public:
+  explicit QtProgress(QProgressBar* bar) : m_bar(bar) {}
+  void start(std::int64_t maximum) override;
+  void set(std::int64_t value) override;
+  void finish() override;
+
+ private:
+  QProgressBar* m_bar;
+  std::int64_t m_maximum = 0;
+  QElapsedTimer m_sincePaint;
+};
+
+}  // namespace tamrel::gui
