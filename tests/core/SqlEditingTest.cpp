@@ -202,6 +202,29 @@ TEST_F(SqlEditing, ReplaceWorksOnTheSelectedBlockIgnoringCaseAndNeverOnColumnOne
   EXPECT_TRUE(h.prompter.asked.empty());
 }
 
+TEST_F(SqlEditing, ALineBreakNeverEntersACell) {
+  // The writer gives each cell one line of the project: a break would split the query line.
+  for (const std::string& text : {std::string("a\r\nb"), std::string("a\nb"), std::string("a\rb")}) {
+    h.prompter.asked.clear();
+    grid().setRow(1);
+    grid().setCol(4);
+    ASSERT_TRUE(h.ws.gridDblClick());
+    h.ws.closeEditor(text, false);
+    EXPECT_EQ(grid().textMatrix(1, 4), "type = 'a'");
+    grid().setRow(1);
+    grid().setCol(2);
+    grid().setRowSel(3);
+    grid().setColSel(5);
+    h.ws.controls.TxtOldSQL = "a";
+    h.ws.controls.TxtNewSQL = text;
+    h.ws.replaceSQL();
+    EXPECT_EQ(column(2), (Texts{"name", "id", "a"}));
+    ASSERT_EQ(h.prompter.asked.size(), 2u);
+    EXPECT_NE(h.prompter.asked[0].text.find("Ячейка не изменена"), std::string::npos);
+    EXPECT_NE(h.prompter.asked[1].text.find("Замена не сделана"), std::string::npos);
+  }
+}
+
 TEST_F(SqlEditing, ReplaceThatWouldOverflowACellLeavesItAndSaysSo) {
   const std::string longText = std::string(40000, 'b') + "a";
   grid().setTextMatrix(2, 4, longText);

@@ -13,6 +13,10 @@ namespace {
 constexpr int kKeyF2 = 113;
 constexpr int kKeyF5 = 116;
 constexpr int kKeyF6 = 117;
+
+// The writer puts each cell into one line of the project; a line break inside it would split
+// the query line and shift every line after it, so such a text never enters the grid.
+bool hasLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
 }  // namespace
 
 bool Workspace::gridDblClick() {
@@ -39,6 +43,12 @@ void Workspace::closeEditor(const std::string& editorText, bool escape) {
   // least of all into the sequence numbers the writer relies on.
   if (r < 1 || r >= grid.rows() || c < 2 || c >= grid.cols()) return;
   if (escape) return;  // the cell keeps what it holds
+  if (hasLineBreak(editorText)) {
+    m_platform.prompter.ask(cp1251::ru("Текст ячейки содержит перевод строки, а запрос в проекте занимает одну "
+                                       "строку.\n\rЯчейка не изменена."),
+                            "", Buttons::Ok, Icon::Exclamation);
+    return;
+  }
   grid.setTextMatrix(r, c, editorText);
 }
 
@@ -51,6 +61,12 @@ void Workspace::sortSQL(int index) {
 void Workspace::replaceSQL() {
   const std::string& find = controls.TxtOldSQL;
   if (find.empty()) return;
+  if (hasLineBreak(controls.TxtNewSQL)) {
+    m_platform.prompter.ask(cp1251::ru("Текст замены содержит перевод строки, а запрос в проекте занимает одну "
+                                       "строку.\n\rЗамена не сделана."),
+                            "", Buttons::Ok, Icon::Exclamation);
+    return;
+  }
   const int firstRow = std::max(1, std::min(grid.row(), grid.rowSel()));
   const int lastRow = std::max(grid.row(), grid.rowSel());
   const int firstCol = std::min(grid.col(), grid.colSel());
