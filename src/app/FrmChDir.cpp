@@ -1,0 +1,226 @@
+#include "FrmChDir.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTimer>
+#include <QTreeView>
+
+#include "platform/PosixFileSystem.h"
+#include "replace/DriveList.h"
+#include "text/CodePage.h"
+
+namespace tamrel::gui {
+
+namespace {
+
+QString unicode(const std::string& cp1251Text) { return QString::fromStdString(cp1251::toUtf8(cp1251Text)); }
+
+std::string withSlashes(std::string path) {
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  return path;
+}
+
+}  // namespace
+
+FrmChDir::FrmChDir(FileSystem& fileSystem, Prompter& prompter, QWidget* parent)
+    : QDialog(parent), m_fileSystem(fileSystem), m_prompter(prompter) {
+  setObjectName("FrmChDir");
+  setWindowTitle(QString());
+  setModal(true);
+
+  // The window is laid out in twips; 1440 of them are one logical inch of this screen.
+  const double dpiX = logicalDpiX(), dpiY = logicalDpiY();
+  auto px = [](int twips, double dpi) { return static_cast<int>(twips * dpi / 1440.0 + 0.5); };
+  auto place = [&](QWidget* w, int left, int top, int width, int height) {
+    w->setGeometry(px(left, dpiX), px(top, dpiY), px(width, dpiX), px(height, dpiY));
+  };
+  setFixedSize(px(3750, dpiX), px(4065, dpiY));
+
+  m_drive1 = new QComboBox(this);
+  m_drive1->setObjectName("Drive1");
+  place(m_drive1, 120, 120, 3372, 288);
+
+  m_model = new QFileSystemModel(this);
+  // Hidden directories stay out of sight, as "."-names are hidden everywhere in the program.
+  m_model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+  m_model->setReadOnly(true);
+  m_model->setRootPath("/");
+
+  m_dir1 = new QTreeView(this);
+  m_dir1->setObjectName("Dir1");
+  m_dir1->setModel(m_model);
+  for (int column = 1; column < m_model->columnCount(); ++column) m_dir1->hideColumn(column);
+  m_dir1->setHeaderHidden(true);
+  m_dir1->setSelectionMode(QAbstractItemView::SingleSelection);
+  m_dir1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  place(m_dir1, 120, 600, 3372, 2448);
+
+  m_open = new QPushButton(unicode(cp1251::ru("Открыть")), this);
+  m_open->setObjectName("CmdOpenExit_0");
+  m_open->setDefault(true);
+  place(m_open, 720, 3360, 972, 372);
+
+  m_cancel = new QPushButton(unicode(cp1251::ru("Отмена")), this);
+  m_cancel->setObjectName("CmdOpenExit_1");
+  m_cancel->setAutoDefault(false);
+  place(m_cancel, 2046, 3360, 972, 372);
+
+  setTabOrder(m_drive1, m_dir1);
+  setTabOrder(m_dir1, m_open);
+  setTabOrder(m_open, m_cancel);
+
+  connect(m_drive1, &QComboBox::currentIndexChanged, this, &FrmChDir::driveChanged);
+  connect(m_dir1->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { dirActivated(); });
+  // The model lists directories in the background; when one on the way to the shown
+  // directory arrives, the rows below it move, so the shown directory is brought back into view.
+  connect(m_model, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
+    const QString current = m_model->filePath(m_dir1->currentIndex());
+    if (current.isEmpty()) return;
+    if (current == loaded || current.startsWith(loaded.endsWith('/') ? loaded : loaded + '/'))
+      m_dir1->scrollTo(m_dir1->currentIndex(), QAbstractItemView::PositionAtCenter);
+  });
+  connect(m_open, &QPushButton::clicked, this, &FrmChDir::openClicked);
+  // Esc and the close box reject too, and so give the same empty choice as "Отмена".
+  connect(m_cancel, &QPushButton::clicked, this, &FrmChDir::cancelClicked);
+
+  reset();
+}
+
+FrmChDir::~FrmChDir() = default;
+
+std::string FrmChDir::choose(const ChooserPreset& preset) {
+  m_returnPath.clear();
+  reset();
+  applyPreset(preset);
+  m_dir1->setFocus();
+  exec();
+  return m_returnPath;
+}
+
+std::string FrmChDir::currentPath() const { return m_drives ? m_drives->path() : std::string(); }
+
+void FrmChDir::closeEvent(QCloseEvent* event) {
+  m_returnPath.clear();
+  QDialog::closeEvent(event);
+}
+
+void FrmChDir::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // The list has its size only now; scrolling before it was shown did not take.
+  QTimer::singleShot(0, this, [this] { m_dir1->scrollTo(m_dir1->currentIndex(), QAbstractItemView::PositionAtCenter); });
+}
+
+void FrmChDir::reset() {
+  m_drives = std::make_unique<DriveList>(m_fileSystem, m_prompter);
+  fillDrives();
+  showPath();
+}
+
+void FrmChDir::applyPreset(const ChooserPreset& preset) {
+  if (preset.drive) {
+    const auto& drives = m_drives->drives();
+    for (std::size_t i = 0; i < drives.size(); ++i) {
+      if (drives[i].root == *preset.drive) {
+        if (static_cast<int>(i) != m_drives->current()) {
+          m_drives->change(static_cast<int>(i));
+          showDrive();
+          showPath();
+        }
+        break;
+      }
+    }
+  }
+  if (preset.directory && !preset.directory->empty()) {
+    std::string dir = withSlashes(*preset.directory);
+    if (dir[0] != '/') dir = m_fileSystem.currentDir() + "/" + dir;
+    // The preset may be written in other letter case than the directory on disk; the list
+    // shows, and "Открыть" returns, the directory's own name.
+    std::string native = cp1251::toUtf8(dir);
+    if (!QFileInfo(QString::fromStdString(native)).isDir()) {
+      if (auto* posix = dynamic_cast<PosixFileSystem*>(&m_fileSystem)) {
+        if (auto resolved = posix->resolve(dir)) native = *resolved;
+      }
+    }
+    if (QFileInfo(QString::fromStdString(native)).isDir()) {
+      const QString clean = QDir::cleanPath(QString::fromStdString(native));
+      if (auto projectForm = cp1251::fromUtf8(clean.toStdString())) {
+        m_drives->setPath(*projectForm);
+        showDrive();
+        showPath();
+      }
+    }
+  }
+}
+
+void FrmChDir::fillDrives() {
+  m_filling = true;
+  m_drive1->clear();
+  for (const Volume& v : m_drives->drives()) m_drive1->addItem(unicode(v.label), unicode(v.root));
+  m_drive1->setCurrentIndex(m_drives->current());
+  m_filling = false;
+}
+
+void FrmChDir::showDrive() {
+  m_filling = true;
+  m_drive1->setCurrentIndex(m_drives->current());
+  m_filling = false;
+}
+
+void FrmChDir::showPath() {
+  const QModelIndex index = m_model->index(QString::fromStdString(cp1251::toUtf8(m_drives->path())));
+  if (!index.isValid()) return;
+  m_filling = true;
+  for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) m_dir1->expand(up);
+  m_dir1->expand(index);
+  m_dir1->setCurrentIndex(index);
+  m_dir1->scrollTo(index, QAbstractItemView::PositionAtCenter);
+  m_filling = false;
+}
+
+void FrmChDir::driveChanged(int index) {
+  if (m_filling || index < 0) return;
+  m_drives->change(index);
+  // A refused drive has put the list back on the previous one.
+  showDrive();
+  showPath();
+}
+
+void FrmChDir::dirActivated() {
+  if (m_filling) return;
+  const QModelIndex index = m_dir1->currentIndex();
+  if (!index.isValid()) return;
+  const QString native = QDir::cleanPath(m_model->filePath(index));
+  if (auto projectForm = cp1251::fromUtf8(native.toStdString())) {
+    m_drives->setPath(*projectForm);
+  } else {
+    // A name outside the project's code page cannot be written into the project; "Открыть"
+    // refuses it instead of returning another directory.
+    m_drives->setPath(std::string());
+  }
+  showDrive();
+}
+
+void FrmChDir::openClicked() {
+  if (m_drives->path().empty()) {
+    m_prompter.ask(cp1251::ru("Имя этой директории содержит знаки, которых нет в кодировке проекта "
+                              "(Windows-1251). Выберите другую директорию."),
+                   {}, Buttons::Ok, Icon::Exclamation);
+    return;
+  }
+  m_returnPath = m_drives->path();
+  accept();
+}
+
+void FrmChDir::cancelClicked() {
+  m_returnPath.clear();
+  reject();
+}
+
+}  // namespace tamrel::gui

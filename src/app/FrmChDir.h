@@ -1,0 +1,71 @@
+// The program's own modal directory chooser: a drive list of the mounted volumes above a tree
+// of directories, "Открыть" and "Отмена". The drive rules (the labels, following the opened
+// directory, the "Диск ... недоступен" fallback) are the core's DriveList; this window only
+// shows it and reports what the user opened.
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+#include <string>
+
+#include "platform/DirectoryChooser.h"
+#include "platform/FileSystem.h"
+#include "platform/Prompter.h"
+
+class QComboBox;
+class QFileSystemModel;
+class QPushButton;
+class QTreeView;
+
+namespace tamrel {
+class DriveList;
+}
+
+namespace tamrel::gui {
+
+class FrmChDir final : public QDialog, public DirectoryChooser {
+  Q_OBJECT
+
+ public:
+  FrmChDir(FileSystem& fileSystem, Prompter& prompter, QWidget* parent = nullptr);
+  ~FrmChDir() override;
+
+  // Starts afresh on the volumes as they are now, applies the preset, waits for the user and
+  // returns ReturnPath (Windows-1251; empty after "Отмена" or the close box).
+  std::string choose(const ChooserPreset& preset) override;
+
+  // The choice of the last use; it outlives the window's closing.
+  const std::string& returnPath() const { return m_returnPath; }
+
+  // For the window's tests: the directory list's path as the core sees it.
+  std::string currentPath() const;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void reset();
+  void applyPreset(const ChooserPreset& preset);
+  void fillDrives();
+  void showDrive();
+  void showPath();
+  void driveChanged(int index);
+  void dirActivated();
+  void openClicked();
+  void cancelClicked();
+
+  FileSystem& m_fileSystem;
+  Prompter& m_prompter;
+  std::unique_ptr<DriveList> m_drives;
+  std::string m_returnPath;
+  QComboBox* m_drive1 = nullptr;
+  QTreeView* m_dir1 = nullptr;
+  QFileSystemModel* m_model = nullptr;
+  QPushButton* m_open = nullptr;
+  QPushButton* m_cancel = nullptr;
+  bool m_filling = false;
+};
+
+}  // namespace tamrel::gui
