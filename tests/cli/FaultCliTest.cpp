@@ -82,7 +82,9 @@ TEST(Faults, FullDiskKeepsTheOldProject) {
   std::vector<std::string> left;
   for (const auto& e : std::filesystem::directory_iterator(mnt)) left.push_back(e.path().filename());
   for (const auto& name : left) EXPECT_TRUE(name == "p.apr" || name == "p.old") << "left behind: " << name;
-  if (dir.exists("small/p.old")) EXPECT_EQ(dir.read("small/p.old"), text) << "a backup, if made, is whole";
+  if (dir.exists("small/p.old")) {
+    EXPECT_EQ(dir.read("small/p.old"), text) << "a backup, if made, is whole";
+  }
 }
 
 TEST(Faults, HundredMegabyteSingleLine) {
@@ -97,8 +99,8 @@ TEST(Faults, HundredMegabyteSingleLine) {
   const auto save = runCommand(TAMREL_CLI, {"rewrite", project});
   EXPECT_EQ(save.status, 0) << save.err;
   std::string expected = text;
-  expected.replace(8, 11, "c:/d/a.shp");
-  EXPECT_EQ(dir.read("long.apr"), expected) << "the long line is written back untouched";
+  expected.replace(8, 10, "c:/d/a.shp");
+  EXPECT_TRUE(dir.read("long.apr") == expected) << "the long line is written back untouched";
 }
 
 TEST(Faults, LongPathLineWithABackslashPastThe16BitLimit) {

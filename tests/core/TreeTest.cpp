@@ -174,3 +174,19 @@ TEST(NodeSelection, TheRootCannotCollapse) {
 
 }  // namespace
 }  // namespace tamrel
+
+namespace tamrel {
+namespace {
+
+TEST(FillTree, PathPastThe16BitLimitIsReportedAndLeftOut) {
+  Harness h;
+  h.ws.project.ProjFileFullName = "P";
+  setPaths(h.ws, {"c:/d/a.shp", "c:/" + std::string(40000, 'x') + "/b.shp"});
+  h.ws.FillTree();
+  ASSERT_EQ(h.prompter.asked.size(), 1u);
+  EXPECT_NE(h.prompter.asked[0].text.find("32 767"), std::string::npos);
+  EXPECT_EQ(h.ws.tree.count(), 3) << "root, c:/d/ and a.shp";
+}
+
+}  // namespace
+}  // namespace tamrel

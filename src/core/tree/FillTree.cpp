@@ -20,13 +20,15 @@ void Workspace::FillTree() {
   progress.start(n);
   tree.clear();
   tree.add("", "r", project.ProjFileFullName, static_cast<int>(Image::root));
-  const std::string firstDir = DirName(paths[0].path);
+  const std::string firstDir =
+      paths[0].path.size() > static_cast<std::size_t>(kMax16) ? std::string() : DirName(paths[0].path);
   tree.add("r", directoryKey(firstDir), firstDir, static_cast<int>(Image::clsfold));
   std::string prevDirUpper = cp1251::upper(firstDir);
   std::string prevFileUpper;
   int lastAdded = tree.count();
   bool exists = false;
   int icon = 0;
+  bool reportedLongPath = false;
 
   auto addNode = [&](std::string_view parentKey, std::string key, std::string text, int image) {
     try {
@@ -40,6 +42,15 @@ void Workspace::FillTree() {
   for (int i = 0; i < n; ++i) {
     progress.set(i);
     const std::string& path = paths[static_cast<std::size_t>(i)].path;
+    if (path.size() > static_cast<std::size_t>(kMax16)) {
+      // Positions in such a path overflow the 16-bit counters: the entry gets no node.
+      if (!reportedLongPath)
+        m_platform.prompter.ask(cp1251::ru("Путь длиннее 32 767 знаков не показан в дереве:") + "\n\r" +
+                                    path.substr(0, 200) + "...",
+                                "", Buttons::Ok, Icon::Exclamation);
+      reportedLongPath = true;
+      continue;
+    }
     const std::string dir = DirName(path);
     const std::string file = dir.size() == path.size() ? std::string() : path.substr(dir.size());
     const std::size_t dot = file.find('.');
