@@ -69,7 +69,10 @@ FrmTamrel::FrmTamrel(Injected injected, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FrmTamrel"));
   setWindowTitle(u("Смена пути в проекте"));
   setWindowIcon(appIcon());
-  if (QScreen* s = screen()) m_twips = Twips(s->logicalDotsPerInchX(), s->logicalDotsPerInchY());
+  if (injected.dpi > 0)
+    m_twips = Twips(injected.dpi, injected.dpi);
+  else if (QScreen* s = screen())
+    m_twips = Twips(s->logicalDotsPerInchX(), s->logicalDotsPerInchY());
 
   if (!injected.prompter) m_ownPrompter = std::make_unique<QtPrompter>(this);
   m_prompter = injected.prompter ? injected.prompter : m_ownPrompter.get();

@@ -35,6 +35,7 @@ struct Injected {
   Prompter* prompter = nullptr;
   FileDialog* fileDialog = nullptr;
   DirectoryChooser* chooser = nullptr;
+  double dpi = 0;  // the logical dots per inch that twips are converted at; 0: the screen's
 };
 
 class FrmTamrel final : public QWidget {

@@ -28,15 +28,6 @@ using test::cp;
 using test::ScriptedPrompter;
 using test::TempDir;
 
-QApplication& app() {
-  if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return *existing;
-  static int argc = 1;
-  static char name[] = "tamrel_app_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication instance(argc, argv);
-  return instance;
-}
-
 // The real file system with volumes added to the mounted ones: a stick that has been pulled
 // out (its mount point gone) or one that is there. Only the volume list is made up; every
 // directory test still asks the disk.
@@ -54,8 +45,6 @@ class FileSystemWithVolumes final : public PosixFileSystem {
 std::string projectPath(const std::filesystem::path& p) { return *cp1251::fromUtf8(p.string()); }
 
 struct ChooserFixture : ::testing::Test {
-  ChooserFixture() { app(); }
-
   TempDir tmp;
   FileSystemWithVolumes fileSystem;
   ScriptedPrompter prompter;

@@ -16,15 +16,6 @@
 namespace tamrel::gui {
 namespace {
 
-QApplication& app() {
-  if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return *existing;
-  static int argc = 1;
-  static char name[] = "tamrel_app_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication instance(argc, argv);
-  return instance;
-}
-
 QImage imageOf(const QIcon& icon, int size) {
   return icon.pixmap(QSize(size, size), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
 }
@@ -106,7 +97,6 @@ void saveSheet(const std::vector<Named>& icons, const QString& file) {
 }
 
 TEST(Icons, TheTenTreeImagesAreDrawnAndDistinct) {
-  app();
   EXPECT_TRUE(treeIcon(0).isNull());
   EXPECT_TRUE(treeIcon(kImageCount + 1).isNull());
   const auto icons = treeIcons();
@@ -116,7 +106,6 @@ TEST(Icons, TheTenTreeImagesAreDrawnAndDistinct) {
 }
 
 TEST(Icons, TheMissingFileIsMarkedInRed) {
-  app();
   for (int size : {16, 32}) {
     const QImage nofile = imageOf(treeIcon(static_cast<int>(Image::nofile)), size);
     int red = 0;
@@ -139,7 +128,6 @@ TEST(Icons, TheMissingFileIsMarkedInRed) {
 }
 
 TEST(Icons, ButtonIconsAndTheApplicationIconAreDrawnAndDistinct) {
-  app();
   auto icons = buttonIcons();
   expectDrawnAndDistinct(icons);
   saveSheet(icons, "button-icons.png");
