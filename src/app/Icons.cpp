@@ -7,8 +7,12 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPolygonF>
+#include <QCoreApplication>
+#include <QObject>
+#include <QPointer>
 
 #include <functional>
+#include <map>
 
 namespace tamrel::gui {
 
@@ -303,27 +307,44 @@ void drawApp(QPainter& p) {
 
 }  // namespace
 
+namespace {
+
+// Drawn once per application: the tree asks for an icon on every repaint of every row. The
+// cache belongs to the application object, so that the pixmaps go before the application does.
+class IconCache final : public QObject {
+ public:
+  using QObject::QObject;
+  std::map<int, QIcon> icons;
+};
+
+const QIcon& cached(int id, const Draw& draw, std::initializer_list<int> sizes) {
+  static QPointer<IconCache> cache;
+  if (!cache) cache = new IconCache(QCoreApplication::instance());
+  auto it = cache->icons.find(id);
+  if (it == cache->icons.end()) it = cache->icons.emplace(id, iconOf(draw, sizes)).first;
+  return it->second;
+}
+
+constexpr int kButtonIds = 100;
+constexpr int kAppId = 200;
+
+}  // namespace
+
 QIcon treeIcon(int imageIndex) {
   static const Draw draws[] = {drawDbf, drawTif,     drawNofile, drawMdb,  drawOther,
                                drawShp, drawClsfold, drawGlob,   drawRoot, drawLt};
   if (imageIndex < 1 || imageIndex > static_cast<int>(std::size(draws))) return {};
-  return iconOf(draws[imageIndex - 1], {16, 32});
+  return cached(imageIndex, draws[imageIndex - 1], {16, 32});
 }
 
 QIcon buttonIcon(ButtonIcon which) {
-  switch (which) {
-    case ButtonIcon::Open: return iconOf(drawOpen, {16, 32});
-    case ButtonIcon::Save: return iconOf(drawSave, {16, 32});
-    case ButtonIcon::SaveAs: return iconOf(drawSaveAs, {16, 32});
-    case ButtonIcon::ExportShort: return iconOf(drawExportShort, {16, 32});
-    case ButtonIcon::ExportFull: return iconOf(drawExportFull, {16, 32});
-    case ButtonIcon::Exit: return iconOf(drawExit, {16, 32});
-    case ButtonIcon::SortAscending: return iconOf(drawSortAscending, {16, 32});
-    case ButtonIcon::SortDescending: return iconOf(drawSortDescending, {16, 32});
-  }
-  return {};
+  static const Draw draws[] = {drawOpen,       drawSave,       drawSaveAs,        drawExportShort,
+                               drawExportFull, drawExit,       drawSortAscending, drawSortDescending};
+  const int i = static_cast<int>(which);
+  if (i < 0 || i >= static_cast<int>(std::size(draws))) return {};
+  return cached(kButtonIds + i, draws[i], {16, 32});
 }
 
-QIcon appIcon() { return iconOf(drawApp, {16, 32, 48, 64, 128, 256}); }
+QIcon appIcon() { return cached(kAppId, drawApp, {16, 32, 48, 64, 128, 256}); }
 
 }  // namespace tamrel::gui
