@@ -13,6 +13,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -63,6 +65,26 @@ int virtualKey(int qtKey) {
 
 QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
+// A check box whose caption wraps inside its design place, as a tall box's caption should.
+class WrappingCheckBox final : public QCheckBox {
+ public:
+  WrappingCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QString caption = option.text;
+    option.text.clear();
+    painter.drawControl(QStyle::CE_CheckBox, option);
+    option.text = caption;
+    const QRect textRect = style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this).adjusted(2, 0, 0, 0);
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, caption);
+  }
+};
+
 }  // namespace
 
 FrmTamrel::FrmTamrel(Injected injected, QWidget* parent) : QWidget(parent) {
@@ -79,6 +101,11 @@ FrmTamrel::FrmTamrel(Injected injected, QWidget* parent) : QWidget(parent) {
   if (!injected.fileDialog) m_ownDialog = std::make_unique<QtFileDialog>(this, *m_prompter);
   if (!injected.chooser) m_ownChooser = std::make_unique<FrmChDir>(m_fileSystem, *m_prompter, this);
 
+  // The design places were drawn for a small 8-point face.
+  QFont face = font();
+  face.setPointSizeF(8);
+  face.setStretch(QFont::SemiCondensed);
+  setFont(face);
   buildControls();
   m_progress = std::make_unique<QtProgress>(ProgressBar1);
   m_ws = std::make_unique<Workspace>(Platform{*m_prompter, injected.fileDialog ? *injected.fileDialog : *m_ownDialog,
@@ -125,6 +152,10 @@ void FrmTamrel::buildControls() {
   m_sqlPage->setObjectName(QStringLiteral("TabSQL"));
   SSTab1->addTab(m_mainPage, u("Главная"));
   SSTab1->addTab(m_sqlPage, u("SQL"));
+  // The pages get their places from the container only when it lays them out; their
+  // children, measured from the container's corner, follow each time.
+  m_mainPage->installEventFilter(this);
+  m_sqlPage->installEventFilter(this);
   setPlace(SSTab1, 0, 0, 9132, 4692);
   buildMainTab(m_mainPage);
   buildSqlTab(m_sqlPage);
@@ -161,16 +192,16 @@ void FrmTamrel::buildMainTab(QWidget* page) {
   arial.setBold(true);
   CmdChNewPath->setFont(arial);
   setPlace(CmdChNewPath, 3360, 1080, 375, 300);
-  ChkAllNames = new QCheckBox(u("одинаковые имена"), Frame1);
+  ChkAllNames = new WrappingCheckBox(u("одинаковые имена"), Frame1);
   ChkAllNames->setObjectName(QStringLiteral("ChkAllNames"));
   setPlace(ChkAllNames, 2040, 1440, 1455, 495);
-  ChkAllProj = new QCheckBox(u("Во всем проекте"), Frame1);
+  ChkAllProj = new WrappingCheckBox(u("Во всем проекте"), Frame1);
   ChkAllProj->setObjectName(QStringLiteral("ChkAllProj"));
   setPlace(ChkAllProj, 120, 1560, 1692, 252);
-  ChkCopyFile = new QCheckBox(u("Копировать файлы"), Frame1);
+  ChkCopyFile = new WrappingCheckBox(u("Копировать файлы"), Frame1);
   ChkCopyFile->setObjectName(QStringLiteral("ChkCopyFile"));
   setPlace(ChkCopyFile, 120, 2280, 2052, 252);
-  ChkOverwrite = new QCheckBox(u("Перезаписывать"), Frame1);
+  ChkOverwrite = new WrappingCheckBox(u("Перезаписывать"), Frame1);
   ChkOverwrite->setObjectName(QStringLiteral("ChkOverwrite"));
   setPlace(ChkOverwrite, 360, 2640, 1812, 252);
   CmdChangePath = new QPushButton(u("Заменить"), Frame1);
@@ -686,6 +717,13 @@ void FrmTamrel::newPathLeft() {
 }
 
 bool FrmTamrel::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == m_mainPage || watched == m_sqlPage) &&
+      (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+    for (QObject* child : watched->children())
+      if (auto* control = qobject_cast<QWidget*>(child)) applyPlace(control);
+    if (watched == m_sqlPage && TxtEditCell->isVisible()) gridOpensEditor(true);
+    return false;
+  }
   if (watched == TxtNewPath) {
     if (event->type() == QEvent::FocusIn) m_newPathFocused = true;
     if (event->type() == QEvent::FocusOut && m_newPathFocused && !m_inCommand) {
