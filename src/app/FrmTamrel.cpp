@@ -622,7 +622,7 @@ void FrmTamrel::mirrorGridSelection() {
   g.setCol(anchorCol);
   g.setRowSel(current.row());
   g.setColSel(current.column());
-  if (m_seenGridRevision + 0 != g.revision) m_seenGridRevision = g.revision;
+  m_seenGridRevision = g.revision;
 }
 
 void FrmTamrel::nodeCurrentChanged() {

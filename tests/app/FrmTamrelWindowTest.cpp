@@ -319,6 +319,39 @@ TEST(WindowSql, FindAndReplaceOverABlockThatSpansTheSequenceColumn) {
   EXPECT_TRUE(win.cell(1, 4).contains(q("один000"))) << win.cell(1, 4).toStdString();
 }
 
+TEST(WindowCommands, LeavingTheNewPathBoxClosesADirectoryPath) {
+  struct Case {
+    const char* name;
+    const char* node;
+    const char* typed;
+    const char* kept;
+  };
+  const Case cases[] = {{"directory gets its slash", "data/", "d:/gis", "d:/gis/"},
+                        {"a file keeps its name", "roads.shp", "d:/gis/roads.shp", "d:/gis/roads.shp"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Window win;
+    win.w.load(QString::fromStdString(samplePath()));
+    win.w.show();
+    win.settle();
+    QApplication::setActiveWindow(&win.w);
+    auto* tree = win.get<QTreeView>("TreeView1");
+    const QAbstractItemModel* m = tree->model();
+    QModelIndex node;
+    for (const QModelIndex& i : m->match(m->index(0, 0), Qt::DisplayRole, q(c.node), 1, Qt::MatchRecursive | Qt::MatchExactly))
+      node = i;
+    ASSERT_TRUE(node.isValid());
+    tree->setCurrentIndex(node);
+    auto* box = win.get<QLineEdit>("TxtNewPath");
+    box->setFocus();
+    box->setText(q(c.typed));
+    win.get<QLineEdit>("TxtOldPath")->setFocus();
+    win.settle();
+    EXPECT_EQ(box->text(), q(c.kept));
+    EXPECT_EQ(win.w.workspace().controls.TxtNewPath, c.kept);
+  }
+}
+
 // ---- pictures for people to look at
 
 TEST(WindowPictures, BothTabsWithTheSampleOpen) {
