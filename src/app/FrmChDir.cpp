@@ -175,8 +175,14 @@ void FrmChDir::showDrive() {
 
 void FrmChDir::showPath() {
   const QModelIndex index = m_model->index(QString::fromStdString(cp1251::toUtf8(m_drives->path())));
-  if (!index.isValid()) return;
   m_filling = true;
+  if (!index.isValid()) {
+    // A directory the list does not show (a hidden one, say): mark nothing rather than a
+    // directory other than the one "Открыть" would return.
+    m_dir1->setCurrentIndex(QModelIndex());
+    m_filling = false;
+    return;
+  }
   for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) m_dir1->expand(up);
   m_dir1->expand(index);
   m_dir1->setCurrentIndex(index);

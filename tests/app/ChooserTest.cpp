@@ -151,6 +151,21 @@ TEST_F(ChooserFixture, ThePresetFindsTheDirectoryWhatEverItsLetterCase) {
   EXPECT_EQ(chosen, projectPath(dir));
 }
 
+TEST_F(ChooserFixture, AHiddenPresetDirectoryIsTheOneMarkedAndReturned) {
+  const auto start = tmp.path() / "start";
+  const auto hidden = tmp.path() / ".hidden";
+  std::filesystem::create_directories(start);
+  std::filesystem::create_directories(hidden);
+  FrmChDir dialog(fileSystem, prompter);
+  ChooserPreset preset;
+  preset.directory = projectPath(hidden);
+  const std::string chosen = run(dialog, preset, [&](FrmChDir& d) {
+    EXPECT_EQ(shownDirectory(d), hidden.string());
+    button(d, 0)->click();
+  });
+  EXPECT_EQ(chosen, projectPath(hidden));
+}
+
 TEST_F(ChooserFixture, TheDirectoryOpenedInTheListIsReturnedByOpenAndByEnter) {
   const auto start = tmp.path() / "start";
   const auto other = tmp.path() / "другая";
