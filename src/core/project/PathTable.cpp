@@ -20,7 +20,7 @@ bool aSort(PathTable& table, int keyCol, bool ignoreCase, Prompter& prompter) {
   // A bubble sort that swaps only strictly greater neighbours leaves equal keys in their
   // order: exactly a stable sort by the same "less".
   if (keyCol == 0) {
-    std::vector<std::u16string> keys(e.size());
+    std::vector<std::string> keys(e.size());
     for (std::size_t i = 0; i < e.size(); ++i) keys[i] = cp1251::sortKey(e[i].path, ignoreCase);
     std::vector<std::size_t> order(e.size());
     std::iota(order.begin(), order.end(), std::size_t{0});

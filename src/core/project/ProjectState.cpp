@@ -1,15 +1,13 @@
 #include "project/ProjectState.h"
 
+#include <functional>
+
 namespace tamrel {
 
 std::uint64_t contentHash(std::string_view bytes) {
-  // FNV-1a, 64 bits: enough to tell that a file changed, not a defence against forgery.
-  std::uint64_t h = 14695981039346656037ULL;
-  for (unsigned char c : bytes) {
-    h ^= c;
-    h *= 1099511628211ULL;
-  }
-  return h;
+  // The library's string hash (word at a time): enough to tell, within one run, that a file
+  // changed; not a defence against forgery.
+  return static_cast<std::uint64_t>(std::hash<std::string_view>{}(bytes)) ^ (static_cast<std::uint64_t>(bytes.size()) << 1);
 }
 
 }  // namespace tamrel

@@ -3,6 +3,8 @@
 // The text is built whole in memory, so that a failure anywhere leaves nothing half written.
 #include <cstring>
 
+#include <vector>
+
 #include "text/CodePage.h"
 #include "text/Failure.h"
 #include "text/Lines.h"
@@ -50,11 +52,39 @@ std::string Workspace::ArrayToFile(const std::string& inputBytes) {
   Progress& progress = m_platform.progress;
 
   // Whatever happens, the table goes back into path order: the tree's file keys are indices
-  // into the table sorted that way.
+  // into the table sorted that way. Putting back the order it had gives that, up to the order
+  // among equal paths, without a second sort; a table that was not in path order is sorted.
   struct PathOrderOnReturn {
-    Workspace& ws;
-    ~PathOrderOnReturn() { aSort(ws.paths, 0, true, ws.m_platform.prompter); }
-  } pathOrderOnReturn{*this};
+    PathTable& table;
+    Prompter& prompter;
+    std::vector<int> numbers;  // the entry number at each place, before the writing
+    PathOrderOnReturn(PathTable& t, Prompter& p) : table(t), prompter(p) {
+      numbers.reserve(t.size());
+      for (const PathEntry& e : t.entries) numbers.push_back(e.number);
+    }
+    ~PathOrderOnReturn() {
+      std::vector<int> placeOf(table.size(), -1);
+      for (std::size_t k = 0; k < table.size(); ++k) {
+        const int n = table.entries[k].number;
+        if (n < 0 || static_cast<std::size_t>(n) >= placeOf.size() || placeOf[static_cast<std::size_t>(n)] >= 0)
+        {
+          aSort(table, 0, true, prompter);  // numbers that are not 0..n-1 once each
+          return;
+        }
+        placeOf[static_cast<std::size_t>(n)] = static_cast<int>(k);
+      }
+      std::vector<PathEntry> restored;
+      restored.reserve(table.size());
+      for (int n : numbers) restored.push_back(std::move(table.entries[static_cast<std::size_t>(placeOf[static_cast<std::size_t>(n)])]));
+      table.entries = std::move(restored);
+      // The order it had was not path order (the table was changed without a sort): sort.
+      for (std::size_t k = 1; k < table.size(); ++k)
+        if (cp1251::compare(table.entries[k - 1].path, table.entries[k].path, true) > 0) {
+          aSort(table, 0, true, prompter);
+          return;
+        }
+    }
+  } pathOrderOnReturn{paths, prompter};
 
   aSort(paths, 1, false, prompter);
   grid.setCol(1);

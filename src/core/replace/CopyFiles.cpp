@@ -64,6 +64,9 @@ enum class Outcome { Done, Ignored, Aborted };
 }  // namespace
 
 void Workspace::CopyFiles(std::string OldFullPath, std::string NewFullPath, bool CopyFileFamily) {
+  // Without "Копировать файлы" nothing happens; checked first, since the whole-project
+  // replacement calls this once for every base name of the project.
+  if (!controls.ChkCopyFile) return;
   FileSystem& fs = m_platform.fileSystem;
   Prompter& prompter = m_platform.prompter;
   const std::string title = cp1251::ru("копирование файлов");

@@ -48,7 +48,7 @@ std::optional<double> readNumber(const std::string& text) {
 // text in the order of the characters' code points.
 struct Key {
   std::optional<double> number;
-  std::u16string text;
+  std::string text;
 };
 
 }  // namespace

@@ -22,6 +22,8 @@ struct Tables {
   std::array<char16_t, 256> unicode{};
   std::array<char, 256> upper{};
   std::array<char16_t, 256> upperUnicode{};
+  std::array<unsigned char, 256> rank{};       // place of the byte's code point in code point order
+  std::array<unsigned char, 256> upperRank{};  // the same for the upper-cased byte
 };
 
 constexpr Tables makeTables() {
@@ -42,6 +44,13 @@ constexpr Tables makeTables() {
   }};
   for (auto [lower, capital] : pairs) t.upper[lower] = static_cast<char>(capital);
   for (int b = 0; b < 256; ++b) t.upperUnicode[b] = t.unicode[static_cast<unsigned char>(t.upper[b])];
+  for (int b = 0; b < 256; ++b) {
+    int below = 0;
+    for (int o = 0; o < 256; ++o)
+      if (t.unicode[o] < t.unicode[b]) ++below;
+    t.rank[b] = static_cast<unsigned char>(below);
+  }
+  for (int b = 0; b < 256; ++b) t.upperRank[b] = t.rank[static_cast<unsigned char>(t.upper[b])];
   return t;
 }
 
@@ -59,7 +68,21 @@ std::optional<unsigned char> byteOf(char32_t cp) {
 
 char32_t toUnicode(unsigned char byte) { return kTables.unicode[byte]; }
 
-char upper(char byte) { return kTables.upper[static_cast<unsigned char>(byte)]; }
+const char kUpperTable[256] = {
+#define TAMREL_ROW(b) kTables.upper[b], kTables.upper[b + 1], kTables.upper[b + 2], kTables.upper[b + 3]
+    TAMREL_ROW(0),   TAMREL_ROW(4),   TAMREL_ROW(8),   TAMREL_ROW(12),  TAMREL_ROW(16),  TAMREL_ROW(20),
+    TAMREL_ROW(24),  TAMREL_ROW(28),  TAMREL_ROW(32),  TAMREL_ROW(36),  TAMREL_ROW(40),  TAMREL_ROW(44),
+    TAMREL_ROW(48),  TAMREL_ROW(52),  TAMREL_ROW(56),  TAMREL_ROW(60),  TAMREL_ROW(64),  TAMREL_ROW(68),
+    TAMREL_ROW(72),  TAMREL_ROW(76),  TAMREL_ROW(80),  TAMREL_ROW(84),  TAMREL_ROW(88),  TAMREL_ROW(92),
+    TAMREL_ROW(96),  TAMREL_ROW(100), TAMREL_ROW(104), TAMREL_ROW(108), TAMREL_ROW(112), TAMREL_ROW(116),
+    TAMREL_ROW(120), TAMREL_ROW(124), TAMREL_ROW(128), TAMREL_ROW(132), TAMREL_ROW(136), TAMREL_ROW(140),
+    TAMREL_ROW(144), TAMREL_ROW(148), TAMREL_ROW(152), TAMREL_ROW(156), TAMREL_ROW(160), TAMREL_ROW(164),
+    TAMREL_ROW(168), TAMREL_ROW(172), TAMREL_ROW(176), TAMREL_ROW(180), TAMREL_ROW(184), TAMREL_ROW(188),
+    TAMREL_ROW(192), TAMREL_ROW(196), TAMREL_ROW(200), TAMREL_ROW(204), TAMREL_ROW(208), TAMREL_ROW(212),
+    TAMREL_ROW(216), TAMREL_ROW(220), TAMREL_ROW(224), TAMREL_ROW(228), TAMREL_ROW(232), TAMREL_ROW(236),
+    TAMREL_ROW(240), TAMREL_ROW(244), TAMREL_ROW(248), TAMREL_ROW(252),
+#undef TAMREL_ROW
+};
 
 std::string upper(std::string_view text) {
   std::string out(text);
@@ -133,10 +156,10 @@ int compare(std::string_view a, std::string_view b, bool ignoreCase) {
   return a.size() < b.size() ? -1 : 1;
 }
 
-std::u16string sortKey(std::string_view text, bool ignoreCase) {
-  const auto& table = ignoreCase ? kTables.upperUnicode : kTables.unicode;
-  std::u16string key(text.size(), u'\0');
-  for (std::size_t i = 0; i < text.size(); ++i) key[i] = table[static_cast<unsigned char>(text[i])];
+std::string sortKey(std::string_view text, bool ignoreCase) {
+  const auto& table = ignoreCase ? kTables.upperRank : kTables.rank;
+  std::string key(text.size(), '\0');
+  for (std::size_t i = 0; i < text.size(); ++i) key[i] = static_cast<char>(table[static_cast<unsigned char>(text[i])]);
   return key;
 }
 

@@ -16,7 +16,8 @@ char32_t toUnicode(unsigned char byte);
 
 // The code page's own upper-casing: Latin a-z, Cyrillic а-я and ё, and the other Cyrillic
 // letters of the code page (Ukrainian, Belarusian, Serbian, Macedonian).
-char upper(char byte);
+extern const char kUpperTable[256];
+inline char upper(char byte) { return kUpperTable[static_cast<unsigned char>(byte)]; }
 std::string upper(std::string_view text);
 
 // Windows-1251 bytes to UTF-8 and back. fromUtf8 gives nothing when a character has no
@@ -32,8 +33,9 @@ std::string ru(std::string_view utf8Literal);
 // ignoreCase the characters are upper-cased first.
 int compare(std::string_view a, std::string_view b, bool ignoreCase);
 
-// The key that compare() orders by: one 16-bit code unit per byte. Sorting by these keys
-// with plain lexicographic comparison gives the same order as compare().
-std::u16string sortKey(std::string_view text, bool ignoreCase);
+// The key that compare() orders by: each byte replaced by the rank of its character's code
+// point among the code page's 256, so that plain byte-wise comparison of keys (memcmp) gives
+// the same order as compare().
+std::string sortKey(std::string_view text, bool ignoreCase);
 
 }  // namespace tamrel::cp1251

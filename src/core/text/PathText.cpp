@@ -1,6 +1,7 @@
 #include "text/PathText.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "text/CodePage.h"
 #include "text/Failure.h"
@@ -10,33 +11,40 @@ namespace tamrel {
 std::string StrTran(std::string_view whatSearch, std::string_view searchString, std::string_view replStr) {
   const std::size_t n = whatSearch.size();
   if (n == 0 || searchString.size() < n) return std::string(searchString);
-  const std::string what = cp1251::upper(whatSearch);
-  const bool caseless = std::all_of(what.begin(), what.end(), [](char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u < 0x80 && !(u >= 'A' && u <= 'Z');
-  });
-  // Upper-casing is one byte for one, so positions in the upper-cased copy are positions in
-  // the original; a search text without letters needs no copy at all.
-  std::string upperCopy;
-  std::string_view hay = searchString;
-  if (!caseless) {
-    upperCopy = cp1251::upper(searchString);
-    hay = upperCopy;
-  }
+  // Upper-casing is one byte for one, so the search compares upper-cased bytes in place;
+  // a first byte without case is found with memchr.
+  const char first = cp1251::upper(whatSearch[0]);
+  const bool firstHasCase =
+      first != whatSearch[0] || static_cast<unsigned char>(first) >= 0x80 || (first >= 'A' && first <= 'Z');
+  const std::string_view rest = whatSearch.substr(1);
+  auto findFrom = [&](std::size_t from) -> std::size_t {
+    const std::size_t last = searchString.size() - n;
+    for (std::size_t i = from; i <= last; ++i) {
+      if (!firstHasCase) {
+        const void* p = std::memchr(searchString.data() + i, first, last - i + 1);
+        if (!p) return std::string_view::npos;
+        i = static_cast<std::size_t>(static_cast<const char*>(p) - searchString.data());
+      } else if (cp1251::upper(searchString[i]) != first) {
+        continue;
+      }
+      if (equalsIgnoreCase(searchString.substr(i + 1, n - 1), rest)) return i;
+    }
+    return std::string_view::npos;
+  };
   std::string result;
-  std::size_t rest = 0;
+  std::size_t from = 0;
   for (;;) {
-    std::size_t p = hay.find(what, rest);
+    const std::size_t p = findFrom(from);
     if (p == std::string_view::npos) break;
     // The position within the rest, 1-based, and the start of the next rest are 16-bit.
-    if (p - rest + 1 + n > static_cast<std::size_t>(kMax16)) throw overflowFailure();
+    if (p - from + 1 + n > static_cast<std::size_t>(kMax16)) throw overflowFailure();
     if (result.empty()) result.reserve(searchString.size() + replStr.size());
-    result.append(searchString.substr(rest, p - rest));
+    result.append(searchString.substr(from, p - from));
     result.append(replStr);
-    rest = p + n;
+    from = p + n;
   }
-  if (rest == 0) return std::string(searchString);
-  result.append(searchString.substr(rest));
+  if (from == 0) return std::string(searchString);
+  result.append(searchString.substr(from));
   return result;
 }
 
@@ -108,9 +116,22 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b) {
 bool containsIgnoreCase(std::string_view text, std::string_view what) {
   if (what.empty()) return true;
   if (text.size() < what.size()) return false;
-  const char first = cp1251::upper(what[0]);
-  for (std::size_t i = 0; i + what.size() <= text.size(); ++i) {
-    if (cp1251::upper(text[i]) != first) continue;
+  const char first = what[0];
+  const char firstUpper = cp1251::upper(first);
+  const std::size_t last = text.size() - what.size();
+  if (firstUpper == first && static_cast<unsigned char>(first) < 0x80 && !(first >= 'A' && first <= 'Z')) {
+    // A first character without case ("(" of "(SQLtbl.", say): memchr finds the candidates.
+    for (std::size_t i = 0; i <= last;) {
+      const void* p = std::memchr(text.data() + i, first, last - i + 1);
+      if (!p) return false;
+      i = static_cast<std::size_t>(static_cast<const char*>(p) - text.data());
+      if (equalsIgnoreCase(text.substr(i + 1, what.size() - 1), what.substr(1))) return true;
+      ++i;
+    }
+    return false;
+  }
+  for (std::size_t i = 0; i <= last; ++i) {
+    if (cp1251::upper(text[i]) != firstUpper) continue;
     if (equalsIgnoreCase(text.substr(i, what.size()), what)) return true;
   }
   return false;

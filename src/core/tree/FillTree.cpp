@@ -19,26 +19,33 @@ void Workspace::FillTree() {
   const int n = static_cast<int>(paths.size());
   progress.start(n);
   tree.clear();
+  tree.reserve(paths.size() + paths.size() / 4 + 2);
   tree.add("", "r", project.ProjFileFullName, static_cast<int>(Image::root));
   const std::string firstDir =
       paths[0].path.size() > static_cast<std::size_t>(kMax16) ? std::string() : DirName(paths[0].path);
   tree.add("r", directoryKey(firstDir), firstDir, static_cast<int>(Image::clsfold));
-  std::string prevDirUpper = cp1251::upper(firstDir);
-  std::string prevFileUpper;
+  // The previous entry's directory and file name, as views into the table's paths.
+  std::string_view prevDir = firstDir;
+  std::string_view prevFile;
+  std::string dirKey = directoryKey(firstDir);
   int lastAdded = tree.count();
   bool exists = false;
   int icon = 0;
   bool reportedLongPath = false;
 
-  auto addNode = [&](std::string_view parentKey, std::string key, std::string text, int image) {
+  auto addNode = [&](std::string_view parentKey, std::string key, std::string_view text, int image) {
+    // A directory met again after another one keeps its first node; looking first spares
+    // the duplicate-key failure that the store would raise. File keys are new every time.
+    if (key[0] == 'd' && tree.find(key)) return;
     try {
-      lastAdded = tree.add(parentKey, std::move(key), std::move(text), image);
+      lastAdded = tree.add(parentKey, std::move(key), std::string(text), image);
     } catch (const Failure& f) {
       if (f.number != failure::kDuplicateKey)
         m_platform.prompter.ask(f.description + " " + std::to_string(f.number), "", Buttons::Ok, Icon::None);
     }
   };
 
+  std::string lookup;
   for (int i = 0; i < n; ++i) {
     progress.set(i);
     const std::string& path = paths[static_cast<std::size_t>(i)].path;
@@ -51,15 +58,21 @@ void Workspace::FillTree() {
       reportedLongPath = true;
       continue;
     }
-    const std::string dir = DirName(path);
-    const std::string file = dir.size() == path.size() ? std::string() : path.substr(dir.size());
+    const std::size_t sep = path.find_last_of("\\/");
+    const std::string_view whole = path;
+    const std::string_view dir = sep == std::string::npos ? whole : whole.substr(0, sep + 1);
+    const std::string_view file = sep == std::string::npos ? std::string_view() : whole.substr(sep + 1);
     const std::size_t dot = file.find('.');
-    const std::string ext = dot == std::string::npos ? file : file.substr(dot + 1);
+    const std::string_view ext = dot == std::string_view::npos ? file : file.substr(dot + 1);
     if (ext == "avx" || file == "$HOME") continue;
 
     try {
-      const std::string lookup = isAbsolutePath(path) ? path : project.ProjHomeDir + path;
-      exists = fs.findsAny(lookup, dot == std::string::npos);
+      if (isAbsolutePath(path)) {
+        exists = fs.findsAny(path, dot == std::string_view::npos);
+      } else {
+        lookup.assign(project.ProjHomeDir).append(path);
+        exists = fs.findsAny(lookup, dot == std::string_view::npos);
+      }
     } catch (const Failure&) {
       // The search itself failed: the entry keeps the result of the one before.
     }
@@ -70,17 +83,15 @@ void Workspace::FillTree() {
       icon = static_cast<int>(Image::nofile);
     }
 
-    const std::string dirUpper = cp1251::upper(dir);
-    const std::string fileUpper = cp1251::upper(file);
-    const std::string dirKey = "d" + dirUpper;
-    if (dirUpper != prevDirUpper) {
+    if (!equalsIgnoreCase(dir, prevDir)) {
+      dirKey = directoryKey(dir);
       addNode("r", dirKey, dir, static_cast<int>(Image::clsfold));
       if (!file.empty()) addNode(dirKey, "f " + std::to_string(i), file, icon);
-    } else if (!file.empty() && fileUpper != prevFileUpper) {
+    } else if (!file.empty() && !equalsIgnoreCase(file, prevFile)) {
       addNode(dirKey, "f " + std::to_string(i), file, icon);
     }
-    prevDirUpper = dirUpper;
-    prevFileUpper = fileUpper;
+    prevDir = dir;
+    prevFile = file;
     if (!exists) tree.ensureVisible(lastAdded);
   }
   progress.finish();

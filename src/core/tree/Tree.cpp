@@ -20,8 +20,22 @@ int imageIndexOfKey(std::string_view key) {
 
 const char* imageKey(Image image) { return kImageKeys[static_cast<std::size_t>(static_cast<int>(image) - 1)]; }
 
+namespace {
+// The table index of a file key "f 12", or -1 for any other key.
+long fileIndexOf(std::string_view key) {
+  if (key.size() < 3 || key[0] != 'f' || key[1] != ' ' || key.size() > 12) return -1;
+  long n = 0;
+  for (char c : key.substr(2)) {
+    if (c < '0' || c > '9') return -1;
+    n = n * 10 + (c - '0');
+  }
+  if (key.size() > 3 && key[2] == '0') return -1;  // "f 01" is not the key of entry 1
+  return n;
+}
+}  // namespace
+
 int Tree::add(std::string_view parentKey, std::string key, std::string text, int image) {
-  if (m_byKey.count(key)) throw Failure(failure::kDuplicateKey, cp1251::ru("Ключ не уникален в коллекции"), "TreeView");
+  if (find(key)) throw Failure(failure::kDuplicateKey, cp1251::ru("Ключ не уникален в коллекции"), "TreeView");
   int parent = 0;
   if (!parentKey.empty()) {
     parent = find(parentKey);
@@ -36,7 +50,12 @@ int Tree::add(std::string_view parentKey, std::string key, std::string text, int
   std::vector<int>& sibs = parent ? m_nodes[static_cast<std::size_t>(parent - 1)].children : m_topLevel;
   n.place = static_cast<int>(sibs.size());
   sibs.push_back(index);
-  m_byKey.emplace(n.key, index);
+  if (const long f = fileIndexOf(n.key); f >= 0) {
+    if (static_cast<std::size_t>(f) >= m_byFileIndex.size()) m_byFileIndex.resize(static_cast<std::size_t>(f) + 1, 0);
+    m_byFileIndex[static_cast<std::size_t>(f)] = index;
+  } else {
+    m_byKey.emplace(n.key, index);
+  }
   m_nodes.push_back(std::move(n));
   ++revision;
   return index;
@@ -45,12 +64,15 @@ int Tree::add(std::string_view parentKey, std::string key, std::string text, int
 void Tree::clear() {
   m_nodes.clear();
   m_byKey.clear();
+  m_byFileIndex.clear();
   m_topLevel.clear();
   selected = 0;
   ++revision;
 }
 
 int Tree::find(std::string_view key) const {
+  if (const long f = fileIndexOf(key); f >= 0)
+    return static_cast<std::size_t>(f) < m_byFileIndex.size() ? m_byFileIndex[static_cast<std::size_t>(f)] : 0;
   auto it = m_byKey.find(std::string(key));
   return it == m_byKey.end() ? 0 : it->second;
 }

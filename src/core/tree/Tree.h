@@ -32,6 +32,7 @@ class Tree {
   // Adds a node (parentKey empty for a top-level node) and returns its Index.
   int add(std::string_view parentKey, std::string key, std::string text, int image);
   void clear();
+  void reserve(std::size_t nodes) { m_nodes.reserve(nodes); }
   int count() const { return static_cast<int>(m_nodes.size()); }
   const TreeNode& node(int index) const { return m_nodes.at(static_cast<std::size_t>(index - 1)); }
   TreeNode& node(int index) { return m_nodes.at(static_cast<std::size_t>(index - 1)); }
@@ -55,6 +56,8 @@ class Tree {
 
   std::vector<TreeNode> m_nodes;
   std::vector<int> m_topLevel;
+  // File keys ("f" , a space, a table index) are kept by their number; all other keys hashed.
+  std::vector<int> m_byFileIndex;
   std::unordered_map<std::string, int> m_byKey;
 };
 
