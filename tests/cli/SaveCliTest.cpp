@@ -17,13 +17,7 @@ using test::cp;
 using test::runCommand;
 using test::TempDir;
 
-std::string golden(const std::string& name) {
-  std::ifstream in(std::string(TAMREL_TEST_DATA) + "/writer/cli/" + name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  EXPECT_FALSE(s.str().empty()) << name;
-  return s.str();
-}
+std::string golden(const std::string& name) { return test::testData("writer/cli/" + name); }
 
 std::vector<std::string> fileNames(const TempDir& dir) {
   std::vector<std::string> names;

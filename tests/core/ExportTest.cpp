@@ -16,12 +16,7 @@ using test::cp;
 using test::Harness;
 using test::TempDir;
 
-std::string golden(const std::string& name) {
-  std::ifstream in(std::string(TAMREL_TEST_DATA) + "/export/" + name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string golden(const std::string& name) { return test::testData("export/" + name); }
 
 // A project in a temporary directory: a relative directory with files that exist and one
 // that does not, an absolute directory, a name with two dots and one without a dot.

@@ -15,13 +15,7 @@ namespace {
 using test::cp;
 using test::Harness;
 using test::TempDir;
-
-void setPaths(Workspace& ws, const std::vector<std::string>& paths) {
-  ws.paths.entries.clear();
-  int k = 0;
-  for (const auto& p : paths) ws.paths.entries.push_back({p, k++, false, false});
-  aSort(ws.paths, 0, true, ws.platform().prompter);
-}
+using test::setPaths;
 
 int fileNode(const Tree& t, const std::string& text) {
   for (int i = 1; i <= t.count(); ++i)

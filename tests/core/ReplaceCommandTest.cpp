@@ -11,13 +11,7 @@ namespace {
 using test::cp;
 using test::Harness;
 using test::TempDir;
-
-void setPaths(Workspace& ws, const std::vector<std::string>& paths) {
-  ws.paths.entries.clear();
-  int k = 0;
-  for (const auto& p : paths) ws.paths.entries.push_back({p, k++, false, false});
-  aSort(ws.paths, 0, true, ws.platform().prompter);
-}
+using test::setPaths;
 
 // "root", "none", "dir:<text>" or "file:<directory text + file text>".
 int findNode(const Tree& t, const std::string& selector) {

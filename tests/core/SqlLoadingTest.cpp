@@ -221,23 +221,19 @@ TEST(FillSQLGrid, StopsAtThe32768thObject) {
 }
 
 TEST(FillSQLGrid, RealProjectsWithoutSqlObjectsLoadCleanly) {
-  const auto dir = test::realDataDir();
-  if (dir.empty()) GTEST_SKIP() << "no real projects beside the checkout";
-  int projects = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    if (entry.path().extension() != ".apr") continue;
-    ++projects;
+  const auto projects = test::realProjects();
+  if (projects.empty()) GTEST_SKIP() << "no real projects beside the checkout";
+  for (const auto& path : projects) {
     Harness h;
-    h.ws.project.ProjFileFullName = *cp1251::fromUtf8(entry.path().string());
+    h.ws.project.ProjFileFullName = *cp1251::fromUtf8(path.string());
     h.ws.FillSQLGrid();
-    const std::string name = entry.path().filename().string();
+    const std::string name = path.filename().string();
     EXPECT_TRUE(h.prompter.asked.empty()) << name << ": " << h.prompter.asked.front().text;
     EXPECT_EQ(h.ws.grid.loadedObjects(), 0) << name;
     EXPECT_EQ(h.ws.grid.rows(), 2) << name;
     EXPECT_EQ(h.ws.grid.textMatrix(0, 5), "Connection") << name;
-    EXPECT_EQ(h.progress.maximum, static_cast<std::int64_t>(std::filesystem::file_size(entry.path()))) << name;
+    EXPECT_EQ(h.progress.maximum, static_cast<std::int64_t>(std::filesystem::file_size(path))) << name;
   }
-  EXPECT_GT(projects, 0);
 }
 
 }  // namespace

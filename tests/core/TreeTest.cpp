@@ -10,6 +10,7 @@ namespace {
 using test::cp;
 using test::Harness;
 using test::TempDir;
+using test::setPaths;
 
 // One line per node in the order added: indent by level, key, text, image key, "+" when expanded.
 std::string describe(const Tree& t) {
@@ -22,13 +23,6 @@ std::string describe(const Tree& t) {
     out += "\n";
   }
   return out;
-}
-
-void setPaths(Workspace& ws, const std::vector<std::string>& paths) {
-  ws.paths.entries.clear();
-  int k = 0;
-  for (const auto& p : paths) ws.paths.entries.push_back({p, k++, false, false});
-  aSort(ws.paths, 0, true, ws.platform().prompter);
 }
 
 struct TreeCase {

@@ -19,13 +19,7 @@ using test::cp;
 using test::Harness;
 using test::TempDir;
 
-std::string fixture(const std::string& name) {
-  std::ifstream in(std::string(TAMREL_TEST_DATA) + "/writer/" + name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  EXPECT_FALSE(s.str().empty()) << name;
-  return s.str();
-}
+std::string fixture(const std::string& name) { return test::testData("writer/" + name); }
 
 std::string readFile(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -77,13 +71,10 @@ TEST(WriterRoundTrip, FixturesComeBackAsTheirGoldenFiles) {
 }
 
 TEST(WriterRoundTrip, RealProjectsComeBackByteForByte) {
-  const auto real = test::realDataDir();
-  if (real.empty()) GTEST_SKIP() << "no real projects beside the checkout";
-  int seen = 0;
-  for (const auto& file : std::filesystem::directory_iterator(real)) {
-    if (file.path().extension() != ".apr") continue;
-    ++seen;
-    const std::string original = readFile(file.path());
+  const auto projects = test::realProjects();
+  if (projects.empty()) GTEST_SKIP() << "no real projects beside the checkout";
+  for (const auto& file : projects) {
+    const std::string original = readFile(file);
     TempDir dir;
     Harness h;
     openProject(h, dir, original);
@@ -91,10 +82,9 @@ TEST(WriterRoundTrip, RealProjectsComeBackByteForByte) {
     // These projects have CR LF line ends and no backslash in their Path: lines.
     std::string expected = original;
     if (expected.size() < 2 || expected.compare(expected.size() - 2, 2, "\r\n") != 0) expected += "\r\n";
-    EXPECT_TRUE(dir.read("p.apr") == expected) << file.path().filename();
-    EXPECT_TRUE(boxesAfterQuestion(h).empty()) << file.path().filename();
+    EXPECT_TRUE(dir.read("p.apr") == expected) << file.filename();
+    EXPECT_TRUE(boxesAfterQuestion(h).empty()) << file.filename();
   }
-  EXPECT_GT(seen, 0);
 }
 
 // Three FN objects; the table is sorted by path on opening, so its order differs from the file's.

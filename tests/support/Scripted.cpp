@@ -1,5 +1,8 @@
 #include "Scripted.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -50,6 +53,31 @@ std::filesystem::path realDataDir() {
   if (std::filesystem::exists(dir / "MANIFEST.md")) return dir;
 #endif
   return {};
+}
+
+std::vector<std::filesystem::path> realProjects() {
+  std::vector<std::filesystem::path> found;
+  const auto dir = realDataDir();
+  if (dir.empty()) return found;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().extension() == ".apr") found.push_back(e.path());
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+std::string testData(const std::string& relative) {
+  std::ifstream in(std::string(TAMREL_TEST_DATA) + "/" + relative, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  EXPECT_FALSE(s.str().empty()) << "test data " << relative;
+  return s.str();
+}
+
+void setPaths(Workspace& ws, const std::vector<std::string>& paths) {
+  ws.paths.entries.clear();
+  int k = 0;
+  for (const auto& p : paths) ws.paths.entries.push_back({p, k++, false, false});
+  aSort(ws.paths, 0, true, ws.platform().prompter);
 }
 
 }  // namespace tamrel::test

@@ -126,5 +126,14 @@ inline std::string cp(const std::string& utf8) { return cp1251::ru(utf8); }
 
 // Where the real projects of ../shared/realdata are, or empty when they are not beside the checkout.
 std::filesystem::path realDataDir();
+// The .apr files there, in name order (none when the folder is absent).
+std::vector<std::filesystem::path> realProjects();
+
+// The bytes of a file under tests/data (a fixture or a golden file); a missing or empty file
+// fails the test that asked for it.
+std::string testData(const std::string& relative);
+
+// Fills the table with these paths in file order and sorts it as opening does.
+void setPaths(Workspace& ws, const std::vector<std::string>& paths);
 
 }  // namespace tamrel::test
