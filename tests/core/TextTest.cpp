@@ -94,6 +94,47 @@ TEST(LineReader, EndsLinesAtCrCrLfOrLf) {
   EXPECT_EQ(splitLines("x\ty\r\n\tz"), (V{"x\ty", "\tz"}));
 }
 
+// The line ends are found eight bytes at a time: a line end in any place of a word, and
+// bytes that are one bit away from CR or LF (or are them with the high bit set), must split
+// exactly as a byte-by-byte reading does.
+std::vector<std::string> splitLinesByteByByte(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t e = i;
+    while (e < text.size() && text[e] != '\r' && text[e] != '\n') ++e;
+    lines.push_back(text.substr(i, e - i));
+    i = e;
+    if (i < text.size()) {
+      ++i;
+      if (text[i - 1] == '\r' && i < text.size() && text[i] == '\n') ++i;
+    }
+  }
+  return lines;
+}
+
+TEST(LineReader, SplitsAsByteByByteReadingAtEveryPlaceOfAWord) {
+  const std::string endings[] = {"\r\n", "\n", "\r", "\n\r"};
+  for (std::size_t len = 0; len <= 24; ++len)
+    for (const std::string& end : endings) {
+      const std::string text = std::string(len, 'x') + end + std::string(len % 9, '\x8d') + end + "tail";
+      EXPECT_EQ(splitLines(text), splitLinesByteByByte(text)) << "line length " << len;
+    }
+  const char alphabet[] = {'\r', '\n', '\x0c', '\x0e', '\x0b', '\x8d', '\x8a', '\x00', '\xff', 'a', ' ', '\t'};
+  unsigned state = 12345;
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    const int n = round % 70;
+    for (int k = 0; k < n; ++k) {
+      state = state * 1103515245u + 12345u;
+      // Mostly ordinary bytes, so that lines are long enough to span whole words.
+      const unsigned r = (state >> 16) % 40;
+      text += r < sizeof alphabet ? alphabet[r] : static_cast<char>('a' + r % 26);
+    }
+    EXPECT_EQ(splitLines(text), splitLinesByteByByte(text)) << "round " << round;
+  }
+}
+
 TEST(PathLineRule, FirstWordEndingInPathFollowedByColon) {
   struct Case {
     const char* line;

@@ -63,7 +63,10 @@ bool Workspace::openSequence(const std::string& fileArg, bool fromCmdLine) {
   RtfToArray();
   aSort(paths, 0, true, m_platform.prompter);
   FillTree();
-  FillSQLGrid();
+  // The SQL objects come from the same bytes as the paths; when the reading failed, the SQL
+  // loading tries the file itself and reports its own failure.
+  if (const auto bytes = project.readBytes) loadSqlGrid(*bytes);
+  else FillSQLGrid();
   return true;
 }
 
@@ -72,17 +75,20 @@ void Workspace::RtfToArray() {
   Progress& progress = m_platform.progress;
   paths.reset();
   project.readSnapshot.reset();
+  project.readBytes.reset();
   project.saveRefusal.clear();
-  std::string bytes;
+  std::shared_ptr<const std::string> read;
   try {
-    bytes = fs.readFile(project.ProjFileFullName);
-    project.readSnapshot = ProjectState::Snapshot{fs.stamp(project.ProjFileFullName), contentHash(bytes)};
+    read = std::make_shared<const std::string>(fs.readFile(project.ProjFileFullName));
+    project.readSnapshot = ProjectState::Snapshot{fs.stamp(project.ProjFileFullName), contentHash(*read)};
+    project.readBytes = read;
   } catch (const Failure& f) {
     m_platform.prompter.ask(cp1251::ru("Не удается прочитать проект") + "\n\r" + project.ProjFileFullName + "\n\r" +
                                 f.description,
                             "", Buttons::Ok, Icon::Exclamation);
     return;
   }
+  const std::string& bytes = *read;
   if (bytes.find('\0') != std::string::npos) {
     // ArcView writes text only; a NUL byte means some other file was chosen, and writing it
     // back line by line would destroy it.

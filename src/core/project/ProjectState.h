@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,10 @@ struct ProjectState {
     std::uint64_t hash = 0;
   };
   std::optional<Snapshot> readSnapshot;
+  // The bytes that the snapshot describes (what was read, or what the last save wrote), so
+  // that one command reads a big project once: the SQL loading of the opening and a save
+  // whose file still has that stamp take them from here.
+  std::shared_ptr<const std::string> readBytes;
 
   // Why this project must not be written back, empty when it may: the reading found what a
   // save would turn into a wrong file (binary bytes, more Path: lines than the table holds).

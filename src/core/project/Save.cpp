@@ -29,19 +29,27 @@ void reportFailure(Prompter& prompter, const Failure& f, const std::string& titl
 
 // The project's bytes as they are on disk now, refused when they are not what the opening
 // read: the edits were made against that text, and writing them into another one would
-// put paths and SQL rows into the wrong lines.
-std::string currentProjectBytes(FileSystem& fs, const ProjectState& project) {
+// put paths and SQL rows into the wrong lines. A file whose stamp is still the one seen is
+// not read again: the bytes kept from then are its content.
+std::shared_ptr<const std::string> currentProjectBytes(FileSystem& fs, const ProjectState& project) {
   const std::string& name = project.ProjFileFullName;
   auto changed = [&] {
     return Failure(failure::kChangedOnDisk,
                    cp1251::ru("Файл проекта изменён или удалён после открытия (") + name + ")", "Tamrel");
   };
   if (!fs.fileExists(name)) throw changed();
-  std::string bytes = fs.readFile(name);
-  if (project.readSnapshot && fs.stamp(name) != project.readSnapshot->stamp &&
-      contentHash(bytes) != project.readSnapshot->hash)
+  const FileStamp now = fs.stamp(name);
+  if (project.readSnapshot && project.readBytes && now == project.readSnapshot->stamp) return project.readBytes;
+  auto bytes = std::make_shared<const std::string>(fs.readFile(name));
+  if (project.readSnapshot && now != project.readSnapshot->stamp && contentHash(*bytes) != project.readSnapshot->hash)
     throw changed();
   return bytes;
+}
+
+// After a save the file holds the new text: it is what the next save starts from.
+void remember(ProjectState& project, FileSystem& fs, const std::string& target, std::string&& text) {
+  project.readSnapshot = ProjectState::Snapshot{fs.stamp(target), contentHash(text)};
+  project.readBytes = std::make_shared<const std::string>(std::move(text));
 }
 
 }  // namespace
@@ -54,18 +62,18 @@ void Workspace::save() {
   fs.newCommand();
   const std::string target = project.ProjFileFullName;
   try {
-    const std::string input = currentProjectBytes(fs, project);
+    const auto input = currentProjectBytes(fs, project);
     // A path without ".apr" is its own backup path: the copy refuses to copy a file onto
     // itself, and so the save stops before anything is written.
     fs.copyFile(target, backupPath(target), true);
     std::string text;
     try {
-      text = ArrayToFile(input);
+      text = ArrayToFile(*input);
     } catch (const Failure&) {
       return;  // reported by the writer; the project keeps its old text
     }
     fs.writeFileAtomic(target, text);
-    project.readSnapshot = ProjectState::Snapshot{fs.stamp(target), contentHash(text)};
+    remember(project, fs, target, std::move(text));
   } catch (const Failure& f) {
     reportFailure(prompter, f, "");
   }
@@ -91,11 +99,11 @@ void Workspace::saveAs() {
     }
     // When the target is the project itself its backup, made next, holds these same bytes:
     // the text read here is what the writer would read from that backup.
-    const std::string input = currentProjectBytes(fs, project);
+    const auto input = currentProjectBytes(fs, project);
     if (exists) fs.copyFile(target, backupPath(target), true);
     std::string text;
     try {
-      text = ArrayToFile(input);
+      text = ArrayToFile(*input);
     } catch (const Failure&) {
       return;  // reported by the writer; nothing was written, so the project stays the old one
     }
@@ -107,7 +115,7 @@ void Workspace::saveAs() {
                                       ? chosen->fileName.size() - chosen->fileTitle.size()
                                       : 0;
     project.ProjHomeDir = chosen->fileName.substr(0, dirLength);
-    project.readSnapshot = ProjectState::Snapshot{fs.stamp(target), contentHash(text)};
+    remember(project, fs, target, std::move(text));
     if (const int root = tree.find("r"); root != 0) {
       tree.node(root).text = project.ProjFileFullName;
       ++tree.revision;

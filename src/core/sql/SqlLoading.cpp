@@ -30,15 +30,18 @@ void setWidths(Grid& grid) {
 }  // namespace
 
 void Workspace::FillSQLGrid() {
-  FileSystem& fs = m_platform.fileSystem;
-  Progress& progress = m_platform.progress;
   std::string bytes;
   try {
-    bytes = fs.readFile(project.ProjFileFullName);
+    bytes = m_platform.fileSystem.readFile(project.ProjFileFullName);
   } catch (const Failure& f) {
     reportLoadingFailure(m_platform.prompter, f);
     return;
   }
+  loadSqlGrid(bytes);
+}
+
+void Workspace::loadSqlGrid(std::string_view bytes) {
+  Progress& progress = m_platform.progress;
 
   grid.clear();
   for (int r = grid.rows() - 1; r >= 2; --r) grid.removeItem(r);

@@ -1,32 +1,53 @@
 #include "text/Lines.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace tamrel {
 
 namespace {
-// The position of the next c at or after from, or the text's size; found with memchr, which
-// is what makes reading a project cost little more than copying it.
-std::size_t nextOf(std::string_view text, std::size_t from, char c) {
-  if (from >= text.size()) return text.size();
-  const void* p = std::memchr(text.data() + from, c, text.size() - from);
-  return p ? static_cast<std::size_t>(static_cast<const char*>(p) - text.data()) : text.size();
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+
+// Marks (with the high bit) the bytes of w that are CR or LF. The borrow of the subtraction
+// can mark a byte above a true hit as well, but never one below the first, so the lowest
+// mark is always exact.
+inline std::uint64_t lineEndMarks(std::uint64_t w) {
+  const std::uint64_t cr = w ^ (kOnes * 0x0D);
+  const std::uint64_t lf = w ^ (kOnes * 0x0A);
+  return ((cr - kOnes) & ~cr & kHighs) | ((lf - kOnes) & ~lf & kHighs);
 }
+
+// The position of the first CR or LF at or after from, or the text's size. Project lines are
+// short (a few dozen bytes), where one pass eight bytes at a time costs less than two memchr
+// calls per line; a long line is scanned just as well.
+std::size_t nextLineEnd(std::string_view text, std::size_t from) {
+  const char* data = text.data();
+  const std::size_t size = text.size();
+  std::size_t i = from;
+  while (i + 8 <= size) {
+    std::uint64_t w;
+    std::memcpy(&w, data + i, 8);
+    if (const std::uint64_t marks = lineEndMarks(w)) {
+      if constexpr (std::endian::native == std::endian::little)
+        return i + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+      else
+        return i + static_cast<std::size_t>(std::countl_zero(marks)) / 8;
+    }
+    i += 8;
+  }
+  for (; i < size; ++i)
+    if (data[i] == '\r' || data[i] == '\n') return i;
+  return size;
+}
+
 }  // namespace
 
 bool LineReader::next(std::string_view& line) {
   if (m_pos >= m_text.size()) return false;
-  // The next CR and LF are remembered while they lie ahead, so that a file with only one kind
-  // of line end is still scanned once, not once per line.
-  if (m_nextCr < m_pos || !m_haveCr) {
-    m_nextCr = nextOf(m_text, m_pos, '\r');
-    m_haveCr = true;
-  }
-  if (m_nextLf < m_pos || !m_haveLf) {
-    m_nextLf = nextOf(m_text, m_pos, '\n');
-    m_haveLf = true;
-  }
-  const std::size_t end = m_nextCr < m_nextLf ? m_nextCr : m_nextLf;
+  const std::size_t end = nextLineEnd(m_text, m_pos);
   line = m_text.substr(m_pos, end - m_pos);
   m_pos = end;
   if (end < m_text.size()) {

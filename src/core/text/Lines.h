@@ -20,8 +20,6 @@ class LineReader {
  private:
   std::string_view m_text;
   std::size_t m_pos = 0;
-  std::size_t m_nextCr = 0, m_nextLf = 0;
-  bool m_haveCr = false, m_haveLf = false;
 };
 
 inline void appendLine(std::string& out, std::string_view line) {

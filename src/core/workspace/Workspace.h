@@ -98,6 +98,9 @@ class Workspace {
   void exportList(int index);  // CmdExport(index)
 
  private:
+  // FillSQLGrid over bytes already read.
+  void loadSqlGrid(std::string_view bytes);
+
   Platform m_platform;
 };
 
