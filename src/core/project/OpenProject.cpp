@@ -1,5 +1,7 @@
 // Opening a project: choosing and checking the file, then reading its paths, building the
 // tree and loading the SQL grid.
+#include <algorithm>
+
 #include "text/CodePage.h"
 #include "text/Failure.h"
 #include "text/Lines.h"
@@ -109,15 +111,16 @@ void Workspace::RtfToArray() {
       ++paths.linesBeyondLimit;
       continue;
     }
-    std::string converted;
-    try {
-      converted = StrTran("\\", line, "/");
-    } catch (const Failure&) {
-      converted = std::string(line);  // the conversion fails past 32,767 characters: skipped
-    }
+    // The quotes stand where they stood before the backslashes turn into slashes, so the
+    // path is taken from the line and converted alone; a line whose conversion would fail
+    // past 32,767 characters keeps its backslashes.
+    const bool convertible = slashesFit(line);
     std::string_view inside;
     PathEntry entry;
-    entry.path = quotedText(converted, inside) ? std::string(inside) : std::string();
+    if (quotedText(line, inside)) {
+      entry.path.assign(inside);
+      if (convertible) std::replace(entry.path.begin(), entry.path.end(), '\\', '/');
+    }
     entry.number = count;
     if (count == 0) paths.entries.front() = std::move(entry);
     else paths.entries.push_back(std::move(entry));

@@ -120,13 +120,14 @@ std::string Workspace::ArrayToFile(const std::string& inputBytes) {
       ++entryCounter;
     };
 
+    // One buffer for every substituted Path: line.
+    std::string text;
     while (!reader.atEnd()) {
       readLine(line, true);
-      std::string substituted;
       if (isPathLine(line)) {
         if (entryCounter < 0 || static_cast<std::size_t>(entryCounter) >= paths.size()) throw subscriptFailure();
         const PathEntry& entry = paths[static_cast<std::size_t>(entryCounter)];
-        std::string text(line);
+        text.assign(line);
         if (entry.changed) {
           const std::size_t p1 = line.find('"');
           const std::size_t p2 = p1 == std::string_view::npos ? p1 : line.find('"', p1 + 1);
@@ -136,13 +137,15 @@ std::string Workspace::ArrayToFile(const std::string& inputBytes) {
           const std::string_view old = line.substr(p1 + 1, p2 - p1 - 1);
           // Nothing between the quotes: there is nothing to find, and the line stays as it
           // is apart from its backslashes.
-          if (!old.empty()) text = StrTran(old, line, entry.path);
+          if (!old.empty()) {
+            text.clear();
+            appendStrTran(text, old, line, entry.path);
+          }
         }
-        if (text.find('\\') != std::string::npos) text = StrTran("\\", text, "/");
-        substituted = std::move(text);
+        if (!slashesInPlace(text)) throw overflowFailure();
         if (entryCounter >= kMax16) throw overflowFailure();
         ++entryCounter;
-        line = substituted;
+        line = text;
       }
 
       if (isSqlObjectStart(line)) {

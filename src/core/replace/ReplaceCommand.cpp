@@ -1,6 +1,7 @@
 // The replace command (CmdChangePath): rewrites the paths of the table entries that the
 // selected node and the scope check boxes name, marks them changed, hands the data files to
 // CopyFiles, and rebuilds the tree from the re-sorted table.
+#include <algorithm>
 #include <charconv>
 #include <string>
 #include <vector>
@@ -60,7 +61,9 @@ void replaceRun(PathTable& paths, int first, const std::string& oldText, const s
     PathEntry& e = paths[j];
     if (j != static_cast<std::size_t>(first) && !equalsIgnoreCase(e.path, runPath)) break;
     try {
-      e.path = slashes(StrTran(oldText, e.path, newText));
+      std::string changed = StrTran(oldText, e.path, newText);
+      std::replace(changed.begin(), changed.end(), '\\', '/');
+      e.path = std::move(changed);
     } catch (const Failure&) {
       // A path that the replacement would take past the length limit keeps its text.
     }
@@ -103,11 +106,11 @@ void Workspace::changePath() {
       for (int f = tree.firstChild(d); f; f = tree.nextSibling(f)) {
         const int index = entryIndexOf(tree.node(f), paths);
         if (index < 0) continue;
-        const std::string p = paths[static_cast<std::size_t>(index)].path;
-        const std::string name = FlName(p);
-        if (baseNames.empty() || !equalsIgnoreCase(baseNames.back(), name)) baseNames.push_back(name);
+        std::string p = paths[static_cast<std::size_t>(index)].path;
+        std::string name = FlName(p);
+        if (baseNames.empty() || !equalsIgnoreCase(baseNames.back(), name)) baseNames.push_back(std::move(name));
         replaceRun(paths, index, oldPath, newPath);
-        lastP = p;
+        lastP = std::move(p);
         visited = true;
       }
       if (lastP.empty()) continue;

@@ -9,8 +9,18 @@
 namespace tamrel {
 
 std::string StrTran(std::string_view whatSearch, std::string_view searchString, std::string_view replStr) {
+  std::string result;
+  appendStrTran(result, whatSearch, searchString, replStr);
+  return result;
+}
+
+void appendStrTran(std::string& result, std::string_view whatSearch, std::string_view searchString,
+                   std::string_view replStr) {
   const std::size_t n = whatSearch.size();
-  if (n == 0 || searchString.size() < n) return std::string(searchString);
+  if (n == 0 || searchString.size() < n) {
+    result.append(searchString);
+    return;
+  }
   // Upper-casing is one byte for one, so the search compares upper-cased bytes in place;
   // a first byte without case is found with memchr.
   const char first = cp1251::upper(whatSearch[0]);
@@ -31,21 +41,34 @@ std::string StrTran(std::string_view whatSearch, std::string_view searchString, 
     }
     return std::string_view::npos;
   };
-  std::string result;
   std::size_t from = 0;
   for (;;) {
     const std::size_t p = findFrom(from);
     if (p == std::string_view::npos) break;
     // The position within the rest, 1-based, and the start of the next rest are 16-bit.
     if (p - from + 1 + n > static_cast<std::size_t>(kMax16)) throw overflowFailure();
-    if (result.empty()) result.reserve(searchString.size() + replStr.size());
+    if (from == 0) result.reserve(result.size() + searchString.size() + replStr.size());
     result.append(searchString.substr(from, p - from));
     result.append(replStr);
     from = p + n;
   }
-  if (from == 0) return std::string(searchString);
   result.append(searchString.substr(from));
-  return result;
+}
+
+bool slashesFit(std::string_view text) {
+  // The limit that StrTran puts on each stretch before a backslash.
+  std::size_t from = 0;
+  for (std::size_t p = text.find('\\'); p != std::string_view::npos; p = text.find('\\', p + 1)) {
+    if (p - from + 2 > static_cast<std::size_t>(kMax16)) return false;
+    from = p + 1;
+  }
+  return true;
+}
+
+bool slashesInPlace(std::string& text) {
+  if (!slashesFit(text)) return false;
+  std::replace(text.begin(), text.end(), '\\', '/');
+  return true;
 }
 
 namespace {
@@ -71,26 +94,27 @@ std::string ExtName(std::string_view fName) {
 }
 
 std::string FlName(std::string_view fullName) {
-  try {
-    const std::string d = DirName(fullName);
-    const std::string e = ExtName(fullName);
-    auto dropFinalDot = [](std::string_view s) {
-      if (!s.empty() && s.back() == '.') s.remove_suffix(1);
-      return std::string(s);
-    };
-    if (d.size() == fullName.size()) {
-      if (!e.empty()) return std::string(fullName.substr(0, fullName.size() - e.size() - 1));
-      return dropFinalDot(fullName);
-    }
-    std::string_view m = fullName.substr(d.size());
-    if (!e.empty()) {
-      if (e.size() + 1 > m.size()) return {};  // the extension reached back into the directory
-      return std::string(m.substr(0, m.size() - e.size() - 1));
-    }
-    return dropFinalDot(m);
-  } catch (const Failure&) {
-    return {};
+  // DirName and ExtName as views: their overflow failures give the empty name.
+  const std::size_t sep = fullName.find_last_of("\\/");
+  if (sep != std::string_view::npos && sep + 1 > static_cast<std::size_t>(kMax16)) return {};
+  const std::string_view d = sep == std::string_view::npos ? fullName : fullName.substr(0, sep + 1);
+  const std::size_t dot = fullName.rfind('.');
+  if (dot != std::string_view::npos && dot + 1 > static_cast<std::size_t>(kMax16)) return {};
+  const std::string_view e = dot == std::string_view::npos ? std::string_view() : fullName.substr(dot + 1);
+  auto dropFinalDot = [](std::string_view s) {
+    if (!s.empty() && s.back() == '.') s.remove_suffix(1);
+    return std::string(s);
+  };
+  if (d.size() == fullName.size()) {
+    if (!e.empty()) return std::string(fullName.substr(0, fullName.size() - e.size() - 1));
+    return dropFinalDot(fullName);
   }
+  std::string_view m = fullName.substr(d.size());
+  if (!e.empty()) {
+    if (e.size() + 1 > m.size()) return {};  // the extension reached back into the directory
+    return std::string(m.substr(0, m.size() - e.size() - 1));
+  }
+  return dropFinalDot(m);
 }
 
 std::string slashes(std::string_view text) {

@@ -11,6 +11,15 @@ namespace tamrel {
 // never overlapping, replaced by replStr; an empty whatSearch gives searchString unchanged.
 // Throws the overflow Failure where a position beyond 32,767 would be needed.
 std::string StrTran(std::string_view whatSearch, std::string_view searchString, std::string_view replStr);
+// The same text appended to out, for loops that reuse one buffer. On the overflow Failure
+// out holds part of the text.
+void appendStrTran(std::string& out, std::string_view whatSearch, std::string_view searchString,
+                   std::string_view replStr);
+
+// StrTran("\\", text, "/") would not fail; and the same in place, false and text unchanged
+// where it would.
+bool slashesFit(std::string_view text);
+bool slashesInPlace(std::string& text);
 
 // The text up to and including the last "\" or "/"; the whole text when it has neither.
 std::string DirName(std::string_view tmpStr);

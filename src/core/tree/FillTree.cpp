@@ -1,5 +1,6 @@
 // Building the tree from the path table: the root, one node for every directory (all children
 // of the root), and under each the files, with icons by type and missing files in sight.
+#include <charconv>
 #include <string>
 
 #include "text/CodePage.h"
@@ -11,6 +12,15 @@ namespace tamrel {
 
 namespace {
 std::string directoryKey(std::string_view dir) { return "d" + cp1251::upper(dir); }
+
+// "f" , a space and the table index: short enough to stay inside the string itself.
+std::string fileKey(int index) {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, index).ptr;
+  std::string key("f ");
+  key.append(digits, end);
+  return key;
+}
 }  // namespace
 
 void Workspace::FillTree() {
@@ -20,10 +30,11 @@ void Workspace::FillTree() {
   progress.start(n);
   tree.clear();
   tree.reserve(paths.size() + paths.size() / 4 + 2);
-  tree.add("", "r", project.ProjFileFullName, static_cast<int>(Image::root));
+  const int root = tree.add(0, "r", project.ProjFileFullName, static_cast<int>(Image::root));
   const std::string firstDir =
       paths[0].path.size() > static_cast<std::size_t>(kMax16) ? std::string() : DirName(paths[0].path);
-  tree.add("r", directoryKey(firstDir), firstDir, static_cast<int>(Image::clsfold));
+  // The node of the directory that the files are being added to.
+  int dirNode = tree.add(root, directoryKey(firstDir), firstDir, static_cast<int>(Image::clsfold));
   // The previous entry's directory and file name, as views into the table's paths.
   std::string_view prevDir = firstDir;
   std::string_view prevFile;
@@ -33,16 +44,16 @@ void Workspace::FillTree() {
   int icon = 0;
   bool reportedLongPath = false;
 
-  auto addNode = [&](std::string_view parentKey, std::string key, std::string_view text, int image) {
-    // A directory met again after another one keeps its first node; looking first spares
-    // the duplicate-key failure that the store would raise. File keys are new every time.
-    if (key[0] == 'd' && tree.find(key)) return;
+  // The new node's Index; -1 when it was not added, which the store refuses as a parent.
+  auto addNode = [&](int parent, std::string key, std::string_view text, int image) {
     try {
-      lastAdded = tree.add(parentKey, std::move(key), std::string(text), image);
+      lastAdded = tree.add(parent, std::move(key), std::string(text), image);
+      return lastAdded;
     } catch (const Failure& f) {
       if (f.number != failure::kDuplicateKey)
         m_platform.prompter.ask(f.description + " " + std::to_string(f.number), "", Buttons::Ok, Icon::None);
     }
+    return -1;
   };
 
   std::string lookup;
@@ -85,10 +96,13 @@ void Workspace::FillTree() {
 
     if (!equalsIgnoreCase(dir, prevDir)) {
       dirKey = directoryKey(dir);
-      addNode("r", dirKey, dir, static_cast<int>(Image::clsfold));
-      if (!file.empty()) addNode(dirKey, "f " + std::to_string(i), file, icon);
+      // A directory met again after another one keeps its first node, and its files go
+      // there. File keys are new every time.
+      if (const int met = tree.find(dirKey)) dirNode = met;
+      else dirNode = addNode(root, dirKey, dir, static_cast<int>(Image::clsfold));
+      if (!file.empty()) addNode(dirNode, fileKey(i), file, icon);
     } else if (!file.empty() && !equalsIgnoreCase(file, prevFile)) {
-      addNode(dirKey, "f " + std::to_string(i), file, icon);
+      addNode(dirNode, fileKey(i), file, icon);
     }
     prevDir = dir;
     prevFile = file;

@@ -41,6 +41,16 @@ int Tree::add(std::string_view parentKey, std::string key, std::string text, int
     parent = find(parentKey);
     if (parent == 0) throw Failure(35601, cp1251::ru("Элемент не найден"), "TreeView");
   }
+  return add(parent, std::move(key), std::move(text), image);
+}
+
+int Tree::add(int parent, std::string key, std::string text, int image) {
+  const long fileIndex = fileIndexOf(key);
+  const bool exists = fileIndex >= 0 ? static_cast<std::size_t>(fileIndex) < m_byFileIndex.size() &&
+                                           m_byFileIndex[static_cast<std::size_t>(fileIndex)] != 0
+                                     : m_byKey.find(std::string_view(key)) != m_byKey.end();
+  if (exists) throw Failure(failure::kDuplicateKey, cp1251::ru("Ключ не уникален в коллекции"), "TreeView");
+  if (parent < 0 || parent > count()) throw Failure(35601, cp1251::ru("Элемент не найден"), "TreeView");
   TreeNode n;
   n.key = std::move(key);
   n.text = std::move(text);
@@ -50,7 +60,7 @@ int Tree::add(std::string_view parentKey, std::string key, std::string text, int
   std::vector<int>& sibs = parent ? m_nodes[static_cast<std::size_t>(parent - 1)].children : m_topLevel;
   n.place = static_cast<int>(sibs.size());
   sibs.push_back(index);
-  if (const long f = fileIndexOf(n.key); f >= 0) {
+  if (const long f = fileIndex; f >= 0) {
     if (static_cast<std::size_t>(f) >= m_byFileIndex.size()) m_byFileIndex.resize(static_cast<std::size_t>(f) + 1, 0);
     m_byFileIndex[static_cast<std::size_t>(f)] = index;
   } else {
@@ -73,7 +83,7 @@ void Tree::clear() {
 int Tree::find(std::string_view key) const {
   if (const long f = fileIndexOf(key); f >= 0)
     return static_cast<std::size_t>(f) < m_byFileIndex.size() ? m_byFileIndex[static_cast<std::size_t>(f)] : 0;
-  auto it = m_byKey.find(std::string(key));
+  auto it = m_byKey.find(key);
   return it == m_byKey.end() ? 0 : it->second;
 }
 

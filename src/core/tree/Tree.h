@@ -3,6 +3,7 @@
 // expanded. Adding a key that exists fails with 35602 and adds nothing.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -31,6 +32,9 @@ class Tree {
  public:
   // Adds a node (parentKey empty for a top-level node) and returns its Index.
   int add(std::string_view parentKey, std::string key, std::string text, int image);
+  // The same under the node with Index parent (0 for a top-level node), for a builder that
+  // knows it and need not look its key up again.
+  int add(int parent, std::string key, std::string text, int image);
   void clear();
   void reserve(std::size_t nodes) { m_nodes.reserve(nodes); }
   int count() const { return static_cast<int>(m_nodes.size()); }
@@ -58,7 +62,12 @@ class Tree {
   std::vector<int> m_topLevel;
   // File keys ("f" , a space, a table index) are kept by their number; all other keys hashed.
   std::vector<int> m_byFileIndex;
-  std::unordered_map<std::string, int> m_byKey;
+  // Looked up by string_view, without a string made for every search.
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, int, KeyHash, std::equal_to<>> m_byKey;
 };
 
 }  // namespace tamrel
