@@ -34,12 +34,6 @@ std::string middle(std::string_view text, int start) {
   return std::string(text.substr(from));
 }
 
-std::string without(std::string_view text, char c) {
-  std::string s(text);
-  s.erase(std::remove(s.begin(), s.end(), c), s.end());
-  return s;
-}
-
 }  // namespace
 
 std::string_view trimSpaces(std::string_view text) {
@@ -69,10 +63,26 @@ std::string GetFromSQL(std::string_view strSQL, std::string_view KeyWord) {
 }
 
 std::string SqlLineValue(std::string_view line, std::string_view marker) {
-  std::string s = StrTran(marker, line, "");
-  s = without(trimSpaces(s), '\t');
-  s = without(trimSpaces(s), '"');
-  return std::string(trimSpaces(s));
+  std::string s;
+  appendStrTran(s, marker, line, "");
+  // Trimmed, then without c, all within the one string: the kept bytes only move forward.
+  auto trimWithout = [&s](char c) {
+    const std::string_view t = trimSpaces(s);
+    if (t.empty()) {
+      s.clear();
+      return;
+    }
+    const std::size_t from = static_cast<std::size_t>(t.data() - s.data());
+    std::size_t to = 0;
+    for (std::size_t i = from; i < from + t.size(); ++i)
+      if (s[i] != c) s[to++] = s[i];
+    s.resize(to);
+  };
+  trimWithout('\t');
+  trimWithout('"');
+  const std::string_view t = trimSpaces(s);
+  if (t.size() != s.size()) s = std::string(t);
+  return s;
 }
 
 }  // namespace tamrel
