@@ -17,6 +17,21 @@ bool aSort(PathTable& table, int keyCol, bool ignoreCase, Prompter& prompter) {
     return false;
   }
   auto& e = table.entries;
+  // A table already in order stays as it is under a stable sort; the replace command and
+  // the writer mostly meet such tables, and a look at each neighbour costs far less.
+  auto inOrder = [&](auto greater) {
+    for (std::size_t i = 1; i < e.size(); ++i)
+      if (greater(e[i - 1], e[i])) return false;
+    return true;
+  };
+  if (keyCol == 0 && inOrder([&](const PathEntry& a, const PathEntry& b) {
+        return cp1251::compare(a.path, b.path, ignoreCase) > 0;
+      }))
+    return true;
+  if (keyCol == 1 && inOrder([](const PathEntry& a, const PathEntry& b) { return a.number > b.number; }))
+    return true;
+  if (keyCol == 2 && inOrder([](const PathEntry& a, const PathEntry& b) { return !a.changed && b.changed; }))
+    return true;
   // A bubble sort that swaps only strictly greater neighbours leaves equal keys in their
   // order: exactly a stable sort by the same "less".
   if (keyCol == 0) {
