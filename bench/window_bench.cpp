@@ -55,6 +55,14 @@ void BM_WindowOpenAndShow(benchmark::State& state) {
   }
   state.SetComplexityN(state.range(0));
 }
+// Registered first, so that it is the process's first window: the fonts, the style and the
+// icons are made during it, as they are when the program starts.
+BENCHMARK(BM_WindowOpenAndShow)
+    ->Name("BM_FirstWindowOpenAndShow")
+    ->Arg(32767)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 BENCHMARK(BM_WindowOpenAndShow)
     ->Arg(1000)
     ->Arg(10000)
