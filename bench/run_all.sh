@@ -41,13 +41,23 @@ for n in 1000 10000 32767; do
   size=$(stat -c %s "$p")
   echo >>"$report"
   echo "### $n Path: lines, $size bytes" >>"$report"
-  hyperfine --warmup 2 --runs 15 --export-markdown "$work/h$n.md" \
-    -n "tamrel-cli list --full" "$cli list --full $p >/dev/null" \
+  hyperfine --warmup 2 --runs 15 --export-json "$work/h$n.json" \
+    -n "tamrel-cli list --full" --prepare "true" "$cli list --full $p >/dev/null" \
     -n "tamrel-cli replace --whole-project (with save)" \
        --prepare "cp $p $w; rm -f $work/w$n.old" "$cli replace --whole-project c:/data/ d:/gis/ $w" \
     -n "sed -i (same substitution)" --prepare "cp $p $w" "sed -i 's|c:/data/|d:/gis/|Ig' $w" \
     -n "cp of the file" --prepare "rm -f $w" "cp $p $w" >/dev/null
-  cat "$work/h$n.md" >>"$report"
+  python3 - "$work/h$n.json" >>"$report" <<'PY'
+import json, sys
+results = json.load(open(sys.argv[1]))["results"]
+r = {x["command"]: x for x in results}
+sed = r["sed -i (same substitution)"]["median"]
+cp = r["cp of the file"]["median"]
+print("| command | median ms | min ms | / sed | / cp |")
+print("|---|---:|---:|---:|---:|")
+for name, x in r.items():
+    print(f"| {name} | {x['median'] * 1000:.1f} | {x['min'] * 1000:.1f} | {x['median'] / sed:.2f} | {x['median'] / cp:.2f} |")
+PY
 done
 
 echo >>"$report"
