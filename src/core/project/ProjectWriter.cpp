@@ -51,42 +51,29 @@ std::string Workspace::ArrayToFile(const std::string& inputBytes) {
   Prompter& prompter = m_platform.prompter;
   Progress& progress = m_platform.progress;
 
-  // Whatever happens, the table goes back into path order: the tree's file keys are indices
-  // into the table sorted that way. Putting back the order it had gives that, up to the order
-  // among equal paths, without a second sort; a table that was not in path order is sorted.
+  // The writer meets the Path: lines in file order and needs the entry of each. When the
+  // entry numbers are 0..n-1 once each, which is what the reading gives and the commands
+  // keep, a map from number to place finds it and the table keeps its order. Otherwise the
+  // table is sorted by entry number and the entries are taken by place, as they come.
+  std::vector<std::size_t> placeOfNumber(paths.size(), paths.size());
+  bool numbered = true;
+  for (std::size_t k = 0; k < paths.size() && numbered; ++k) {
+    const int n = paths[k].number;
+    if (n < 0 || static_cast<std::size_t>(n) >= paths.size() || placeOfNumber[static_cast<std::size_t>(n)] != paths.size())
+      numbered = false;
+    else
+      placeOfNumber[static_cast<std::size_t>(n)] = k;
+  }
+
+  // Whatever happens, the table ends in path order: the tree's file keys are indices into
+  // the table sorted that way. A table already in that order is only looked at.
   struct PathOrderOnReturn {
     PathTable& table;
     Prompter& prompter;
-    std::vector<int> numbers;  // the entry number at each place, before the writing
-    PathOrderOnReturn(PathTable& t, Prompter& p) : table(t), prompter(p) {
-      numbers.reserve(t.size());
-      for (const PathEntry& e : t.entries) numbers.push_back(e.number);
-    }
-    ~PathOrderOnReturn() {
-      std::vector<int> placeOf(table.size(), -1);
-      for (std::size_t k = 0; k < table.size(); ++k) {
-        const int n = table.entries[k].number;
-        if (n < 0 || static_cast<std::size_t>(n) >= placeOf.size() || placeOf[static_cast<std::size_t>(n)] >= 0)
-        {
-          aSort(table, 0, true, prompter);  // numbers that are not 0..n-1 once each
-          return;
-        }
-        placeOf[static_cast<std::size_t>(n)] = static_cast<int>(k);
-      }
-      std::vector<PathEntry> restored;
-      restored.reserve(table.size());
-      for (int n : numbers) restored.push_back(std::move(table.entries[static_cast<std::size_t>(placeOf[static_cast<std::size_t>(n)])]));
-      table.entries = std::move(restored);
-      // The order it had was not path order (the table was changed without a sort): sort.
-      for (std::size_t k = 1; k < table.size(); ++k)
-        if (cp1251::compare(table.entries[k - 1].path, table.entries[k].path, true) > 0) {
-          aSort(table, 0, true, prompter);
-          return;
-        }
-    }
+    ~PathOrderOnReturn() { aSort(table, 0, true, prompter); }
   } pathOrderOnReturn{paths, prompter};
 
-  aSort(paths, 1, false, prompter);
+  if (!numbered) aSort(paths, 1, false, prompter);
   grid.setCol(1);
   grid.setColSel(1);
   grid.sort(3);
@@ -126,7 +113,8 @@ std::string Workspace::ArrayToFile(const std::string& inputBytes) {
       readLine(line, true);
       if (isPathLine(line)) {
         if (entryCounter < 0 || static_cast<std::size_t>(entryCounter) >= paths.size()) throw subscriptFailure();
-        const PathEntry& entry = paths[static_cast<std::size_t>(entryCounter)];
+        const std::size_t counter = static_cast<std::size_t>(entryCounter);
+        const PathEntry& entry = paths[numbered ? placeOfNumber[counter] : counter];
         text.assign(line);
         if (entry.changed) {
           const std::size_t p1 = line.find('"');
