@@ -31,6 +31,9 @@ TEST(GetFromSQL, CutsTheThreeParts) {
       {"Cyrillic text is kept", cp("SELECT имя FROM дороги WHERE тип = 'Шоссе'"), cp("имя"), cp("дороги"),
        cp("тип = 'Шоссе'")},
       {"WHERE at the very end is not found", "SELECT a FROM t WHERE", "a", "t WHERE", ""},
+      {"a Cyrillic look-alike letter makes no keyword", cp("SELECT a FRОM b FROM t"), cp("a FRОM b"), "t", ""},
+      {"a keyword cut by a tab or a control byte is none", "SELECT a\tFROM b\x01WHERE c FROM t", "a\tFROM b\x01WHERE c",
+       "t", ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(GetFromSQL(c.sql, "SELECT"), c.select) << c.name;

@@ -10,9 +10,32 @@ namespace tamrel {
 
 namespace {
 
+// Where an ASCII keyword, given in capitals, first occurs in text, ignoring case. The code
+// page upper-cases only a-z to A-Z among the ASCII letters and maps no other byte onto them,
+// so a byte matches a capital exactly when it is that capital or its small letter; every
+// other byte must match itself.
+std::size_t findKeyword(std::string_view text, std::string_view capitals) {
+  const std::size_t n = capitals.size();
+  if (n == 0) return 0;
+  if (text.size() < n) return std::string_view::npos;
+  auto matches = [](char byte, char capital) {
+    return byte == capital || (capital >= 'A' && capital <= 'Z' && byte == static_cast<char>(capital + 32));
+  };
+  const char first = capitals[0];
+  const char firstSmall = first >= 'A' && first <= 'Z' ? static_cast<char>(first + 32) : first;
+  const std::size_t last = text.size() - n;
+  for (std::size_t i = 0; i <= last; ++i) {
+    if (text[i] != first && text[i] != firstSmall) continue;
+    std::size_t k = 1;
+    while (k < n && matches(text[i + k], capitals[k])) ++k;
+    if (k == n) return i;
+  }
+  return std::string_view::npos;
+}
+
 // 1-based position of the first occurrence, 0 when none; positions are 16-bit numbers.
-int position(std::string_view upperText, std::string_view what) {
-  const std::size_t p = upperText.find(what);
+int position(std::string_view text, std::string_view capitals) {
+  const std::size_t p = findKeyword(text, capitals);
   if (p == std::string_view::npos) return 0;
   if (p + 1 > static_cast<std::size_t>(kMax16)) throw overflowFailure();
   return static_cast<int>(p + 1);
@@ -43,43 +66,34 @@ std::string_view trimSpaces(std::string_view text) {
 }
 
 std::string GetFromSQL(std::string_view strSQL, std::string_view KeyWord) {
-  const std::string upperSql = cp1251::upper(strSQL);
   const std::string word = cp1251::upper(KeyWord);
   std::string part;
   if (word == "SELECT") {
-    const int p = position(upperSql, "SELECT ");
-    const int q = position(upperSql, " FROM ");
+    const int p = position(strSQL, "SELECT ");
+    const int q = position(strSQL, " FROM ");
     part = middle(strSQL, p + 6, q - p - 6, "Не удается выделить часть SELECT запроса: нет \" FROM \" после \"SELECT \"");
   } else if (word == "FROM") {
-    const int p = position(upperSql, " FROM ");
-    const int q = position(upperSql, " WHERE ");
+    const int p = position(strSQL, " FROM ");
+    const int q = position(strSQL, " WHERE ");
     part = q != 0 ? middle(strSQL, p + 5, q - p - 5, "Не удается выделить часть FROM запроса: нет \" FROM \" перед \" WHERE \"")
                    : middle(strSQL, p + 5);
   } else if (word == "WHERE") {
-    const int p = position(upperSql, " WHERE ");
+    const int p = position(strSQL, " WHERE ");
     if (p != 0) part = middle(strSQL, p + 6);
   }
   return std::string(trimSpaces(part));
 }
 
 std::string SqlLineValue(std::string_view line, std::string_view marker) {
+  // Markers out, then tabs and double quotes out, then spaces trimmed: trimming between the
+  // removals would take nothing more, since removing other bytes never puts a space at an
+  // end that was not there. The markers are cut as StrTran cuts them, one pass, left to right.
   std::string s;
   appendStrTran(s, marker, line, "");
-  // Trimmed, then without c, all within the one string: the kept bytes only move forward.
-  auto trimWithout = [&s](char c) {
-    const std::string_view t = trimSpaces(s);
-    if (t.empty()) {
-      s.clear();
-      return;
-    }
-    const std::size_t from = static_cast<std::size_t>(t.data() - s.data());
-    std::size_t to = 0;
-    for (std::size_t i = from; i < from + t.size(); ++i)
-      if (s[i] != c) s[to++] = s[i];
-    s.resize(to);
-  };
-  trimWithout('\t');
-  trimWithout('"');
+  std::size_t to = 0;
+  for (const char c : s)
+    if (c != '\t' && c != '"') s[to++] = c;
+  s.resize(to);
   const std::string_view t = trimSpaces(s);
   if (t.size() != s.size()) s = std::string(t);
   return s;
