@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tamrel {
 
 namespace {
@@ -21,12 +25,23 @@ inline std::uint64_t lineEndMarks(std::uint64_t w) {
 }
 
 // The position of the first CR or LF at or after from, or the text's size. Project lines are
-// short (a few dozen bytes), where one pass eight bytes at a time costs less than two memchr
+// short (a few dozen bytes), where one pass over blocks of bytes costs less than two memchr
 // calls per line; a long line is scanned just as well.
 std::size_t nextLineEnd(std::string_view text, std::size_t from) {
   const char* data = text.data();
   const std::size_t size = text.size();
   std::size_t i = from;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time where the processor has SSE2 (every x86-64 has).
+  const __m128i crs = _mm_set1_epi8('\r');
+  const __m128i lfs = _mm_set1_epi8('\n');
+  while (i + 16 <= size) {
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    const int marks = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(w, crs), _mm_cmpeq_epi8(w, lfs)));
+    if (marks) return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(marks)));
+    i += 16;
+  }
+#endif
   while (i + 8 <= size) {
     std::uint64_t w;
     std::memcpy(&w, data + i, 8);

@@ -132,8 +132,10 @@ bool isAbsolutePath(std::string_view path) {
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  // Texts compared here are mostly equal byte for byte (a directory met again, a marker in
+  // its usual spelling): equal bytes need no upper-casing.
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (cp1251::upper(a[i]) != cp1251::upper(b[i])) return false;
+    if (a[i] != b[i] && cp1251::upper(a[i]) != cp1251::upper(b[i])) return false;
   return true;
 }
 
