@@ -304,3 +304,35 @@ TEST(WriterSql, ObjectsAfterAFailedLoadAreCopiedAsTheyAre) {
 
 }  // namespace
 }  // namespace tamrel
+
+namespace tamrel {
+namespace {
+
+TEST(WriterSqlObjects, ObjectsAreFoundOnTheLinesAsReadAndUnwrittenChangesAreTold) {
+  // A new path holding "(SQLtbl." does not turn the next lines into an object; a changed entry
+  // whose line lies inside an object is copied as it is, and the save says so.
+  const std::string project =
+      "\tPath:\t\"c:/a.shp\"\r\n\tPath:\t\"c:/b.shp\"\r\n(SQLtbl.1\r\n\tPath:\t\"c:/in.dbf\"\r\n"
+      "\tQuery:\t\"SELECT a FROM t\"\r\n\tConnect:\t\"d\"\r\n)\r\n";
+  test::TempDir dir;
+  test::Harness h;
+  ASSERT_TRUE(h.ws.openSequence(dir.write("p.apr", project), true));
+  for (PathEntry& e : h.ws.paths.entries) {
+    e.changed = true;
+    if (e.path == "c:/a.shp") e.path = "e:/(SQLtbl.1)/a.shp";
+    if (e.path == "c:/b.shp") e.path = "e:/b.shp";
+    if (e.path == "c:/in.dbf") e.path = "e:/in.dbf";
+  }
+  h.prompter.answers = {Answer::Yes};
+  h.ws.save();
+  EXPECT_EQ(dir.read("p.apr"),
+            "\tPath:\t\"e:/(SQLtbl.1)/a.shp\"\r\n\tPath:\t\"e:/b.shp\"\r\n(SQLtbl.1\r\n\tPath:\t\"c:/in.dbf\"\r\n"
+            "\tQuery:\t\"SELECT a FROM t\"\r\n\tConnect:\t\"d\"\r\n)\r\n");
+  ASSERT_EQ(h.prompter.asked.size(), 2u);
+  EXPECT_EQ(h.prompter.asked[1].title, "ArrayToFile");
+  EXPECT_NE(h.prompter.asked[1].text.find("внутри объектов SQL"), std::string::npos);
+  EXPECT_NE(h.prompter.asked[1].text.find("e:/in.dbf"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tamrel

@@ -86,6 +86,7 @@ std::string Workspace::ArrayToFile(const std::string& inputBytes) {
   // CR LF may replace a lone line end; a little room keeps the string from growing twice.
   out.reserve(inputBytes.size() + inputBytes.size() / 32 + 64);
 
+  std::vector<std::string> unwritten;  // changed paths whose lines lie inside SQL objects
   try {
     LineReader reader(inputBytes);
     std::string_view line;
@@ -100,10 +101,16 @@ std::string Workspace::ArrayToFile(const std::string& inputBytes) {
       }
     };
     // A Path: line that the SQL object copying passes over keeps the reader's numbering of
-    // every later Path: line.
+    // every later Path: line. Its line is copied as it is, so a change of its entry is not
+    // written: such changes are gathered and told after the writing.
     auto countPathLine = [&](std::string_view l) {
       if (!isPathLine(l)) return;
       if (entryCounter >= kMax16) throw overflowFailure();
+      const std::size_t counter = static_cast<std::size_t>(entryCounter);
+      if (counter < paths.size()) {
+        const PathEntry& entry = paths[numbered ? placeOfNumber[counter] : counter];
+        if (entry.changed) unwritten.push_back(entry.path);
+      }
       ++entryCounter;
     };
 
@@ -111,6 +118,9 @@ std::string Workspace::ArrayToFile(const std::string& inputBytes) {
     std::string text;
     while (!reader.atEnd()) {
       readLine(line, true);
+      // Whether an SQL object begins is decided on the line as read, as the loading decides
+      // it: a new path that happens to hold "(SQLtbl." must not make the lines after it an object.
+      const bool objectStarts = isSqlObjectStart(line);
       if (isPathLine(line)) {
         if (entryCounter < 0 || static_cast<std::size_t>(entryCounter) >= paths.size()) throw subscriptFailure();
         const std::size_t counter = static_cast<std::size_t>(entryCounter);
@@ -136,7 +146,7 @@ std::string Workspace::ArrayToFile(const std::string& inputBytes) {
         line = text;
       }
 
-      if (isSqlObjectStart(line)) {
+      if (objectStarts) {
         const int row = objectCounter + 1;
         if (objectCounter >= kMax16) throw overflowFailure();
         // The object's first lines, up to its query line, are copied as they are.
@@ -185,6 +195,12 @@ std::string Workspace::ArrayToFile(const std::string& inputBytes) {
     throw;
   }
   progress.finish();
+  if (!unwritten.empty()) {
+    std::string list;
+    for (const std::string& p : unwritten) list += "\n\r" + p;
+    prompter.ask(cp1251::ru("Эти пути стоят внутри объектов SQL, их строки записаны без изменений:") + list,
+                 "ArrayToFile", Buttons::Ok, Icon::Exclamation);
+  }
   return out;
 }
 
