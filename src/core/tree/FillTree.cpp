@@ -15,11 +15,9 @@ std::string directoryKey(std::string_view dir) { return "d" + cp1251::upper(dir)
 
 // "f" , a space and the table index: short enough to stay inside the string itself.
 std::string fileKey(int index) {
-  char digits[16];
-  const auto end = std::to_chars(digits, digits + sizeof digits, index).ptr;
-  std::string key("f ");
-  key.append(digits, end);
-  return key;
+  char key[16] = {'f', ' '};
+  const auto end = std::to_chars(key + 2, key + sizeof key, index).ptr;
+  return std::string(key, end);
 }
 }  // namespace
 
