@@ -8,34 +8,15 @@
 
 #include "ProjectGenerator.h"
 #include "platform/PosixFileSystem.h"
+#include "platform/Unattended.h"
 #include "workspace/Workspace.h"
 
 namespace tamrel::bench {
 
-class SilentPrompter final : public Prompter {
- public:
-  int asked = 0;
-  Answer ask(const std::string&, const std::string&, Buttons b, Icon) override {
-    ++asked;
-    return b == Buttons::YesNo ? Answer::Yes : (b == Buttons::AbortRetryIgnore ? Answer::Ignore : Answer::Ok);
-  }
-};
-
-class NoDialog final : public FileDialog {
- public:
-  std::optional<FileDialogResult> showOpen() override { return std::nullopt; }
-  std::optional<FileDialogResult> showSave() override { return std::nullopt; }
-};
-
-class NoChooser final : public DirectoryChooser {
- public:
-  std::string choose(const ChooserPreset&) override { return {}; }
-};
-
 struct BenchWorkspace {
-  SilentPrompter prompter;
-  NoDialog dialog;
-  NoChooser chooser;
+  AnsweringPrompter prompter;
+  CancelledFileDialog dialog;
+  CancelledChooser chooser;
   PosixFileSystem fileSystem;
   NoProgress progress;
   Workspace ws{Platform{prompter, dialog, chooser, fileSystem, progress}};

@@ -7,35 +7,16 @@
 
 #include "ProjectGenerator.h"
 #include "platform/PosixFileSystem.h"
+#include "platform/Unattended.h"
 #include "workspace/Workspace.h"
 
 namespace tamrel::bench {
 namespace {
 
-class CountingPrompter final : public Prompter {
- public:
-  int asked = 0;
-  Answer ask(const std::string&, const std::string&, Buttons, Icon) override {
-    ++asked;
-    return Answer::Ok;
-  }
-};
-
-class NoFileDialog final : public FileDialog {
- public:
-  std::optional<FileDialogResult> showOpen() override { return std::nullopt; }
-  std::optional<FileDialogResult> showSave() override { return std::nullopt; }
-};
-
-class NoDirectoryChooser final : public DirectoryChooser {
- public:
-  std::string choose(const ChooserPreset&) override { return {}; }
-};
-
 struct SqlBench {
-  CountingPrompter prompter;
-  NoFileDialog dialog;
-  NoDirectoryChooser chooser;
+  AnsweringPrompter prompter;
+  CancelledFileDialog dialog;
+  CancelledChooser chooser;
   PosixFileSystem fileSystem;
   NoProgress progress;
   Workspace ws{Platform{prompter, dialog, chooser, fileSystem, progress}};

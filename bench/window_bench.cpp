@@ -20,9 +20,9 @@ namespace tamrel::bench {
 namespace {
 
 struct Dialogs {
-  SilentPrompter prompter;
-  NoDialog dialog;
-  NoChooser chooser;
+  AnsweringPrompter prompter;
+  CancelledFileDialog dialog;
+  CancelledChooser chooser;
   gui::Injected injected() { return gui::Injected{&prompter, &dialog, &chooser, 0}; }
 };
 

@@ -2,32 +2,17 @@
 #pragma once
 
 #include "MemoryFileSystem.h"
+#include "platform/Unattended.h"
 #include "workspace/Workspace.h"
 
 namespace tamrel::fuzz {
 
-class QuietPrompter final : public Prompter {
- public:
-  Answer ask(const std::string&, const std::string&, Buttons b, Icon) override {
-    return b == Buttons::YesNo ? Answer::Yes : (b == Buttons::AbortRetryIgnore ? Answer::Ignore : Answer::Ok);
-  }
-};
-class NoDialog final : public FileDialog {
- public:
-  std::optional<FileDialogResult> showOpen() override { return std::nullopt; }
-  std::optional<FileDialogResult> showSave() override { return std::nullopt; }
-};
-class NoChooser final : public DirectoryChooser {
- public:
-  std::string choose(const ChooserPreset&) override { return {}; }
-};
-
 inline constexpr const char* kProject = "/mem/p.apr";
 
 struct FuzzWorkspace {
-  QuietPrompter prompter;
-  NoDialog dialog;
-  NoChooser chooser;
+  AnsweringPrompter prompter;
+  CancelledFileDialog dialog;
+  CancelledChooser chooser;
   MemoryFileSystem fileSystem;
   NoProgress progress;
   Workspace ws{Platform{prompter, dialog, chooser, fileSystem, progress}};
