@@ -35,7 +35,11 @@ TEST(Faults, ReadOnlyDirectoryRefusesTheSaveAndKeepsTheProject) {
   std::string program = TAMREL_CLI;
   if (::geteuid() == 0) {
     if (!std::filesystem::exists("/usr/bin/setpriv")) GTEST_SKIP() << "setpriv is needed to drop root";
-    args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", TAMREL_CLI});
+    // The build folder may lie where the unprivileged user cannot reach: run a copy of the binary.
+    const auto cli = dir.path() / "tamrel-cli";
+    std::filesystem::copy_file(TAMREL_CLI, cli);
+    std::filesystem::permissions(cli, std::filesystem::perms(0755));
+    args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", cli.string()});
     program = "/usr/bin/setpriv";
   }
   const auto r = runCommand(program, args);
@@ -46,7 +50,7 @@ TEST(Faults, ReadOnlyDirectoryRefusesTheSaveAndKeepsTheProject) {
   EXPECT_FALSE(dir.exists("ro/p.old"));
   std::vector<std::string> left;
   for (const auto& e : std::filesystem::directory_iterator(dir.path() / "ro")) left.push_back(e.path().filename());
-  EXPECT_EQ(left, std::vector<std::string>{"p.apr"}) << "no temporary file is left";
+  EXPECT_EQ(left, std::vector<std::string>{"p.apr"}) << "no temporary file is left: " << r.err;
 }
 
 TEST(Faults, SaveAsOntoADirectoryIsRefused) {
