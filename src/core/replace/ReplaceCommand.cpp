@@ -30,7 +30,7 @@ int entryIndexOf(const TreeNode& node, const PathTable& paths) {
 
 // The file name part: after the last separator.
 std::size_t fileNameStart(std::string_view path) {
-  const std::size_t sep = path.find_last_of("\\/");
+  const std::size_t sep = lastSeparatorAt(path);
   return sep == std::string_view::npos ? 0 : sep + 1;
 }
 
@@ -56,10 +56,12 @@ std::string_view baseOfName(std::string_view name) {
 
 // Every entry from `first` on whose path equals the first one's (as it was), ignoring case.
 void replaceRun(PathTable& paths, int first, const std::string& oldText, const std::string& newText) {
-  const std::string runPath = paths[static_cast<std::size_t>(first)].path;
-  for (std::size_t j = static_cast<std::size_t>(first); j < paths.size(); ++j) {
+  // The run is measured before anything in it changes, so the first path needs no copy.
+  const std::size_t begin = static_cast<std::size_t>(first);
+  std::size_t end = begin + 1;
+  while (end < paths.size() && equalsIgnoreCase(paths[end].path, paths[begin].path)) ++end;
+  for (std::size_t j = begin; j < end; ++j) {
     PathEntry& e = paths[j];
-    if (j != static_cast<std::size_t>(first) && !equalsIgnoreCase(e.path, runPath)) break;
     try {
       std::string changed = StrTran(oldText, e.path, newText);
       std::replace(changed.begin(), changed.end(), '\\', '/');
@@ -106,11 +108,11 @@ void Workspace::changePath() {
       for (int f = tree.firstChild(d); f; f = tree.nextSibling(f)) {
         const int index = entryIndexOf(tree.node(f), paths);
         if (index < 0) continue;
-        std::string p = paths[static_cast<std::size_t>(index)].path;
-        std::string name = FlName(p);
+        // The path as it was, before its replacement; assigned into one buffer, not copied anew.
+        lastP.assign(paths[static_cast<std::size_t>(index)].path);
+        std::string name = FlName(lastP);
         if (baseNames.empty() || !equalsIgnoreCase(baseNames.back(), name)) baseNames.push_back(std::move(name));
         replaceRun(paths, index, oldPath, newPath);
-        lastP = std::move(p);
         visited = true;
       }
       if (lastP.empty()) continue;

@@ -1,6 +1,8 @@
 #include "text/CodePage.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 namespace tamrel::cp1251 {
@@ -146,20 +148,38 @@ std::string ru(std::string_view utf8Literal) {
 
 int compare(std::string_view a, std::string_view b, bool ignoreCase) {
   const auto& table = ignoreCase ? kTables.upperUnicode : kTables.unicode;
-  std::size_t n = a.size() < b.size() ? a.size() : b.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    char16_t x = table[static_cast<unsigned char>(a[i])];
-    char16_t y = table[static_cast<unsigned char>(b[i])];
-    if (x != y) return x < y ? -1 : 1;
+  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+  // Equal bytes are equal characters: only where the bytes differ is the table looked at.
+  std::size_t i = 0;
+  while (i < n) {
+    if (i + 8 <= n) {
+      std::uint64_t x, y;
+      std::memcpy(&x, a.data() + i, 8);
+      std::memcpy(&y, b.data() + i, 8);
+      if (x == y) {
+        i += 8;
+        continue;
+      }
+    }
+    if (a[i] != b[i]) {
+      const char16_t x = table[static_cast<unsigned char>(a[i])];
+      const char16_t y = table[static_cast<unsigned char>(b[i])];
+      if (x != y) return x < y ? -1 : 1;
+    }
+    ++i;
   }
   if (a.size() == b.size()) return 0;
   return a.size() < b.size() ? -1 : 1;
 }
 
-std::string sortKey(std::string_view text, bool ignoreCase) {
+void sortKeyInto(std::string_view text, bool ignoreCase, char* out) {
   const auto& table = ignoreCase ? kTables.upperRank : kTables.rank;
+  for (std::size_t i = 0; i < text.size(); ++i) out[i] = static_cast<char>(table[static_cast<unsigned char>(text[i])]);
+}
+
+std::string sortKey(std::string_view text, bool ignoreCase) {
   std::string key(text.size(), '\0');
-  for (std::size_t i = 0; i < text.size(); ++i) key[i] = static_cast<char>(table[static_cast<unsigned char>(text[i])]);
+  sortKeyInto(text, ignoreCase, key.data());
   return key;
 }
 

@@ -37,5 +37,7 @@ int compare(std::string_view a, std::string_view b, bool ignoreCase);
 // point among the code page's 256, so that plain byte-wise comparison of keys (memcmp) gives
 // the same order as compare().
 std::string sortKey(std::string_view text, bool ignoreCase);
+// The same key written to out, which has room for text.size() bytes.
+void sortKeyInto(std::string_view text, bool ignoreCase, char* out);
 
 }  // namespace tamrel::cp1251

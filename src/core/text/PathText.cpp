@@ -73,7 +73,7 @@ bool slashesInPlace(std::string& text) {
 
 namespace {
 std::size_t lastSeparator(std::string_view s) {  // 1-based, 0 when none
-  std::size_t p = s.find_last_of("\\/");
+  std::size_t p = lastSeparatorAt(s);
   if (p == std::string_view::npos) return 0;
   if (p + 1 > static_cast<std::size_t>(kMax16)) throw overflowFailure();
   return p + 1;
@@ -95,7 +95,7 @@ std::string ExtName(std::string_view fName) {
 
 std::string FlName(std::string_view fullName) {
   // DirName and ExtName as views: their overflow failures give the empty name.
-  const std::size_t sep = fullName.find_last_of("\\/");
+  const std::size_t sep = lastSeparatorAt(fullName);
   if (sep != std::string_view::npos && sep + 1 > static_cast<std::size_t>(kMax16)) return {};
   const std::string_view d = sep == std::string_view::npos ? fullName : fullName.substr(0, sep + 1);
   const std::size_t dot = fullName.rfind('.');

@@ -21,6 +21,14 @@ void appendStrTran(std::string& out, std::string_view whatSearch, std::string_vi
 bool slashesFit(std::string_view text);
 bool slashesInPlace(std::string& text);
 
+// The place of the last "\" or "/", npos when there is none; find_last_of without its
+// search of a set for every byte.
+inline std::size_t lastSeparatorAt(std::string_view text) {
+  for (std::size_t i = text.size(); i-- > 0;)
+    if (text[i] == '/' || text[i] == '\\') return i;
+  return std::string_view::npos;
+}
+
 // The text up to and including the last "\" or "/"; the whole text when it has neither.
 std::string DirName(std::string_view tmpStr);
 

@@ -1,6 +1,5 @@
 // Building the tree from the path table: the root, one node for every directory (all children
 // of the root), and under each the files, with icons by type and missing files in sight.
-#include <charconv>
 #include <string>
 
 #include "text/CodePage.h"
@@ -12,13 +11,6 @@ namespace tamrel {
 
 namespace {
 std::string directoryKey(std::string_view dir) { return "d" + cp1251::upper(dir); }
-
-// "f" , a space and the table index: short enough to stay inside the string itself.
-std::string fileKey(int index) {
-  char key[16] = {'f', ' '};
-  const auto end = std::to_chars(key + 2, key + sizeof key, index).ptr;
-  return std::string(key, end);
-}
 }  // namespace
 
 void Workspace::FillTree() {
@@ -28,6 +20,7 @@ void Workspace::FillTree() {
   progress.start(n);
   tree.clear();
   tree.reserve(paths.size() + paths.size() / 4 + 2);
+  tree.reserveFiles(paths.size());
   const int root = tree.add(0, "r", project.ProjFileFullName, static_cast<int>(Image::root));
   const std::string firstDir =
       paths[0].path.size() > static_cast<std::size_t>(kMax16) ? std::string() : DirName(paths[0].path);
@@ -53,6 +46,14 @@ void Workspace::FillTree() {
     }
     return -1;
   };
+  auto addFileNode = [&](int parent, int entry, std::string_view text, int image) {
+    try {
+      lastAdded = tree.addFile(parent, entry, text, image);
+    } catch (const Failure& f) {
+      if (f.number != failure::kDuplicateKey)
+        m_platform.prompter.ask(f.description + " " + std::to_string(f.number), "", Buttons::Ok, Icon::None);
+    }
+  };
 
   std::string lookup;
   for (int i = 0; i < n; ++i) {
@@ -67,7 +68,7 @@ void Workspace::FillTree() {
       reportedLongPath = true;
       continue;
     }
-    const std::size_t sep = path.find_last_of("\\/");
+    const std::size_t sep = lastSeparatorAt(path);
     const std::string_view whole = path;
     const std::string_view dir = sep == std::string::npos ? whole : whole.substr(0, sep + 1);
     const std::string_view file = sep == std::string::npos ? std::string_view() : whole.substr(sep + 1);
@@ -98,9 +99,9 @@ void Workspace::FillTree() {
       // there. File keys are new every time.
       if (const int met = tree.find(dirKey)) dirNode = met;
       else dirNode = addNode(root, dirKey, dir, static_cast<int>(Image::clsfold));
-      if (!file.empty()) addNode(dirNode, fileKey(i), file, icon);
+      if (!file.empty()) addFileNode(dirNode, i, file, icon);
     } else if (!file.empty() && !equalsIgnoreCase(file, prevFile)) {
-      addNode(dirNode, fileKey(i), file, icon);
+      addFileNode(dirNode, i, file, icon);
     }
     prevDir = dir;
     prevFile = file;

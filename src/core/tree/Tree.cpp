@@ -1,6 +1,7 @@
 #include "tree/Tree.h"
 
 #include <array>
+#include <charconv>
 
 #include "text/CodePage.h"
 #include "text/Failure.h"
@@ -51,22 +52,46 @@ int Tree::add(int parent, std::string key, std::string text, int image) {
                                      : m_byKey.find(std::string_view(key)) != m_byKey.end();
   if (exists) throw Failure(failure::kDuplicateKey, cp1251::ru("Ключ не уникален в коллекции"), "TreeView");
   if (parent < 0 || parent > count()) throw Failure(35601, cp1251::ru("Элемент не найден"), "TreeView");
-  TreeNode n;
+  const int index = place(parent);
+  TreeNode& n = m_nodes.back();
   n.key = std::move(key);
   n.text = std::move(text);
   n.image = image;
-  n.parent = parent;
-  const int index = count() + 1;
-  std::vector<int>& sibs = parent ? m_nodes[static_cast<std::size_t>(parent - 1)].children : m_topLevel;
-  n.place = static_cast<int>(sibs.size());
-  sibs.push_back(index);
   if (const long f = fileIndex; f >= 0) {
     if (static_cast<std::size_t>(f) >= m_byFileIndex.size()) m_byFileIndex.resize(static_cast<std::size_t>(f) + 1, 0);
     m_byFileIndex[static_cast<std::size_t>(f)] = index;
   } else {
     m_byKey.emplace(n.key, index);
   }
-  m_nodes.push_back(std::move(n));
+  return index;
+}
+
+int Tree::addFile(int parent, int entryIndex, std::string_view text, int image) {
+  const std::size_t f = static_cast<std::size_t>(entryIndex);
+  if (entryIndex < 0) throw Failure(35601, cp1251::ru("Элемент не найден"), "TreeView");
+  if (f < m_byFileIndex.size() && m_byFileIndex[f] != 0)
+    throw Failure(failure::kDuplicateKey, cp1251::ru("Ключ не уникален в коллекции"), "TreeView");
+  if (parent < 0 || parent > count()) throw Failure(35601, cp1251::ru("Элемент не найден"), "TreeView");
+  const int index = place(parent);
+  TreeNode& n = m_nodes.back();
+  // "f " and at most ten digits: the key stays inside the string's own buffer.
+  char key[16] = {'f', ' '};
+  n.key.assign(key, std::to_chars(key + 2, key + sizeof key, entryIndex).ptr);
+  n.text.assign(text);
+  n.image = image;
+  if (f >= m_byFileIndex.size()) m_byFileIndex.resize(f + 1, 0);
+  m_byFileIndex[f] = index;
+  return index;
+}
+
+int Tree::place(int parent) {
+  const int index = count() + 1;
+  // The parent's child list is taken after the new node is in place: adding may move the nodes.
+  TreeNode& n = m_nodes.emplace_back();
+  n.parent = parent;
+  std::vector<int>& sibs = parent ? m_nodes[static_cast<std::size_t>(parent - 1)].children : m_topLevel;
+  n.place = static_cast<int>(sibs.size());
+  sibs.push_back(index);
   ++revision;
   return index;
 }

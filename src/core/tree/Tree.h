@@ -35,6 +35,11 @@ class Tree {
   // The same under the node with Index parent (0 for a top-level node), for a builder that
   // knows it and need not look its key up again.
   int add(int parent, std::string key, std::string text, int image);
+  // A file node for table entry entryIndex under the node with Index parent: its key reads
+  // "f <entryIndex>" like any other file key, but is stored by number without being parsed.
+  int addFile(int parent, int entryIndex, std::string_view text, int image);
+  // Room for the file keys of a table of that many entries, so that adding them never regrows.
+  void reserveFiles(std::size_t entries) { m_byFileIndex.reserve(entries); }
   void clear();
   void reserve(std::size_t nodes) { m_nodes.reserve(nodes); }
   int count() const { return static_cast<int>(m_nodes.size()); }
@@ -55,6 +60,8 @@ class Tree {
   unsigned long revision = 0;
 
  private:
+  // Appends an empty node under parent (already checked) and links it; returns its Index.
+  int place(int parent);
   int siblingOffset(int index, int delta) const;
   const std::vector<int>& siblings(int index) const;
 
