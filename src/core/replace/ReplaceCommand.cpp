@@ -55,7 +55,9 @@ std::string_view baseOfName(std::string_view name) {
 }
 
 // Every entry from `first` on whose path equals the first one's (as it was), ignoring case.
-void replaceRun(PathTable& paths, int first, const std::string& oldText, const std::string& newText) {
+// Each new path is built in buffer and copied over the old one, which mostly has the room.
+void replaceRun(PathTable& paths, int first, const std::string& oldText, const std::string& newText,
+                std::string& buffer) {
   // The run is measured before anything in it changes, so the first path needs no copy.
   const std::size_t begin = static_cast<std::size_t>(first);
   std::size_t end = begin + 1;
@@ -63,9 +65,10 @@ void replaceRun(PathTable& paths, int first, const std::string& oldText, const s
   for (std::size_t j = begin; j < end; ++j) {
     PathEntry& e = paths[j];
     try {
-      std::string changed = StrTran(oldText, e.path, newText);
-      std::replace(changed.begin(), changed.end(), '\\', '/');
-      e.path = std::move(changed);
+      buffer.clear();
+      appendStrTran(buffer, oldText, e.path, newText);
+      std::replace(buffer.begin(), buffer.end(), '\\', '/');
+      e.path.assign(buffer);
     } catch (const Failure&) {
       // A path that the replacement would take past the length limit keeps its text.
     }
@@ -102,17 +105,22 @@ void Workspace::changePath() {
     } else if (tree.firstChild(sel)) {
       directories.push_back(sel);
     }
+    std::string buffer;
     for (int d : directories) {
       std::vector<std::string> baseNames;
       std::string lastP;
       for (int f = tree.firstChild(d); f; f = tree.nextSibling(f)) {
         const int index = entryIndexOf(tree.node(f), paths);
         if (index < 0) continue;
-        // The path as it was, before its replacement; assigned into one buffer, not copied anew.
-        lastP.assign(paths[static_cast<std::size_t>(index)].path);
-        std::string name = FlName(lastP);
-        if (baseNames.empty() || !equalsIgnoreCase(baseNames.back(), name)) baseNames.push_back(std::move(name));
-        replaceRun(paths, index, oldPath, newPath);
+        // The names of the files to copy are gathered only when files are copied: for the
+        // whole project without copying this is most of the command's string work.
+        if (controls.ChkCopyFile) {
+          // The path as it was, before its replacement; assigned into one buffer, not copied anew.
+          lastP.assign(paths[static_cast<std::size_t>(index)].path);
+          std::string name = FlName(lastP);
+          if (baseNames.empty() || !equalsIgnoreCase(baseNames.back(), name)) baseNames.push_back(std::move(name));
+        }
+        replaceRun(paths, index, oldPath, newPath, buffer);
         visited = true;
       }
       if (lastP.empty()) continue;
@@ -149,6 +157,7 @@ void Workspace::changePath() {
     // the extension onto a directory: such a replacement is not made.
     if (fileNameStart(oldBase) >= oldBase.size() || fileNameStart(newBase) >= newBase.size()) return;
     bool first = true;
+    std::string buffer;
     for (int n : range) {
       const int index = entryIndexOf(tree.node(n), paths);
       if (index < 0) continue;
@@ -164,7 +173,7 @@ void Workspace::changePath() {
           // The new name would be too long to build: there is nothing to copy to.
         }
       }
-      replaceRun(paths, index, oldText, newText);
+      replaceRun(paths, index, oldText, newText, buffer);
       visited = true;
     }
   }

@@ -76,8 +76,8 @@ int Tree::addFile(int parent, int entryIndex, std::string_view text, int image) 
   TreeNode& n = m_nodes.back();
   // "f " and at most ten digits: the key stays inside the string's own buffer.
   char key[16] = {'f', ' '};
-  n.key.assign(key, std::to_chars(key + 2, key + sizeof key, entryIndex).ptr);
-  n.text.assign(text);
+  n.key = std::string(key, std::to_chars(key + 2, key + sizeof key, entryIndex).ptr);
+  n.text = std::string(text);
   n.image = image;
   if (f >= m_byFileIndex.size()) m_byFileIndex.resize(f + 1, 0);
   m_byFileIndex[f] = index;
