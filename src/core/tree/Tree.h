@@ -39,7 +39,10 @@ class Tree {
   // "f <entryIndex>" like any other file key, but is stored by number without being parsed.
   int addFile(int parent, int entryIndex, std::string_view text, int image);
   // Room for the file keys of a table of that many entries, so that adding them never regrows.
-  void reserveFiles(std::size_t entries) { m_byFileIndex.reserve(entries); }
+  // The slots are made at once: an empty slot reads as no node, as a missing one does.
+  void reserveFiles(std::size_t entries) {
+    if (m_byFileIndex.size() < entries) m_byFileIndex.resize(entries, 0);
+  }
   void clear();
   void reserve(std::size_t nodes) { m_nodes.reserve(nodes); }
   int count() const { return static_cast<int>(m_nodes.size()); }
