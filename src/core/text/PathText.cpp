@@ -66,8 +66,11 @@ bool slashesFit(std::string_view text) {
 }
 
 bool slashesInPlace(std::string& text) {
+  // Most lines hold no backslash at all: one memchr settles them.
+  const std::size_t first = text.find('\\');
+  if (first == std::string::npos) return true;
   if (!slashesFit(text)) return false;
-  std::replace(text.begin(), text.end(), '\\', '/');
+  std::replace(text.begin() + static_cast<std::ptrdiff_t>(first), text.end(), '\\', '/');
   return true;
 }
 
