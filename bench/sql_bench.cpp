@@ -5,22 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ProjectGenerator.h"
-#include "platform/PosixFileSystem.h"
-#include "platform/Unattended.h"
-#include "workspace/Workspace.h"
+#include "BenchSupport.h"
 
 namespace tamrel::bench {
 namespace {
-
-struct SqlBench {
-  AnsweringPrompter prompter;
-  CancelledFileDialog dialog;
-  CancelledChooser chooser;
-  PosixFileSystem fileSystem;
-  NoProgress progress;
-  Workspace ws{Platform{prompter, dialog, chooser, fileSystem, progress}};
-};
 
 // A project of sqlObjects SQL table objects among 2,000 Path: lines, written once per size.
 std::string sqlProject(int sqlObjects) {
@@ -41,7 +29,7 @@ std::string sqlProject(int sqlObjects) {
 
 void BM_FillSQLGrid(benchmark::State& state) {
   const int objects = static_cast<int>(state.range(0));
-  SqlBench b;
+  BenchWorkspace b;
   b.ws.project.ProjFileFullName = sqlProject(objects);
   for (auto _ : state) {
     b.ws.FillSQLGrid();
@@ -54,7 +42,7 @@ BENCHMARK(BM_FillSQLGrid)->Arg(5000)->Arg(32767)->Unit(benchmark::kMillisecond)-
 
 void BM_SortSQLGrid(benchmark::State& state) {
   const int objects = static_cast<int>(state.range(0));
-  SqlBench b;
+  BenchWorkspace b;
   b.ws.project.ProjFileFullName = sqlProject(objects);
   b.ws.FillSQLGrid();
   int mode = 1;
