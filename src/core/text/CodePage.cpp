@@ -70,21 +70,7 @@ std::optional<unsigned char> byteOf(char32_t cp) {
 
 char32_t toUnicode(unsigned char byte) { return kTables.unicode[byte]; }
 
-const char kUpperTable[256] = {
-#define TAMREL_ROW(b) kTables.upper[b], kTables.upper[b + 1], kTables.upper[b + 2], kTables.upper[b + 3]
-    TAMREL_ROW(0),   TAMREL_ROW(4),   TAMREL_ROW(8),   TAMREL_ROW(12),  TAMREL_ROW(16),  TAMREL_ROW(20),
-    TAMREL_ROW(24),  TAMREL_ROW(28),  TAMREL_ROW(32),  TAMREL_ROW(36),  TAMREL_ROW(40),  TAMREL_ROW(44),
-    TAMREL_ROW(48),  TAMREL_ROW(52),  TAMREL_ROW(56),  TAMREL_ROW(60),  TAMREL_ROW(64),  TAMREL_ROW(68),
-    TAMREL_ROW(72),  TAMREL_ROW(76),  TAMREL_ROW(80),  TAMREL_ROW(84),  TAMREL_ROW(88),  TAMREL_ROW(92),
-    TAMREL_ROW(96),  TAMREL_ROW(100), TAMREL_ROW(104), TAMREL_ROW(108), TAMREL_ROW(112), TAMREL_ROW(116),
-    TAMREL_ROW(120), TAMREL_ROW(124), TAMREL_ROW(128), TAMREL_ROW(132), TAMREL_ROW(136), TAMREL_ROW(140),
-    TAMREL_ROW(144), TAMREL_ROW(148), TAMREL_ROW(152), TAMREL_ROW(156), TAMREL_ROW(160), TAMREL_ROW(164),
-    TAMREL_ROW(168), TAMREL_ROW(172), TAMREL_ROW(176), TAMREL_ROW(180), TAMREL_ROW(184), TAMREL_ROW(188),
-    TAMREL_ROW(192), TAMREL_ROW(196), TAMREL_ROW(200), TAMREL_ROW(204), TAMREL_ROW(208), TAMREL_ROW(212),
-    TAMREL_ROW(216), TAMREL_ROW(220), TAMREL_ROW(224), TAMREL_ROW(228), TAMREL_ROW(232), TAMREL_ROW(236),
-    TAMREL_ROW(240), TAMREL_ROW(244), TAMREL_ROW(248), TAMREL_ROW(252),
-#undef TAMREL_ROW
-};
+constinit const std::array<char, 256> kUpperTable = kTables.upper;
 
 std::string upper(std::string_view text) {
   std::string out(text);

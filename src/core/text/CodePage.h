@@ -3,6 +3,7 @@
 // ordering of texts by the Unicode code points of their characters.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,7 +17,7 @@ char32_t toUnicode(unsigned char byte);
 
 // The code page's own upper-casing: Latin a-z, Cyrillic а-я and ё, and the other Cyrillic
 // letters of the code page (Ukrainian, Belarusian, Serbian, Macedonian).
-extern const char kUpperTable[256];
+extern const std::array<char, 256> kUpperTable;
 inline char upper(char byte) { return kUpperTable[static_cast<unsigned char>(byte)]; }
 std::string upper(std::string_view text);
 
