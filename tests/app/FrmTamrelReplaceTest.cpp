@@ -111,5 +111,28 @@ TEST(WindowReplace, TheChooserFillsTheBoxAndCancelKeepsIt) {
   EXPECT_EQ(s.win.chooser.presets.size(), 2u);
 }
 
+TEST(WindowSave, SaveAndSaveAsWriteWhatTheReplacementChanged) {
+  SampleCopy s;
+  auto* tree = s.win.get<QTreeView>("TreeView1");
+  tree->setCurrentIndex(nodeNamed(tree, "images/"));
+  s.type("TxtNewPath", "scans/");
+  s.win.click("CmdChangePath");
+  s.win.prompter.answers = {Answer::Yes};  // "Сохранить изменения?"
+  s.win.click("CmdSave");
+  ASSERT_FALSE(s.win.prompter.asked.empty());
+  EXPECT_EQ(s.win.prompter.asked.back().text, "Сохранить изменения?");
+  const std::string saved = s.dir.read("sample.apr");
+  EXPECT_NE(saved.find("\tPath:\t\"scans/scan.tif\"\r\n"), std::string::npos);
+  EXPECT_NE(s.dir.read("sample.old").find("\tPath:\t\"images/scan.tif\"\r\n"), std::string::npos);
+
+  const std::string other = s.dir.dir() + "copy.apr";
+  s.win.dialog.choices = {other};
+  s.win.click("CmdSaveAs");
+  EXPECT_EQ(s.dir.read("copy.apr"), saved);
+  EXPECT_EQ(s.win.w.workspace().project.ProjFileFullName, other);
+  const QAbstractItemModel* m = tree->model();
+  EXPECT_EQ(m->data(m->index(0, 0)).toString(), QString::fromStdString(cp1251::toUtf8(other))) << "the root shows the new name";
+}
+
 }  // namespace
 }  // namespace tamrel::test
