@@ -163,6 +163,7 @@ TEST(CodePage, UpperCasingIsOneByteForOne) {
   EXPECT_EQ(cp1251::upper(cp("іїєґў")), cp("ІЇЄҐЎ"));
   EXPECT_EQ(cp1251::upper("roads.shp"), "ROADS.SHP");
   EXPECT_EQ(cp1251::upper(cp("№«»")), cp("№«»"));
+  EXPECT_EQ(cp1251::lower(cp("ROADS.SBN ДОРОГИ.ЁЖІЇЄҐЎ №")), cp("roads.sbn дороги.ёжіїєґў №"));
 }
 
 TEST(CodePage, RoundTripAndRefusal) {

@@ -13,37 +13,6 @@ namespace tamrel {
 
 namespace {
 
-// Lower case in Windows-1251: Latin, Cyrillic and the Cyrillic letters of the 0x80-0xBF rows.
-char lowerByte(char c) {
-  const auto b = static_cast<unsigned char>(c);
-  if (b >= 'A' && b <= 'Z') return static_cast<char>(b + 32);
-  if (b >= 0xC0 && b <= 0xDF) return static_cast<char>(b + 32);
-  switch (b) {
-    case 0x80: return '\x90';
-    case 0x81: return '\x83';
-    case 0x8A: return '\x9A';
-    case 0x8C: return '\x9C';
-    case 0x8D: return '\x9D';
-    case 0x8E: return '\x9E';
-    case 0x8F: return '\x9F';
-    case 0xA1: return '\xA2';
-    case 0xA3: return '\xBC';
-    case 0xA5: return '\xB4';
-    case 0xA8: return '\xB8';
-    case 0xAA: return '\xBA';
-    case 0xAF: return '\xBF';
-    case 0xB2: return '\xB3';
-    case 0xBD: return '\xBE';
-    default: return c;
-  }
-}
-
-std::string lower(std::string_view text) {
-  std::string s(text);
-  for (char& c : s) c = lowerByte(c);
-  return s;
-}
-
 // The file name part without its last "." and what follows; the whole part without a dot.
 std::string stemOf(std::string_view path) {
   const std::string dir = DirName(path);
@@ -90,7 +59,6 @@ void Workspace::CopyFiles(std::string OldFullPath, std::string NewFullPath, bool
     }
   };
 
-  if (!controls.ChkCopyFile) return;
   if (!isAbsolutePath(OldFullPath)) OldFullPath = project.ProjHomeDir + OldFullPath;
 
   bool found = false;
@@ -127,18 +95,10 @@ void Workspace::CopyFiles(std::string OldFullPath, std::string NewFullPath, bool
     }
   }
 
-  // A copy that would land on its own source fails as the file system's own refusal does,
-  // whatever the spelling of the two paths.
-  auto copyOne = [&](const std::string& source, const std::string& target, bool overwrite) {
-    if (fs.sameFile(source, target))
-      throw Failure(failure::kPermissionDenied,
-                    cp1251::ru("Отказано в разрешении: файл нельзя скопировать сам в себя (") + target + ")",
-                    "FileSystem");
-    fs.copyFile(source, target, overwrite);
-  };
-
+  // FileSystem::copyFile refuses a copy onto its own source, however the two paths are
+  // spelled (it compares the resolved files), so a file is never copied onto itself.
   if (!CopyFileFamily) {
-    step([&] { copyOne(OldFullPath, NewFullPath, controls.ChkOverwrite); });
+    step([&] { fs.copyFile(OldFullPath, NewFullPath, controls.ChkOverwrite); });
     return;
   }
 
@@ -150,10 +110,10 @@ void Workspace::CopyFiles(std::string OldFullPath, std::string NewFullPath, bool
     if (name.size() <= oldStem.size() || name[oldStem.size()] != '.' ||
         !equalsIgnoreCase(std::string_view(name).substr(0, oldStem.size()), oldStem))
       continue;
-    const std::string target = newDir + newStem + "." + lower(ExtName(name));
+    const std::string target = newDir + newStem + "." + cp1251::lower(ExtName(name));
     const std::string source = oldDir + name;
     if (controls.ChkOverwrite) {
-      if (step([&] { copyOne(source, target, true); }) == Outcome::Aborted) return;
+      if (step([&] { fs.copyFile(source, target, true); }) == Outcome::Aborted) return;
       continue;
     }
     bool exists = false;
@@ -164,7 +124,7 @@ void Workspace::CopyFiles(std::string OldFullPath, std::string NewFullPath, bool
                    Buttons::Ok, Icon::Exclamation);
       continue;
     }
-    if (step([&] { copyOne(source, target, false); }) == Outcome::Aborted) return;
+    if (step([&] { fs.copyFile(source, target, false); }) == Outcome::Aborted) return;
   }
 }
 

@@ -23,6 +23,7 @@ constexpr std::array<char16_t, 64> kHigh = {
 struct Tables {
   std::array<char16_t, 256> unicode{};
   std::array<char, 256> upper{};
+  std::array<char, 256> lower{};
   std::array<char16_t, 256> upperUnicode{};
   std::array<unsigned char, 256> rank{};       // place of the byte's code point in code point order
   std::array<unsigned char, 256> upperRank{};  // the same for the upper-cased byte
@@ -44,7 +45,10 @@ constexpr Tables makeTables() {
       {0x9E, 0x8E}, {0x9F, 0x8F}, {0xA2, 0xA1}, {0xBC, 0xA3}, {0xB4, 0xA5},
       {0xB8, 0xA8}, {0xBA, 0xAA}, {0xBF, 0xAF}, {0xB3, 0xB2}, {0xBE, 0xBD},
   }};
-  for (auto [lower, capital] : pairs) t.upper[lower] = static_cast<char>(capital);
+  for (auto [small, capital] : pairs) t.upper[small] = static_cast<char>(capital);
+  for (int b = 0; b < 256; ++b) t.lower[b] = static_cast<char>(b);
+  for (int b = 0; b < 256; ++b)
+    if (static_cast<unsigned char>(t.upper[b]) != b) t.lower[static_cast<unsigned char>(t.upper[b])] = static_cast<char>(b);
   for (int b = 0; b < 256; ++b) t.upperUnicode[b] = t.unicode[static_cast<unsigned char>(t.upper[b])];
   for (int b = 0; b < 256; ++b) {
     int below = 0;
@@ -75,6 +79,12 @@ constinit const std::array<char, 256> kUpperTable = kTables.upper;
 std::string upper(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = kTables.upper[static_cast<unsigned char>(c)];
+  return out;
+}
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = kTables.lower[static_cast<unsigned char>(c)];
   return out;
 }
 

@@ -20,6 +20,8 @@ char32_t toUnicode(unsigned char byte);
 extern const std::array<char, 256> kUpperTable;
 inline char upper(char byte) { return kUpperTable[static_cast<unsigned char>(byte)]; }
 std::string upper(std::string_view text);
+// The other way round: each capital of the code page to its small letter.
+std::string lower(std::string_view text);
 
 // Windows-1251 bytes to UTF-8 and back. fromUtf8 gives nothing when a character has no
 // byte in the code page or when the input is not valid UTF-8.
