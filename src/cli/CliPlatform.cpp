@@ -60,6 +60,12 @@ std::optional<std::string> fromTerminal(const std::string& utf8, const char* wha
   return converted;
 }
 
+bool openProject(Workspace& ws, const CliPrompter& prompter, const std::string& project, const std::string& shownName) {
+  if (ws.openSequence(project, true)) return true;
+  if (prompter.reported == 0) printError("tamrel-cli: не удается открыть проект " + shownName);
+  return false;
+}
+
 void writeOut(const std::string& bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
   std::fflush(stdout);

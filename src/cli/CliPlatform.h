@@ -50,6 +50,10 @@ struct CliPlatform {
 // nothing when the code page cannot hold it.
 std::optional<std::string> fromTerminal(const std::string& utf8, const char* what);
 
+// Opens a project (Windows-1251 name) as the window opens a command-line name; when that
+// fails without a message of its own, says so on stderr naming `shownName`.
+bool openProject(Workspace& ws, const CliPrompter& prompter, const std::string& project, const std::string& shownName);
+
 // Writes bytes to stdout unchanged.
 void writeOut(const std::string& bytes);
 void printError(const std::string& utf8Message);

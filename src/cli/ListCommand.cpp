@@ -27,8 +27,7 @@ int runList(const std::vector<std::string>& args) {
     }
     CliPlatform cli;
     Workspace ws(cli.platform());
-    if (!ws.openSequence(*project, true)) {
-      if (cli.prompter.reported == 0) printError("tamrel-cli: не удается открыть проект " + name);
+    if (!openProject(ws, cli.prompter, *project, name)) {
       status = 1;
       continue;
     }

@@ -57,10 +57,7 @@ bool saveOne(const std::string& name, const std::string& project, const Common& 
   cli.prompter.yesToAll = yesToAll;
   Workspace ws(cli.platform());
   try {
-    if (!ws.openSequence(project, true)) {
-      if (cli.prompter.reported == 0) printError("tamrel-cli: не удается открыть проект " + name);
-      return false;
-    }
+    if (!openProject(ws, cli.prompter, project, name)) return false;
     if (!edit(ws, cli)) return false;
     if (common.output) {
       cli.dialog.saveTarget = *common.output;

@@ -22,10 +22,7 @@ int runSql(const std::vector<std::string>& args) {
   if (!project) return 1;
   CliPlatform cli;
   Workspace ws(cli.platform());
-  if (!ws.openSequence(*project, true)) {
-    if (cli.prompter.reported == 0) printError("tamrel-cli: не удается открыть проект " + projects.front());
-    return 1;
-  }
+  if (!openProject(ws, cli.prompter, *project, projects.front())) return 1;
   // Right after the loading the rows stand in file order; the loaded count tells the rows
   // the loading filled from the one empty row a project without objects keeps.
   std::string out;
