@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "sql/SqlText.h"
 #include "text/CodePage.h"
 #include "text/Failure.h"
 #include "text/Lines.h"
@@ -16,34 +17,6 @@ namespace tamrel {
 namespace {
 
 Failure subscriptFailure() { return Failure(failure::kSubscript, cp1251::ru("Индекс вне допустимого диапазона")); }
-
-// The SQL object markers are looked for ignoring case anywhere in a line, as the SQL loading
-// does. The first test is a byte search for a character of the marker, because almost no
-// line of a project holds one and the writer looks at every line.
-bool containsMarker(std::string_view line, char anchor, std::string_view marker) {
-  const char* data = line.data();
-  std::size_t from = 0;
-  while (from < line.size()) {
-    const void* hit = std::memchr(data + from, anchor, line.size() - from);
-    if (!hit) return false;
-    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
-    if (at + marker.size() <= line.size() && equalsIgnoreCase(line.substr(at, marker.size()), marker)) return true;
-    from = at + 1;
-  }
-  return false;
-}
-
-bool isSqlObjectStart(std::string_view line) { return containsMarker(line, '(', "(SQLtbl."); }
-
-// "Query:" found by its colon: the marker begins five characters before it.
-bool containsQuery(std::string_view line) {
-  for (std::size_t from = 0;;) {
-    const std::size_t colon = line.find(':', from);
-    if (colon == std::string_view::npos) return false;
-    if (colon >= 5 && equalsIgnoreCase(line.substr(colon - 5, 6), "Query:")) return true;
-    from = colon + 1;
-  }
-}
 
 }  // namespace
 
@@ -154,7 +127,7 @@ std::string Workspace::ArrayToFile(const std::string& inputBytes) {
         for (;;) {
           appendLine(out, objectLine);
           readLine(objectLine, true);
-          if (containsQuery(objectLine)) break;
+          if (isQueryLine(objectLine)) break;
           countPathLine(objectLine);
         }
         const std::string_view queryLine = objectLine;

@@ -61,11 +61,11 @@ void Workspace::loadSqlGrid(std::string_view bytes) {
     while (reader.next(line)) {
       value += static_cast<std::int64_t>(line.size());
       progress.set(value);
-      if (!containsIgnoreCase(line, "(SQLtbl.")) continue;
+      if (!isSqlObjectStart(line)) continue;
       std::string_view queryLine;
       do {
         if (!reader.next(queryLine)) throw pastEnd();
-      } while (!containsIgnoreCase(queryLine, "Query:"));
+      } while (!isQueryLine(queryLine));
       std::string_view connectLine;
       if (!reader.next(connectLine)) throw pastEnd();
 

@@ -8,6 +8,20 @@
 
 namespace tamrel {
 
+// Almost no line of a project holds "(" or ":", and both the loading and the writer look at
+// every line: a byte search for that character comes first.
+bool isSqlObjectStart(std::string_view line) { return containsIgnoreCase(line, "(SQLtbl."); }
+
+bool isQueryLine(std::string_view line) {
+  for (std::size_t from = 0;;) {
+    const std::size_t colon = line.find(':', from);
+    if (colon == std::string_view::npos) return false;
+    if (colon >= 5 && equalsIgnoreCase(line.substr(colon - 5, 6), "Query:")) return true;
+    from = colon + 1;
+  }
+}
+
+
 namespace {
 
 // Where an ASCII keyword, given in capitals, first occurs in text, ignoring case. The code

@@ -7,6 +7,12 @@
 
 namespace tamrel {
 
+// The lines of an SQL table object, as the loading and the writer both find them: it begins at
+// a line holding "(SQLtbl." and its query line is the next one holding "Query:" (any case,
+// anywhere in the line).
+bool isSqlObjectStart(std::string_view line);
+bool isQueryLine(std::string_view line);
+
 // One part of an SQL statement: KeyWord "SELECT", "FROM" or "WHERE" in any case, any other
 // word giving an empty text. The keywords are found ignoring case, the part keeps its own,
 // and it is trimmed of spaces. Throws a Failure when the SELECT part has no " FROM " after
