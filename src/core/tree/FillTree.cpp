@@ -29,30 +29,24 @@ void Workspace::FillTree() {
   // The previous entry's directory and file name, as views into the table's paths.
   std::string_view prevDir = firstDir;
   std::string_view prevFile;
-  std::string dirKey = directoryKey(firstDir);
   int lastAdded = tree.count();
   bool exists = false;
   int icon = 0;
   bool reportedLongPath = false;
 
-  // The new node's Index; -1 when it was not added, which the store refuses as a parent.
-  auto addNode = [&](int parent, std::string key, std::string_view text, int image) {
+  // Adds a node; a failure other than a duplicate key is shown and the build goes on. The
+  // result is the new node's Index, or -1, which the store refuses as a parent.
+  auto added = [&](auto&& add) {
     try {
-      lastAdded = tree.add(parent, std::move(key), std::string(text), image);
-      return lastAdded;
+      return lastAdded = add();
     } catch (const Failure& f) {
       if (f.number != failure::kDuplicateKey)
         m_platform.prompter.ask(f.description + " " + std::to_string(f.number), "", Buttons::Ok, Icon::None);
     }
     return -1;
   };
-  auto addFileNode = [&](int parent, int entry, std::string_view text, int image) {
-    try {
-      lastAdded = tree.addFile(parent, entry, text, image);
-    } catch (const Failure& f) {
-      if (f.number != failure::kDuplicateKey)
-        m_platform.prompter.ask(f.description + " " + std::to_string(f.number), "", Buttons::Ok, Icon::None);
-    }
+  auto addFileNode = [&](int entry, std::string_view text) {
+    added([&] { return tree.addFile(dirNode, entry, text, icon); });
   };
 
   std::string lookup;
@@ -94,14 +88,14 @@ void Workspace::FillTree() {
     }
 
     if (!equalsIgnoreCase(dir, prevDir)) {
-      dirKey = directoryKey(dir);
+      std::string dirKey = directoryKey(dir);
       // A directory met again after another one keeps its first node, and its files go
       // there. File keys are new every time.
       if (const int met = tree.find(dirKey)) dirNode = met;
-      else dirNode = addNode(root, dirKey, dir, static_cast<int>(Image::clsfold));
-      if (!file.empty()) addFileNode(dirNode, i, file, icon);
+      else dirNode = added([&] { return tree.add(root, std::move(dirKey), std::string(dir), static_cast<int>(Image::clsfold)); });
+      if (!file.empty()) addFileNode(i, file);
     } else if (!file.empty() && !equalsIgnoreCase(file, prevFile)) {
-      addFileNode(dirNode, i, file, icon);
+      addFileNode(i, file);
     }
     prevDir = dir;
     prevFile = file;
