@@ -35,16 +35,6 @@ long fileIndexOf(std::string_view key) {
 }
 }  // namespace
 
-int Tree::add(std::string_view parentKey, std::string key, std::string text, int image) {
-  if (find(key)) throw Failure(failure::kDuplicateKey, cp1251::ru("Ключ не уникален в коллекции"), "TreeView");
-  int parent = 0;
-  if (!parentKey.empty()) {
-    parent = find(parentKey);
-    if (parent == 0) throw Failure(35601, cp1251::ru("Элемент не найден"), "TreeView");
-  }
-  return add(parent, std::move(key), std::move(text), image);
-}
-
 int Tree::add(int parent, std::string key, std::string text, int image) {
   const long fileIndex = fileIndexOf(key);
   const bool exists = fileIndex >= 0 ? static_cast<std::size_t>(fileIndex) < m_byFileIndex.size() &&

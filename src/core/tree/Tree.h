@@ -30,10 +30,8 @@ struct TreeNode {
 
 class Tree {
  public:
-  // Adds a node (parentKey empty for a top-level node) and returns its Index.
-  int add(std::string_view parentKey, std::string key, std::string text, int image);
-  // The same under the node with Index parent (0 for a top-level node), for a builder that
-  // knows it and need not look its key up again.
+  // Adds a node under the node with Index parent (0 for a top-level node) and returns its
+  // Index; a key that exists fails with 35602, a parent that does not with 35601.
   int add(int parent, std::string key, std::string text, int image);
   // A file node for table entry entryIndex under the node with Index parent: its key reads
   // "f <entryIndex>" like any other file key, but is stored by number without being parsed.
