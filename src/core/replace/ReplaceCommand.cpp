@@ -56,30 +56,39 @@ std::string_view baseOfName(std::string_view name) {
 
 // Every entry from `first` on whose path equals the first one's (as it was), ignoring case.
 // Each new path is built in buffer and copied over the old one, which mostly has the room.
-void replaceRun(PathTable& paths, int first, const std::string& oldText, const std::string& newText,
-                std::string& buffer) {
+// Returns how many of them now read differently.
+int replaceRun(PathTable& paths, int first, const std::string& oldText, const std::string& newText,
+               std::string& buffer) {
   // The run is measured before anything in it changes, so the first path needs no copy.
   const std::size_t begin = static_cast<std::size_t>(first);
   std::size_t end = begin + 1;
   while (end < paths.size() && equalsIgnoreCase(paths[end].path, paths[begin].path)) ++end;
+  int changed = 0;
   for (std::size_t j = begin; j < end; ++j) {
     PathEntry& e = paths[j];
     try {
       buffer.clear();
       appendStrTran(buffer, oldText, e.path, newText);
       std::replace(buffer.begin(), buffer.end(), '\\', '/');
+      // The writer turns every backslash of a Path: line into a slash anyway, so only a
+      // difference in anything else is a change of the project's text.
+      if (!std::equal(buffer.begin(), buffer.end(), e.path.begin(), e.path.end(),
+                      [](char a, char b) { return a == b || (a == '/' && b == '\\'); }))
+        ++changed;
       e.path.assign(buffer);
     } catch (const Failure&) {
       // A path that the replacement would take past the length limit keeps its text.
     }
     e.changed = true;
   }
+  return changed;
 }
 
 }  // namespace
 
 void Workspace::changePath() {
   m_platform.fileSystem.newCommand();
+  lastReport = {};
   const int sel = tree.selected;
   const char kind = sel >= 1 && sel <= tree.count() && !tree.node(sel).key.empty()
                         ? static_cast<char>(cp1251::upper(tree.node(sel).key.substr(0, 1))[0])
@@ -120,7 +129,7 @@ void Workspace::changePath() {
           std::string name = FlName(lastP);
           if (baseNames.empty() || !equalsIgnoreCase(baseNames.back(), name)) baseNames.push_back(std::move(name));
         }
-        replaceRun(paths, index, oldPath, newPath, buffer);
+        lastReport.changedEntries += replaceRun(paths, index, oldPath, newPath, buffer);
         visited = true;
       }
       if (lastP.empty()) continue;
@@ -173,7 +182,7 @@ void Workspace::changePath() {
           // The new name would be too long to build: there is nothing to copy to.
         }
       }
-      replaceRun(paths, index, oldText, newText, buffer);
+      lastReport.changedEntries += replaceRun(paths, index, oldText, newText, buffer);
       visited = true;
     }
   }

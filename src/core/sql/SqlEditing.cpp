@@ -59,6 +59,7 @@ void Workspace::sortSQL(int index) {
 }
 
 void Workspace::replaceSQL() {
+  lastReport = {};
   const std::string& find = controls.TxtOldSQL;
   if (find.empty()) return;
   if (hasLineBreak(controls.TxtNewSQL)) {
@@ -78,7 +79,9 @@ void Workspace::replaceSQL() {
       if (c == 1) continue;  // the sequence numbers keep the file order
       const int index = r * grid.cols() + c;
       try {
-        grid.setTextArray(index, StrTran(find, grid.textArray(index), controls.TxtNewSQL));
+        std::string replaced = StrTran(find, grid.textArray(index), controls.TxtNewSQL);
+        if (replaced != grid.textArray(index)) ++lastReport.replacedCells;
+        grid.setTextArray(index, std::move(replaced));
       } catch (const Failure& f) {
         ++notReplaced;
         lastFailure = f;

@@ -36,6 +36,16 @@ struct Controls {
   std::string TxtOldSQL, TxtNewSQL;
 };
 
+// What the last replacement (changePath) or SQL replacement (replaceSQL) did, so that the
+// front ends can report it: the command line refuses to save a replacement that changed
+// nothing or whose requested copying did not complete.
+struct CommandReport {
+  int changedEntries = 0;  // table entries whose path text changed
+  int replacedCells = 0;   // grid cells whose text changed
+  int copiedFiles = 0;     // files CopyFiles copied
+  int notCopiedFiles = 0;  // files CopyFiles was to copy and did not (declined, failed, kept)
+};
+
 // Where the in-place editor of the grid is to open: the edited cell.
 struct EditedCell {
   int row = 0;
@@ -54,6 +64,7 @@ class Workspace {
   Grid grid;
   Controls controls;
   EditedCell editedCell;
+  CommandReport lastReport;
 
   // ---- Opening (Load event and the open button) ----
   // The open sequence: OpenProject, then the path reading, sort, tree and SQL loading.
