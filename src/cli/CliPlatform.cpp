@@ -88,6 +88,19 @@ Outcome guarded(const std::string& shownName, const std::string& consequence, co
   return Outcome::Failed;
 }
 
+Outcome withOpenProject(const std::string& shownName, const std::string& consequence, bool yesToAll,
+                        const std::function<Outcome(Workspace&, CliPlatform&)>& work) {
+  return guarded(shownName, consequence, [&] {
+    auto project = fromTerminal(shownName, "имя проекта");
+    if (!project) return Outcome::Failed;
+    CliPlatform cli;
+    cli.prompter.yesToAll = yesToAll;
+    Workspace ws(cli.platform());
+    if (!openProject(ws, cli.prompter, *project, shownName)) return Outcome::Failed;
+    return work(ws, cli);
+  });
+}
+
 bool pathAccepted(const std::string& path, const std::string& command, const char* what) {
   const std::string bad = forbiddenPathCharacter(path);
   if (bad.empty()) return true;

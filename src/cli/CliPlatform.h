@@ -87,6 +87,12 @@ class ExitStatus {
 // command caught) is said on stderr naming the project and `consequence`, and is Failed.
 Outcome guarded(const std::string& shownName, const std::string& consequence, const std::function<Outcome()>& work);
 
+// One project's work, guarded: the name converted from the terminal's encoding, a platform
+// of its own answering questions Yes with yesToAll, the project opened; then `work`. Failed
+// when the name or the opening failed (both said).
+Outcome withOpenProject(const std::string& shownName, const std::string& consequence, bool yesToAll,
+                        const std::function<Outcome(Workspace&, CliPlatform&)>& work);
+
 // A command-line text in the terminal's encoding as Windows-1251; a message on stderr and
 // nothing when the code page cannot hold it.
 std::optional<std::string> fromTerminal(const std::string& utf8, const char* what);

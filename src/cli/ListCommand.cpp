@@ -21,12 +21,7 @@ int runList(const std::vector<std::string>& args) {
   ExitStatus status;
   for (const std::string& name : projects) {
     bool outputLost = false;
-    status.add(guarded(name, "Список не выведен.", [&] {
-      auto project = fromTerminal(name, "имя проекта");
-      if (!project) return Outcome::Failed;
-      CliPlatform cli;
-      Workspace ws(cli.platform());
-      if (!openProject(ws, cli.prompter, *project, name)) return Outcome::Failed;
+    status.add(withOpenProject(name, "Список не выведен.", false, [&](Workspace& ws, CliPlatform& cli) {
       if (!writeOut(exportListing(ws, full))) {
         outputLost = true;
         return Outcome::Failed;

@@ -52,13 +52,9 @@ bool parseArgs(const std::string& command, const std::vector<std::string>& args,
 
 // One project: open, edit, save. Done when nothing was said; Warned when something was said
 // and the project was written all the same; Failed when it was refused or not written.
-Outcome saveOne(const std::string& name, const std::string& project, const Common& common, bool yesToAll,
+Outcome saveOne(const std::string& name, const Common& common, bool yesToAll,
                 const std::function<bool(Workspace&, CliPlatform&)>& edit) {
-  return guarded(name, "Проект не записан.", [&] {
-    CliPlatform cli;
-    cli.prompter.yesToAll = yesToAll;
-    Workspace ws(cli.platform());
-    if (!openProject(ws, cli.prompter, project, name)) return Outcome::Failed;
+  return withOpenProject(name, "Проект не записан.", yesToAll, [&](Workspace& ws, CliPlatform& cli) {
     if (!edit(ws, cli)) return Outcome::Failed;
     if (common.output) {
       cli.dialog.saveTarget = *common.output;
@@ -114,7 +110,7 @@ int forEachProject(const std::string& command, const Common& common, std::size_t
   }
   for (std::size_t i = 0; i < named.size(); ++i)
     if (named[i].project && !repeated[i])
-      status.add(saveOne(named[i].shown, *named[i].project, common, yesToAll, edit));
+      status.add(saveOne(named[i].shown, common, yesToAll, edit));
   return status.code();
 }
 

@@ -20,12 +20,7 @@ int runSql(const std::vector<std::string>& args) {
   }
   const std::string& name = projects.front();
   ExitStatus status;
-  status.add(guarded(name, "Запросы не выведены.", [&] {
-    auto project = fromTerminal(name, "имя проекта");
-    if (!project) return Outcome::Failed;
-    CliPlatform cli;
-    Workspace ws(cli.platform());
-    if (!openProject(ws, cli.prompter, *project, name)) return Outcome::Failed;
+  status.add(withOpenProject(name, "Запросы не выведены.", false, [&](Workspace& ws, CliPlatform& cli) {
     // Right after the loading the rows stand in file order; the loaded count tells the rows
     // the loading filled from the one empty row a project without objects keeps.
     std::string out;
