@@ -123,6 +123,15 @@ bool somethingReplaced(const std::string& command, const std::string& project, i
   return false;
 }
 
+// The one option of a command whose only question is whether to overwrite: --yes.
+std::function<bool(const std::string&)> yesOption(bool& yes) {
+  return [&yes](const std::string& a) {
+    if (a != "--yes") return false;
+    yes = true;
+    return true;
+  };
+}
+
 enum class Scope { WholeProject, Directory, File };
 
 // The node that the window's user would click for OLD, 0 when there is none.
@@ -144,8 +153,7 @@ int findNode(const Tree& tree, Scope scope, const std::string& old) {
 int runRewrite(const std::vector<std::string>& args) {
   Common common;
   bool yes = false;
-  const bool parsed = parseArgs("rewrite", args, common, [&](const std::string& a) { return a == "--yes" && (yes = true); });
-  if (!parsed) return kExitUsage;
+  if (!parseArgs("rewrite", args, common, yesOption(yes))) return kExitUsage;
   return forEachProject("rewrite", common, 0, yes, [](Workspace&, CliPlatform&) { return true; });
 }
 
@@ -208,9 +216,7 @@ int runReplace(const std::vector<std::string>& args) {
 int runSqlReplace(const std::vector<std::string>& args) {
   Common common;
   bool yes = false;
-  const bool parsed =
-      parseArgs("sql-replace", args, common, [&](const std::string& a) { return a == "--yes" && (yes = true); });
-  if (!parsed) return kExitUsage;
+  if (!parseArgs("sql-replace", args, common, yesOption(yes))) return kExitUsage;
   if (common.positional.size() < 2) {
     printError("tamrel-cli sql-replace: нужны FIND, REPLACE и хотя бы один проект");
     return kExitUsage;
