@@ -19,12 +19,6 @@
 namespace tamrel::test {
 namespace {
 
-QModelIndex nodeNamed(QTreeView* tree, const char* text) {
-  const QAbstractItemModel* m = tree->model();
-  const auto found = m->match(m->index(0, 0), Qt::DisplayRole, q(text), 1, Qt::MatchRecursive | Qt::MatchExactly);
-  return found.isEmpty() ? QModelIndex() : found.front();
-}
-
 QString titleOf(const char* file, bool modified) {
   return QString::fromUtf8(file) + (modified ? "*" : "") + q(" — Смена пути в проекте");
 }
