@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Conveniences.h"
 #include "FrmChDir.h"
 #include "GridModel.h"
 #include "Icons.h"
@@ -123,6 +124,7 @@ FrmTamrel::FrmTamrel(Injected injected, QWidget* parent) : QWidget(parent) {
   pushControls();
   refreshViews();
   applyAllPlaces();
+  m_conveniences = new Conveniences(*this);
 }
 
 FrmTamrel::~FrmTamrel() {
@@ -495,6 +497,7 @@ bool FrmTamrel::run(const std::function<void(Workspace&)>& command) {
   m_inCommand = false;
   pushControls();
   refreshViews();
+  if (m_conveniences) m_conveniences->afterCommand();
   return true;
 }
 

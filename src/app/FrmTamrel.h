@@ -27,6 +27,7 @@ class QTreeView;
 
 namespace tamrel::gui {
 
+class Conveniences;
 class GridModel;
 class TreeModel;
 
@@ -66,6 +67,7 @@ class FrmTamrel final : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  friend class Conveniences;
   void buildControls();
   void buildMainTab(QWidget* page);
   void buildSqlTab(QWidget* page);
@@ -115,6 +117,7 @@ class FrmTamrel final : public QWidget {
   PosixFileSystem m_fileSystem;
   Prompter* m_prompter = nullptr;
   std::unique_ptr<Workspace> m_ws;
+  Conveniences* m_conveniences = nullptr;
   TreeModel* m_treeModel = nullptr;
   GridModel* m_gridModel = nullptr;
   unsigned long m_seenTreeRevision = ~0ul;

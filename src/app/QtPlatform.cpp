@@ -105,6 +105,12 @@ std::optional<FileDialogResult> QtFileDialog::show(bool save) {
     dialog.selectFile(info.fileName());
   }
   if (!dir.isEmpty()) dialog.setDirectory(dir);
+  if (!sidebarAdditions.isEmpty()) {
+    QList<QUrl> places = dialog.sidebarUrls();
+    for (const QUrl& url : sidebarAdditions)
+      if (!places.contains(url)) places.push_back(url);
+    dialog.setSidebarUrls(places);
+  }
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   const QString chosen = dialog.selectedFiles().front();
   const auto full = encoded(chosen);

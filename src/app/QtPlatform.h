@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QList>
+#include <QUrl>
 #include <QString>
 
 #include "platform/FileDialog.h"
@@ -40,6 +42,8 @@ class QtFileDialog final : public FileDialog {
   QtFileDialog(QWidget* parent, Prompter& prompter) : m_parent(parent), m_prompter(prompter) {}
   std::optional<FileDialogResult> showOpen() override { return show(false); }
   std::optional<FileDialogResult> showSave() override { return show(true); }
+  // Places the side bar offers beside the usual ones (the recent projects' directories).
+  QList<QUrl> sidebarAdditions;
 
  private:
   std::optional<FileDialogResult> show(bool save);

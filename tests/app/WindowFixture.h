@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QString>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,13 @@
 namespace tamrel::test {
 
 inline QString q(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// The tree's node with that text, searched through every level; invalid when there is none.
+inline QModelIndex nodeNamed(QTreeView* tree, const char* text) {
+  const QAbstractItemModel* m = tree->model();
+  const auto found = m->match(m->index(0, 0), Qt::DisplayRole, q(text), 1, Qt::MatchRecursive | Qt::MatchExactly);
+  return found.isEmpty() ? QModelIndex() : found.front();
+}
 
 inline std::string samplePath() { return std::string(TAMREL_SOURCE_DIR) + "/examples/sample/sample.apr"; }
 

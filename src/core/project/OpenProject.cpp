@@ -100,6 +100,7 @@ bool Workspace::openSequence(const std::string& fileArg, bool fromCmdLine) {
   // loading tries the file itself and reports its own failure.
   if (const auto bytes = project.readBytes) loadSqlGrid(*bytes);
   else FillSQLGrid();
+  resetHistory();
   return true;
 }
 

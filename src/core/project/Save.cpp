@@ -74,6 +74,7 @@ void Workspace::save() {
     }
     fs.writeFileAtomic(target, text);
     remember(project, fs, target, std::move(text));
+    markSaved();
   } catch (const Failure& f) {
     reportFailure(prompter, f, "");
   }
@@ -120,6 +121,7 @@ void Workspace::saveAs() {
       tree.node(root).text = project.ProjFileFullName;
       ++tree.revision;
     }
+    markSaved();
   } catch (const Failure& f) {
     reportFailure(prompter, f, title);
   }

@@ -201,6 +201,7 @@ void Workspace::changePath() {
   if (!visited) return;
   aSort(paths, 0, true, m_platform.prompter);
   FillTree();
+  finishReplacement();
 }
 
 }  // namespace tamrel
