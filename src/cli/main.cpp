@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CliPlatform.h"
+#include "platform/TemporaryFiles.h"
 
 namespace {
 
@@ -21,6 +22,8 @@ const char* kUsage =
 
 int main(int argc, char** argv) {
   using namespace tamrel::cli;
+  // Ctrl+C or a closed terminal during a save leaves no half-written temporary file behind.
+  tamrel::temporary::removeOnSignals();
   if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
     std::fputs(kUsage, argc < 2 ? stderr : stdout);
     return argc < 2 ? 2 : 0;
