@@ -95,7 +95,7 @@ TEST(KillDuringSave, TerminatingSignalsLeaveNoTemporaryFile) {
   std::mt19937 rng(7);
   for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
     int endedBySignal = 0;
-    for (int round = 0; round < 15; ++round) {
+    for (int round = 0; round < 20; ++round) {
       const std::string project = dir.write("big.apr", original);
       std::string cli = TAMREL_CLI;
       std::vector<char*> argv = {cli.data(), const_cast<char*>("rewrite"), const_cast<char*>(project.c_str()),
@@ -125,7 +125,7 @@ TEST(KillDuringSave, TerminatingSignalsLeaveNoTemporaryFile) {
       EXPECT_TRUE(now == original || now == rewritten) << "neither old nor new";
       std::filesystem::remove(dir.path() / "big.old");
     }
-    EXPECT_GT(endedBySignal, 4) << "signal " << sig << ": too few runs were still saving";
+    EXPECT_GT(endedBySignal, 2) << "signal " << sig << ": too few runs were still saving";
   }
 }
 

@@ -274,31 +274,22 @@ class PosixFileLock final : public FileLock {
 
 }  // namespace
 
-void PosixFileSystem::Listing::add(const std::string& native) {
-  if (upperOf.count(native)) return;
+namespace {
+
+std::string upperOfNative(const std::string& native) {
   auto cp = cp1251::fromUtf8(native);
-  const std::string upper = cp ? cp1251::upper(*cp) : std::string();
-  upperOf.emplace(native, upper);
-  if (upper.empty()) return;
-  auto [it, added] = byUpper.emplace(upper, native);
-  if (!added && native < it->second) it->second = native;
+  return cp ? cp1251::upper(*cp) : std::string();
+}
+
+}  // namespace
+
+void PosixFileSystem::Listing::add(const std::string& native) {
+  std::string upper = upperOfNative(native);
+  if (!upper.empty()) byUpper.emplace(std::move(upper), native);
 }
 
 void PosixFileSystem::Listing::remove(const std::string& native) {
-  auto it = upperOf.find(native);
-  if (it == upperOf.end()) return;
-  const std::string upper = it->second;
-  upperOf.erase(it);
-  if (upper.empty()) return;
-  auto by = byUpper.find(upper);
-  if (by == byUpper.end() || by->second != native) return;
-  byUpper.erase(by);
-  // Another spelling of the same name may remain; rare enough to look for it by walking.
-  for (const auto& [name, up] : upperOf)
-    if (up == upper) {
-      byUpper.emplace(upper, name);
-      break;
-    }
+  byUpper.erase({upperOfNative(native), native});
 }
 
 PosixFileSystem::Listing& PosixFileSystem::listing(const std::string& nativeDir) {
@@ -334,8 +325,10 @@ std::optional<std::string> PosixFileSystem::matchChild(const std::string& native
   auto cp = cp1251::fromUtf8(component);
   if (!cp) return std::nullopt;
   const Listing& l = listing(nativeDir);
-  auto it = l.byUpper.find(cp1251::upper(*cp));
-  if (it == l.byUpper.end()) return std::nullopt;
+  const std::string wanted = cp1251::upper(*cp);
+  // Of several spellings of one name, the first in the order of native names.
+  auto it = l.byUpper.lower_bound({wanted, std::string()});
+  if (it == l.byUpper.end() || it->first != wanted) return std::nullopt;
   return (nativeDir == "/" ? "/" : nativeDir + "/") + it->second;
 }
 
@@ -344,6 +337,17 @@ std::optional<std::string> PosixFileSystem::resolve(const std::string& path) {
   const std::string native = nativeOf(path);
   struct stat st;
   if (::lstat(native.c_str(), &st) == 0) return native;
+  // Most missing names are a new file in a directory spelled exactly: one look at the
+  // directory and its listing, not a walk from the root.
+  if (native.back() != '/') {
+    const std::string parent = parentOf(native);
+    if (parent != native && statOf(parent, st) && S_ISDIR(st.st_mode)) {
+      const std::string base = baseOf(native);
+      std::string result = matchChild(parent, base).value_or((parent == "/" ? "/" : parent + "/") + base);
+      if (native[0] != '/' && result.rfind("./", 0) == 0 && native.rfind("./", 0) != 0) result = result.substr(2);
+      return result;
+    }
+  }
   // Walk the components, matching each one ignoring case where the exact name is missing.
   std::string current = native[0] == '/' ? "/" : ".";
   std::size_t i = 0;
@@ -414,8 +418,16 @@ std::vector<std::string> PosixFileSystem::find(const std::string& path, bool dir
   }
   if (hasWildcard(fileName)) {
     const std::string pattern = cp1251::upper(fileName);
-    for (const auto& [native, upper] : listing(nativeDir).upperOf)
-      if (!upper.empty() && wildcardMatch(pattern, upper) && accept(native)) found.push_back(projectOf(native));
+    // Only the names that begin with the pattern's literal part are looked at: a family
+    // "stem.*" in a directory of thousands of files is a few names.
+    const std::string literal = pattern.substr(0, pattern.find_first_of("*?"));
+    const Listing& l = listing(nativeDir);
+    std::vector<std::string> natives;
+    for (auto it = l.byUpper.lower_bound({literal, std::string()});
+         it != l.byUpper.end() && it->first.compare(0, literal.size(), literal) == 0; ++it)
+      if (wildcardMatch(pattern, it->first) && accept(it->second)) natives.push_back(it->second);
+    std::sort(natives.begin(), natives.end());
+    for (const std::string& native : natives) found.push_back(projectOf(native));
     return found;
   }
   auto child = matchChild(nativeDir, nativeOf(fileName));
@@ -614,6 +626,10 @@ void PosixFileSystem::copy(const std::string& source, const std::string& destina
     if (landing.exists) meta.from = landing.native;
     meta.newMode = (ss.st_mode & 0777) & ~g_umask;
     meta.replace = overwrite;
+    // A data copy is whole or absent for everyone who looks, as the rename makes it; it is
+    // not forced to the disk one by one as a project is: its source stays where it was, and
+    // a flush per file would make copying thousands of files take minutes.
+    meta.durable = false;
   }
   try {
     replaceAtomically(

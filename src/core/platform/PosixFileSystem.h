@@ -6,8 +6,9 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/FileSystem.h"
@@ -48,8 +49,10 @@ class PosixFileSystem : public FileSystem {
   // copies, creations and deletions, so that copying thousands of files into a big
   // directory lists it once.
   struct Listing {
-    std::map<std::string, std::string> upperOf;            // native name -> Windows-1251 upper-cased, "" without
-    std::unordered_map<std::string, std::string> byUpper;  // upper-cased -> the first such native name
+    // (Windows-1251 upper-cased name, native name), so that both an exact case-ignoring
+    // lookup and a pattern's literal beginning are a search in order; names the code page
+    // cannot hold match nothing and are not kept.
+    std::set<std::pair<std::string, std::string>> byUpper;
     void add(const std::string& native);
     void remove(const std::string& native);
   };
