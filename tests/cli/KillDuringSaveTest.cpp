@@ -33,6 +33,21 @@ std::string bigProject() {
   return text;
 }
 
+// Starts tamrel-cli rewrite on the project without waiting for it, its output discarded; the
+// process id, or 0 when it could not be started.
+pid_t startRewrite(const std::string& project) {
+  std::string cli = TAMREL_CLI;
+  std::vector<char*> argv = {cli.data(), const_cast<char*>("rewrite"), const_cast<char*>(project.c_str()), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  if (::posix_spawn(&pid, cli.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = 0;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
 TEST(KillDuringSave, ProjectAndBackupAreAlwaysWhole) {
   TempDir dir;
   const std::string original = bigProject();
@@ -52,15 +67,8 @@ TEST(KillDuringSave, ProjectAndBackupAreAlwaysWhole) {
   for (int round = 0; round < 40; ++round) {
     // Every run starts from the original: a run over the rewritten text would write nothing.
     if (dir.read("big.apr") != original) dir.write("big.apr", original);
-    std::string cli = TAMREL_CLI;
-    std::vector<char*> argv = {cli.data(), const_cast<char*>("rewrite"), const_cast<char*>(project.c_str()), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    ASSERT_EQ(::posix_spawn(&pid, cli.c_str(), &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = startRewrite(project);
+    ASSERT_GT(pid, 0);
     std::this_thread::sleep_for(std::chrono::microseconds(rng() % (span.count() + 1)));
     ::kill(pid, SIGKILL);
     int status = 0;
@@ -97,16 +105,8 @@ TEST(KillDuringSave, TerminatingSignalsLeaveNoTemporaryFile) {
     int endedBySignal = 0;
     for (int round = 0; round < 20; ++round) {
       const std::string project = dir.write("big.apr", original);
-      std::string cli = TAMREL_CLI;
-      std::vector<char*> argv = {cli.data(), const_cast<char*>("rewrite"), const_cast<char*>(project.c_str()),
-                                 nullptr};
-      posix_spawn_file_actions_t actions;
-      posix_spawn_file_actions_init(&actions);
-      posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-      posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-      pid_t pid = 0;
-      ASSERT_EQ(::posix_spawn(&pid, cli.c_str(), &actions, nullptr, argv.data(), environ), 0);
-      posix_spawn_file_actions_destroy(&actions);
+      const pid_t pid = startRewrite(project);
+      ASSERT_GT(pid, 0);
       // Within the length of an undisturbed save, past its start: the temporary file lives late.
       std::this_thread::sleep_for(std::chrono::microseconds(span.count() / 4 + rng() % (span.count() * 3 / 4 + 1)));
       ::kill(pid, sig);
