@@ -39,22 +39,11 @@ class CliChooser final : public DirectoryChooser {
   std::string choose(const ChooserPreset&) override { return {}; }
 };
 
-// The real file system, counting the project texts written, so that a command can tell a
-// project that was saved from one that was refused or failed before it was written.
-class CliFileSystem final : public PosixFileSystem {
- public:
-  int writes = 0;
-  void writeFileAtomic(const std::string& path, std::string_view content) override {
-    PosixFileSystem::writeFileAtomic(path, content);
-    ++writes;
-  }
-};
-
 struct CliPlatform {
   CliPrompter prompter;
   CliFileDialog dialog;
   CliChooser chooser;
-  CliFileSystem fileSystem;
+  PosixFileSystem fileSystem;
   NoProgress progress;
   Platform platform() { return Platform{prompter, dialog, chooser, fileSystem, progress}; }
 };

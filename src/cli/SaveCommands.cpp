@@ -51,7 +51,8 @@ bool parseArgs(const std::string& command, const std::vector<std::string>& args,
 }
 
 // One project: open, edit, save. Done when nothing was said; Warned when something was said
-// and the project was written all the same; Failed when it was refused or not written.
+// and the project was written all the same, or needed no writing (its text was already the
+// file's); Failed when it was refused or not written.
 Outcome saveOne(const std::string& name, const Common& common, bool yesToAll,
                 const std::function<bool(Workspace&, CliPlatform&)>& edit) {
   return withOpenProject(name, "Проект не записан.", yesToAll, [&](Workspace& ws, CliPlatform& cli) {
@@ -62,8 +63,8 @@ Outcome saveOne(const std::string& name, const Common& common, bool yesToAll,
     } else {
       ws.save();
     }
-    if (cli.prompter.reported == 0) return Outcome::Done;
-    return cli.fileSystem.writes > 0 ? Outcome::Warned : Outcome::Failed;
+    if (ws.lastSave == SaveOutcome::NotSaved) return Outcome::Failed;
+    return cli.prompter.reported == 0 ? Outcome::Done : Outcome::Warned;
   });
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CliPlatform.h"
+#include "platform/TemporaryFiles.h"
 
 namespace {
 
@@ -46,6 +47,8 @@ int dispatch(const std::string& command, const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
   using namespace tamrel::cli;
   guardStandardStreams();
+  // Ctrl+C or a closed terminal during a save leaves no half-written temporary file behind.
+  tamrel::temporary::removeOnSignals();
   if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
     if (argc < 2) {
       std::fputs(kUsage, stderr);

@@ -97,7 +97,6 @@ TEST(BatchSafety, AProjectNamedTwiceIsDoneOnce) {
       {"relative and absolute", {"p.apr", "ABS"}},
       {"through a directory and back", {"p.apr", "sub/../p.apr"}},
       {"a symbolic link to it", {"p.apr", "link.apr"}},
-      {"a hard link to it", {"p.apr", "hard.apr"}},
       {"three times among others", {"p.apr", "q.apr", "./P.apr", "q.apr"}},
   };
   for (const Case& c : cases) {
@@ -108,7 +107,6 @@ TEST(BatchSafety, AProjectNamedTwiceIsDoneOnce) {
     dir.write("q.apr", original);
     std::filesystem::create_directories(dir.path() / "sub");
     std::filesystem::create_symlink("p.apr", dir.path() / "link.apr");
-    std::filesystem::create_hard_link(dir.path() / "p.apr", dir.path() / "hard.apr");
     std::vector<std::string> args = {"replace", "c:/data/", "d:/gis"};
     for (const auto& p : c.projects) args.push_back(p == "ABS" ? absolute : p);
     const auto r = runCommand(TAMREL_CLI, args, dir.path().string());
@@ -118,6 +116,21 @@ TEST(BatchSafety, AProjectNamedTwiceIsDoneOnce) {
     EXPECT_TRUE(dir.read("p.apr") == golden("replace-whole.apr"));
     EXPECT_EQ(dir.read("p.old"), original) << "the backup holds the original";
   }
+}
+
+// A hard link names the same file too: it is done once, and that once is refused, since a
+// new file would split the links.
+TEST(BatchSafety, AProjectNamedTwiceThroughAHardLinkIsTriedOnceAndRefused) {
+  TempDir dir;
+  const std::string original = golden("project.apr");
+  dir.write("p.apr", original);
+  std::filesystem::create_hard_link(dir.path() / "p.apr", dir.path() / "hard.apr");
+  const auto r = runCommand(TAMREL_CLI, {"replace", "c:/data/", "d:/gis", "p.apr", "hard.apr"}, dir.path().string());
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_NE(r.err.find("обработан один раз"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("жёстких ссылки"), std::string::npos) << r.err;
+  EXPECT_EQ(dir.read("p.apr"), original);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "p.old"));
 }
 
 TEST(BatchSafety, APathAProjectLineCannotHoldIsRefused) {

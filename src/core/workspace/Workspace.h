@@ -48,6 +48,10 @@ struct CommandReport {
   int missingAtNewPlace = 0;  // changed entries whose file the rebuilt tree marks missing
 };
 
+// How the last Save or Save As ended, for the front ends that must tell a written project
+// from one that was refused or needed no writing.
+enum class SaveOutcome { NotSaved, Written, Unchanged };
+
 // Where the in-place editor of the grid is to open: the edited cell.
 struct EditedCell {
   int row = 0;
@@ -104,6 +108,7 @@ class Workspace {
   // ---- Saving ----
   void save();    // CmdSave
   void saveAs();  // CmdSaveAs
+  SaveOutcome lastSave = SaveOutcome::NotSaved;
   // The new text of the project read from `input`, or the failure that stopped the writer.
   // It has already been reported in the writer's message box when it throws.
   std::string ArrayToFile(const std::string& inputBytes);
