@@ -223,28 +223,6 @@ TEST(WindowCommands, AboutIsShownWithTheMainTabOnlyAndProgressOnlyDuringWork) {
 
 // ---- the SQL tab
 
-struct SqlWindow : Window {
-  QTableView* grid = nullptr;
-  QLineEdit* editor = nullptr;
-  SqlWindow() {
-    w.load(QString::fromStdString(samplePath()));
-    w.show();
-    settle();
-    get<QTabWidget>("SSTab1")->setCurrentIndex(1);
-    grid = get<QTableView>("MSFlexGrid1");
-    editor = get<QLineEdit>("TxtEditCell");
-    QApplication::setActiveWindow(&w);
-    grid->setFocus();
-    settle();
-  }
-  QString cell(int r, int c) { return grid->model()->data(grid->model()->index(r, c)).toString(); }
-  void select(int r, int c) { grid->setCurrentIndex(grid->model()->index(r, c)); }
-  void doubleClick(int r, int c) {
-    select(r, c);
-    emit grid->doubleClicked(grid->model()->index(r, c));
-  }
-};
-
 TEST(WindowSql, EditorKeepsOnEnterRestoresOnEscapeKeepsOnLeaving) {
   struct Case {
     const char* name;
