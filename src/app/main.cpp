@@ -5,11 +5,13 @@
 
 #include "FrmTamrel.h"
 #include "Icons.h"
+#include "QtPlatform.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tamrel"));
   QApplication::setWindowIcon(tamrel::gui::appIcon());
+  tamrel::gui::installRussianQtTexts();
   QStringList args = QApplication::arguments();
   args.removeFirst();
   tamrel::gui::FrmTamrel window;
