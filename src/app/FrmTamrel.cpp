@@ -26,6 +26,7 @@
 #include <cmath>
 #include <limits>
 
+#include "CaptionFrame.h"
 #include "FrmChDir.h"
 #include "GridDelegate.h"
 #include "GridModel.h"
@@ -123,7 +124,15 @@ FrmTamrel::FrmTamrel(Injected injected, QWidget* parent) : QWidget(parent) {
   connectHandlers();
 
   resize(m_twips.xPixels(kClientWidth), m_twips.yPixels(kClientHeight));
-  move(m_twips.xPixels(1905), m_twips.yPixels(2460));
+  QPoint start(m_twips.xPixels(1905), m_twips.yPixels(2460));
+  if (const QScreen* s = screen()) {
+    // At a large scale the design place would push the window past the screen's edge: it
+    // moves up and left as far as needed, never past the screen's top left corner.
+    const QRect room = s->availableGeometry();
+    start.setX(std::max(room.left(), std::min(start.x(), room.right() + 1 - width())));
+    start.setY(std::max(room.top(), std::min(start.y(), room.bottom() + 1 - height())));
+  }
+  move(start);
   pushControls();
   refreshViews();
   applyAllPlaces();
@@ -174,7 +183,7 @@ void FrmTamrel::buildMainTab(QWidget* page) {
   TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   setPlace(TreeView1, 240, 480, 4572, 4092);
 
-  Frame1 = new QGroupBox(u("Путь"), page);
+  Frame1 = new CaptionFrame(u("Путь"), page);
   Frame1->setObjectName(QStringLiteral("Frame1"));
   setPlace(Frame1, 5160, 360, 3855, 4212);
   Label1[0] = new QLabel(u("Старый"), Frame1);
