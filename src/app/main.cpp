@@ -6,6 +6,7 @@
 #include "FrmTamrel.h"
 #include "Icons.h"
 #include "platform/TemporaryFiles.h"
+#include "QtPlatform.h"
 
 int main(int argc, char** argv) {
   // A window ended by a signal (its terminal closed, a logout, kill) during a save leaves
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tamrel"));
   QApplication::setWindowIcon(tamrel::gui::appIcon());
+  tamrel::gui::installRussianQtTexts();
   QStringList args = QApplication::arguments();
   args.removeFirst();
   tamrel::gui::FrmTamrel window;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "QtPlatform.h"
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
@@ -18,5 +20,7 @@ int main(int argc, char** argv) {
   for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
     QSettings::setPath(format, QSettings::UserScope, settingsDir.path());
   QApplication app(argc, argv);
+  // Qt's own texts as the program shows them.
+  tamrel::gui::installRussianQtTexts();
   return RUN_ALL_TESTS();
 }
