@@ -1,0 +1,65 @@
+// Where the missing files of a project went: for each directory of the project with missing
+// files, the indexed directories that hold them, families (roads.shp, roads.shx, roads.dbf)
+// counted whole, and a proposal only where everything found is found together in one place.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "find/FileIndex.h"
+#include "workspace/Workspace.h"
+
+namespace tamrel {
+
+// A directory node of the tree whose files are missing, with their names (Windows-1251).
+struct MissingDirectory {
+  std::string directory;  // the node's text, as the replacement's old path
+  std::vector<std::string> files;
+};
+
+// The directory nodes with missing files, in tree order, as the tree marks them.
+std::vector<MissingDirectory> missingDirectories(Workspace& ws);
+
+struct MoveCandidate {
+  std::string directory;  // as FileIndex::directory gives it
+  int found = 0;          // missing files there, counting only families that are there whole
+  int present = 0;        // missing files there at all
+};
+
+enum class MoveKind {
+  Proposed,   // one place holds everything that was found: candidates[0]
+  Ambiguous,  // several places, or families split between places: the user chooses
+  NotFound,   // none of the files is anywhere in the index
+};
+
+struct MoveProposal {
+  std::string oldDirectory;
+  int missing = 0;  // distinct missing names
+  MoveKind kind = MoveKind::NotFound;
+  std::vector<MoveCandidate> candidates;  // the best first
+};
+
+std::vector<MoveProposal> proposeMoves(const FileIndex& index, const std::vector<MissingDirectory>& missing);
+
+// One directory replacement to make: the old directory as a node text, the new directory.
+struct DirectoryMove {
+  std::string oldDirectory;
+  std::string newDirectory;
+};
+
+// The proposals that are unambiguous, as replacements.
+std::vector<DirectoryMove> unambiguousMoves(const std::vector<MoveProposal>& proposals);
+
+struct MovesApplied {
+  int applied = 0;         // moves made
+  int skipped = 0;         // no such directory node with files, or moves that lead into each other in a ring
+  int changedEntries = 0;  // table entries whose path changed
+};
+
+// Each move as the replace button does it for the directory node (without copying: the
+// files are there already), one sort and one tree rebuild per move. A move into a directory
+// that another move empties waits until that one is made, so that no file is moved twice.
+// The check boxes are left as they were.
+MovesApplied applyMoves(Workspace& ws, const std::vector<DirectoryMove>& moves);
+
+}  // namespace tamrel
