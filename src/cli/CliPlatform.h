@@ -2,6 +2,7 @@
 // by the command's flags, the file dialog answers with the -o file, nothing is shown.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,5 +64,11 @@ int runSql(const std::vector<std::string>& args);
 int runRewrite(const std::vector<std::string>& args);
 int runReplace(const std::vector<std::string>& args);
 int runSqlReplace(const std::vector<std::string>& args);
+int runFind(const std::vector<std::string>& args);
+
+// Opens a project, runs edit on it and saves it over itself as the batch commands do; false
+// when edit declined (nothing is then written) or anything was reported.
+bool saveEdited(const std::string& shownName, const std::string& project,
+                const std::function<bool(Workspace&, CliPlatform&)>& edit);
 
 }  // namespace tamrel::cli

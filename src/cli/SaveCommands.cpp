@@ -122,6 +122,11 @@ int findNode(const Tree& tree, Scope scope, const std::string& old) {
 
 }  // namespace
 
+bool saveEdited(const std::string& shownName, const std::string& project,
+                const std::function<bool(Workspace&, CliPlatform&)>& edit) {
+  return saveOne(shownName, project, Common{}, false, edit);
+}
+
 int runRewrite(const std::vector<std::string>& args) {
   Common common;
   if (!parseArgs("rewrite", args, common, [](const std::string&) { return false; })) return 2;

@@ -15,7 +15,8 @@ const char* kUsage =
     "  tamrel-cli rewrite [-o OUT] PROJECT...\n"
     "  tamrel-cli replace [--dir|--file|--whole-project] [--same-names] [--copy] [--overwrite]\n"
     "                     [--yes] [-o OUT] OLD NEW PROJECT...\n"
-    "  tamrel-cli sql-replace [-o OUT] FIND REPLACE PROJECT...\n";
+    "  tamrel-cli sql-replace [-o OUT] FIND REPLACE PROJECT...\n"
+    "  tamrel-cli find --search DIR [--search DIR...] [--depth N] [--apply] PROJECT|DIR...\n";
 
 }  // namespace
 
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
   if (command == "rewrite") return runRewrite(args);
   if (command == "replace") return runReplace(args);
   if (command == "sql-replace") return runSqlReplace(args);
+  if (command == "find") return runFind(args);
   printError("tamrel-cli: неизвестная команда \"" + command + "\"");
   std::fputs(kUsage, stderr);
   return 2;
