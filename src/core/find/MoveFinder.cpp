@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <tuple>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "text/CodePage.h"
 #include "text/Failure.h"
@@ -17,46 +16,66 @@ namespace {
 // roads.shp, ROADS.SHX and roads.shp.xml belong together.
 std::string familyOf(const std::string& upperName) { return upperName.substr(0, upperName.find('.')); }
 
-MoveProposal propose(const FileIndex& index, const MissingDirectory& dir) {
+// Counters per indexed directory, reused from one project directory to the next so that
+// the work is proportional to the places where the names are, not to the size of the index.
+struct Scratch {
+  std::vector<int> family, found, present;
+  std::vector<int> touchedFamily, touched;
+  explicit Scratch(int directories)
+      : family(static_cast<std::size_t>(directories)), found(family.size()), present(family.size()) {}
+};
+
+MoveProposal propose(const FileIndex& index, const MissingDirectory& dir, Scratch& s) {
   MoveProposal proposal;
   proposal.oldDirectory = dir.directory;
 
-  std::unordered_set<std::string> seen;
-  std::unordered_map<std::string, int> familyIds;
-  std::vector<int> familySize;
-  // (directory, family) for every place where a missing name is.
-  std::vector<std::pair<int, int>> hits;
-  int foundAnywhere = 0;
+  // The distinct names, grouped by family.
+  std::vector<std::pair<std::string, std::string>> names;  // family, name; upper-cased
+  names.reserve(dir.files.size());
   for (const std::string& name : dir.files) {
     std::string upper = cp1251::upper(name);
-    if (!seen.insert(upper).second) continue;
-    ++proposal.missing;
-    auto [it, added] = familyIds.emplace(familyOf(upper), static_cast<int>(familySize.size()));
-    if (added) familySize.push_back(0);
-    const int family = it->second;
-    ++familySize[static_cast<std::size_t>(family)];
-    if (const std::vector<int>* places = index.directoriesOf(upper)) {
+    std::string family = familyOf(upper);
+    names.emplace_back(std::move(family), std::move(upper));
+  }
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  proposal.missing = static_cast<int>(names.size());
+
+  int foundAnywhere = 0;
+  for (std::size_t i = 0; i < names.size();) {
+    std::size_t end = i;
+    while (end < names.size() && names[end].first == names[i].first) ++end;
+    const int members = static_cast<int>(end - i);
+    for (; i < end; ++i) {
+      const std::vector<int>* places = index.directoriesOf(names[i].second);
+      if (!places) continue;
       ++foundAnywhere;
-      for (int d : *places) hits.emplace_back(d, family);
+      for (int d : *places)
+        if (s.family[static_cast<std::size_t>(d)]++ == 0) s.touchedFamily.push_back(d);
     }
-  }
-  std::sort(hits.begin(), hits.end());
-  for (std::size_t i = 0; i < hits.size();) {
-    MoveCandidate c;
-    const int d = hits[i].first;
-    c.directory = index.directory(d);
-    while (i < hits.size() && hits[i].first == d) {
-      const int family = hits[i].second;
-      int members = 0;
-      for (; i < hits.size() && hits[i].first == d && hits[i].second == family; ++i) ++members;
-      c.present += members;
-      if (members == familySize[static_cast<std::size_t>(family)]) c.found += members;
+    for (int d : s.touchedFamily) {
+      const auto at = static_cast<std::size_t>(d);
+      if (s.present[at] == 0) s.touched.push_back(d);
+      s.present[at] += s.family[at];
+      if (s.family[at] == members) s.found[at] += members;
+      s.family[at] = 0;
     }
-    proposal.candidates.push_back(std::move(c));
+    s.touchedFamily.clear();
   }
-  std::sort(proposal.candidates.begin(), proposal.candidates.end(), [](const MoveCandidate& a, const MoveCandidate& b) {
-    return std::tie(b.found, b.present, a.directory) < std::tie(a.found, a.present, b.directory);
-  });
+  proposal.places = static_cast<int>(s.touched.size());
+  // The best places first; among equals the one walked first.
+  auto better = [&](int a, int b) {
+    const auto x = static_cast<std::size_t>(a), y = static_cast<std::size_t>(b);
+    return std::tie(s.found[y], s.present[y], a) < std::tie(s.found[x], s.present[x], b);
+  };
+  const std::size_t kept = std::min<std::size_t>(s.touched.size(), kMaxCandidates);
+  std::partial_sort(s.touched.begin(), s.touched.begin() + static_cast<std::ptrdiff_t>(kept), s.touched.end(), better);
+  for (std::size_t k = 0; k < kept; ++k) {
+    const auto at = static_cast<std::size_t>(s.touched[k]);
+    proposal.candidates.push_back({index.directory(s.touched[k]), s.found[at], s.present[at]});
+  }
+  for (int d : s.touched) s.found[static_cast<std::size_t>(d)] = s.present[static_cast<std::size_t>(d)] = 0;
+  s.touched.clear();
   if (proposal.candidates.empty()) return proposal;
   const MoveCandidate& best = proposal.candidates[0];
   // Everything found must be found in the best place, and no other place may hold as much:
@@ -101,7 +120,8 @@ std::vector<MissingDirectory> missingDirectories(Workspace& ws) {
 std::vector<MoveProposal> proposeMoves(const FileIndex& index, const std::vector<MissingDirectory>& missing) {
   std::vector<MoveProposal> proposals;
   proposals.reserve(missing.size());
-  for (const MissingDirectory& dir : missing) proposals.push_back(propose(index, dir));
+  Scratch scratch(index.directoryCount());
+  for (const MissingDirectory& dir : missing) proposals.push_back(propose(index, dir, scratch));
   return proposals;
 }
 

@@ -36,8 +36,13 @@ struct MoveProposal {
   std::string oldDirectory;
   int missing = 0;  // distinct missing names
   MoveKind kind = MoveKind::NotFound;
-  std::vector<MoveCandidate> candidates;  // the best first
+  std::vector<MoveCandidate> candidates;  // the best first, at most kMaxCandidates
+  int places = 0;                         // directories holding any of the files
 };
+
+// Files with common names (roads.shp in every county's folder) can be in thousands of places;
+// a person chooses among the best few.
+inline constexpr int kMaxCandidates = 16;
 
 std::vector<MoveProposal> proposeMoves(const FileIndex& index, const std::vector<MissingDirectory>& missing);
 
