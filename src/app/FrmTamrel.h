@@ -106,6 +106,7 @@ class FrmTamrel final : public QWidget {
   void closeCellEditor(bool escape);
   void newPathLeft();
   void about();
+  void findFiles();  // CmdFindFiles: the dialog of moved files, its moves as replacements
 
   Twips m_twips;
   std::unique_ptr<Prompter> m_ownPrompter;
@@ -146,6 +147,7 @@ class FrmTamrel final : public QWidget {
   QCheckBox* ChkCopyFile = nullptr;
   QCheckBox* ChkOverwrite = nullptr;
   QPushButton* CmdChangePath = nullptr;
+  QPushButton* CmdFindFiles = nullptr;
   QPushButton* CmdAbout = nullptr;
   QTableView* MSFlexGrid1 = nullptr;
   QLineEdit* TxtEditCell = nullptr;
