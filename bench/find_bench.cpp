@@ -67,6 +67,12 @@ FileIndex indexOf(PosixFileSystem& fs, const std::string& root) {
   return index;
 }
 
+bool opened(BenchWorkspace& b, const FindTree& t, benchmark::State& state) {
+  if (b.ws.openSequence(t.project, true)) return true;
+  state.SkipWithError("the project did not open");
+  return false;
+}
+
 void BM_IndexTree(benchmark::State& state) {
   const FindTree t = findTree();
   for (auto _ : state) {
@@ -81,10 +87,7 @@ BENCHMARK(BM_IndexTree)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 void BM_ProposeMoves(benchmark::State& state) {
   const FindTree t = findTree();
   BenchWorkspace b;
-  if (!b.ws.openSequence(t.project, true)) {
-    state.SkipWithError("the project did not open");
-    return;
-  }
+  if (!opened(b, t, state)) return;
   const FileIndex index = indexOf(b.fileSystem, t.root);
   for (auto _ : state) {
     const auto proposals = proposeMoves(index, missingDirectories(b.ws));
@@ -99,10 +102,7 @@ BENCHMARK(BM_ProposeMoves)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 void BM_IndexAndPropose(benchmark::State& state) {
   const FindTree t = findTree();
   BenchWorkspace b;
-  if (!b.ws.openSequence(t.project, true)) {
-    state.SkipWithError("the project did not open");
-    return;
-  }
+  if (!opened(b, t, state)) return;
   for (auto _ : state) {
     PosixFileSystem fs;
     const FileIndex index = indexOf(fs, t.root);

@@ -190,10 +190,11 @@ void FrmFindFiles::startSearch() {
     };
     index.build(fs, roots, options);
     std::vector<MoveProposal> proposals;
-    if (!index.cancelled()) proposals = proposeMoves(index, missing);
+    if (!index.cancelled()) proposals = proposeMoves(index, missing, &m_cancel);
+    const bool cancelled = m_cancel.load();
     QMetaObject::invokeMethod(
         this,
-        [this, p = std::move(proposals), counts = index.counts(), cancelled = index.cancelled(),
+        [this, p = std::move(proposals), counts = index.counts(), cancelled,
          failures = index.rootFailures()]() mutable { searchDone(std::move(p), counts, cancelled, std::move(failures)); },
         Qt::QueuedConnection);
   });

@@ -13,18 +13,11 @@
 namespace tamrel::test {
 namespace {
 
-std::string projectOf(const std::vector<std::string>& paths) {
-  std::string text = "/3.2 (Workspace.1)\r\n(ODB.1\r\n\tFirstRootClassName:\t\"Project\"\r\n)\r\n";
-  for (std::size_t i = 0; i < paths.size(); ++i)
-    text += "(FN." + std::to_string(i + 2) + "\r\n\tPath:\t\"" + paths[i] + "\"\r\n)\r\n";
-  return text;
-}
-
 struct FindFixture {
   TempDir dir;
   Window win;
   std::string original;
-  explicit FindFixture(const std::vector<std::string>& paths) : original(projectOf(paths)) {
+  explicit FindFixture(const std::vector<std::string>& paths) : original(projectWithPaths(paths)) {
     win.w.load(QString::fromStdString(dir.write("p.apr", original)));
     win.w.show();
     win.settle();
@@ -46,12 +39,7 @@ struct FindFixture {
     while (dialog->searching() && t.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_FALSE(dialog->searching()) << "the search did not end";
   }
-  std::vector<std::string> paths() {
-    std::vector<std::string> p;
-    for (std::size_t i = 0; i < win.w.workspace().paths.size(); ++i) p.push_back(win.w.workspace().paths[i].path);
-    std::sort(p.begin(), p.end());
-    return p;
-  }
+  std::vector<std::string> paths() { return sortedPaths(win.w.workspace()); }
 };
 
 TEST(WindowFindFiles, ProposesTicksOnlyTheUnambiguousAndAppliesTheTickedRows) {

@@ -15,15 +15,9 @@ namespace tamrel {
 namespace {
 
 using test::cp;
+using test::projectWithPaths;
 using test::runCommand;
 using test::TempDir;
-
-std::string projectOf(const std::vector<std::string>& paths) {
-  std::string text = "/3.2 (Workspace.1)\r\n(ODB.1\r\n\tFirstRootClassName:\t\"Project\"\r\n)\r\n";
-  for (std::size_t i = 0; i < paths.size(); ++i)
-    text += "(FN." + std::to_string(i + 2) + "\r\n\tPath:\t\"" + paths[i] + "\"\r\n\tName:\t\"n\"\r\n)\r\n";
-  return text;
-}
 
 // Moved as whole directories (one with a Cyrillic name, one with names in other letter
 // case), one file in two places, one family split, and one directory gone.
@@ -38,7 +32,7 @@ struct MovedData {
     t.write("disk/b/x.shp", "x");
     t.write("disk/s1/w.shp", "x");
     t.write("disk/s2/w.dbf", "x");
-    original = projectOf({"c:/gis/roads/roads.shp", "c:/gis/roads/roads.shx", "c:/gis/roads/roads.dbf",
+    original = projectWithPaths({"c:/gis/roads/roads.shp", "c:/gis/roads/roads.shx", "c:/gis/roads/roads.dbf",
                           cp("C:/ГИС/Карты/РЕКИ.SHP"), cp("C:/ГИС/Карты/реки.dbf"), "c:/gis/x/x.shp",
                           "c:/gis/w/w.shp", "c:/gis/w/w.dbf", "c:/gis/gone/g.shp"});
   }
@@ -97,7 +91,7 @@ TEST(FindCli, PrintsAMappingFileAndApplyingItGivesTheProjectThatApplyWrites) {
 TEST(FindCli, AFolderMeansEveryProjectBelowItAndOneIndexServesThemAll) {
   MovedData d;
   d.t.write("projects/one.APR", d.original);
-  d.t.write("projects/sub/two.apr", projectOf({"c:/gis/roads/roads.shp", "c:/gis/x/x.shp"}));
+  d.t.write("projects/sub/two.apr", projectWithPaths({"c:/gis/roads/roads.shp", "c:/gis/x/x.shp"}));
   d.t.write("projects/notes.txt", "x");
   const auto r = runCommand(TAMREL_CLI, {"find", "--apply", "--search", d.root(), (d.t.path() / "projects").string()});
   EXPECT_EQ(r.status, 1) << r.err;
@@ -115,11 +109,11 @@ TEST(FindCli, AFolderMeansEveryProjectBelowItAndOneIndexServesThemAll) {
 
 TEST(FindCli, NothingToApplyWritesNothing) {
   MovedData d;
-  const std::string p = d.t.write("p.apr", projectOf({"c:/gis/x/x.shp", "c:/gis/gone/g.shp"}));
+  const std::string p = d.t.write("p.apr", projectWithPaths({"c:/gis/x/x.shp", "c:/gis/gone/g.shp"}));
   const auto r = runCommand(TAMREL_CLI, {"find", "--apply", "--search", d.root(), p});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("нечего заменять"), std::string::npos) << r.err;
-  EXPECT_EQ(d.t.read("p.apr"), projectOf({"c:/gis/x/x.shp", "c:/gis/gone/g.shp"}));
+  EXPECT_EQ(d.t.read("p.apr"), projectWithPaths({"c:/gis/x/x.shp", "c:/gis/gone/g.shp"}));
   EXPECT_FALSE(d.t.exists("p.old"));
 }
 

@@ -14,16 +14,10 @@ namespace tamrel {
 namespace {
 
 using test::cp;
+using test::projectWithPaths;
+using test::sortedPaths;
 using test::Harness;
 using test::TempDir;
-
-// A project whose FN objects name these paths (Windows-1251), in this order.
-std::string projectOf(const std::vector<std::string>& paths) {
-  std::string text = "/3.2 (Workspace.1)\r\n(ODB.1\r\n\tFirstRootClassName:\t\"Project\"\r\n)\r\n";
-  for (std::size_t i = 0; i < paths.size(); ++i)
-    text += "(FN." + std::to_string(i + 2) + "\r\n\tPath:\t\"" + paths[i] + "\"\r\n)\r\n";
-  return text;
-}
 
 FileIndex indexOf(PosixFileSystem& fs, const std::vector<std::string>& roots, int depth = 10) {
   FileIndex index;
@@ -182,7 +176,7 @@ TEST(MoveFinder, ProposesADirectoryOnlyWhereItsFilesAreFoundTogether) {
     for (const std::string& f : c.onDisk) t.write("root/" + f, "x");
     std::vector<std::string> paths;
     for (const std::string& f : c.inProject) paths.push_back("/gone/old/" + f);
-    const std::string project = t.write("p.apr", projectOf(paths));
+    const std::string project = t.write("p.apr", projectWithPaths(paths));
     Harness h;
     ASSERT_TRUE(h.ws.openSequence(project, true)) << c.name;
     const FileIndex index = indexOf(h.fileSystem, {t.dir() + "root"});
@@ -207,7 +201,7 @@ TEST(MoveFinder, ExistingFilesAndDirectoriesWithoutMissingOnesAreLeftOut) {
   t.write("here/a.shp", "x");
   t.write("root/new/b.shp", "x");
   const std::string project =
-      t.write("p.apr", projectOf({t.dir() + "here/a.shp", "/gone/b.shp", "/gone/readme", "here/a.shp"}));
+      t.write("p.apr", projectWithPaths({t.dir() + "here/a.shp", "/gone/b.shp", "/gone/readme", "here/a.shp"}));
   Harness h;
   ASSERT_TRUE(h.ws.openSequence(project, true));
   const auto missing = missingDirectories(h.ws);
@@ -229,7 +223,7 @@ TEST(MoveFinder, ApplyingMakesDirectoryReplacementsAndKeepsTheCheckBoxes) {
   t.write("root/x1/a.shp", "x");
   t.write("root/x2/a.shp", "x");
   const std::string project = t.write(
-      "p.apr", projectOf({"/gone/roads.shp", "/gone/Roads.dbf", "/gone/sub/keep.shp", "/lost/a.shp", "/gone/roads.shp"}));
+      "p.apr", projectWithPaths({"/gone/roads.shp", "/gone/Roads.dbf", "/gone/sub/keep.shp", "/lost/a.shp", "/gone/roads.shp"}));
   Harness h;
   ASSERT_TRUE(h.ws.openSequence(project, true));
   h.ws.controls.ChkCopyFile = true;
@@ -241,9 +235,7 @@ TEST(MoveFinder, ApplyingMakesDirectoryReplacementsAndKeepsTheCheckBoxes) {
   const MovesApplied done = applyMoves(h.ws, moves);
   EXPECT_EQ(done.applied, 1);
   EXPECT_EQ(done.changedEntries, 3);
-  std::vector<std::string> paths;
-  for (std::size_t i = 0; i < h.ws.paths.size(); ++i) paths.push_back(h.ws.paths[i].path);
-  std::sort(paths.begin(), paths.end());
+  const std::vector<std::string> paths = sortedPaths(h.ws);
   const std::string n = t.dir() + "root/new/";
   EXPECT_EQ(paths, (std::vector<std::string>{"/gone/sub/keep.shp", "/lost/a.shp", n + "Roads.dbf", n + "roads.shp",
                                              n + "roads.shp"}));
@@ -261,17 +253,34 @@ TEST(MoveFinder, AMoveIntoADirectoryThatIsMovedItselfWaitsAndARingIsLeftAlone) {
   t.write("c/z.shp", "x");
   const std::string a = t.dir() + "a/", b = t.dir() + "b/", c = t.dir() + "c/";
   // The files of b/ went to c/, those of a/ to b/: moving a/ first would take its files on to c/.
-  const std::string project = t.write("p.apr", projectOf({a + "y.shp", b + "z.shp", "/r1/p.shp", "/r2/q.shp"}));
+  const std::string project = t.write("p.apr", projectWithPaths({a + "y.shp", b + "z.shp", "/r1/p.shp", "/r2/q.shp"}));
   Harness h;
   ASSERT_TRUE(h.ws.openSequence(project, true));
   const MovesApplied done =
       applyMoves(h.ws, {{a, b}, {b, c}, {"/r1/", "/r2/"}, {"/r2/", "/r1/"}});
   EXPECT_EQ(done.applied, 2);
   EXPECT_EQ(done.skipped, 2);
-  std::vector<std::string> paths;
-  for (std::size_t i = 0; i < h.ws.paths.size(); ++i) paths.push_back(h.ws.paths[i].path);
-  std::sort(paths.begin(), paths.end());
+  const std::vector<std::string> paths = sortedPaths(h.ws);
   EXPECT_EQ(paths, (std::vector<std::string>{"/r1/p.shp", "/r2/q.shp", b + "y.shp", c + "z.shp"}));
+}
+
+}  // namespace
+}  // namespace tamrel
+
+namespace tamrel {
+namespace {
+
+TEST(MoveFinder, CancelStopsTheProposalsWithWhatWasMade) {
+  test::TempDir t;
+  t.write("root/a/x.shp", "x");
+  PosixFileSystem fs;
+  FileIndex index;
+  index.build(fs, {t.dir() + "root"}, IndexOptions{});
+  const std::vector<MissingDirectory> missing = {{"/gone/1/", {"x.shp"}}, {"/gone/2/", {"x.shp"}}};
+  std::atomic<bool> cancel{false};
+  EXPECT_EQ(proposeMoves(index, missing, &cancel).size(), 2u);
+  cancel = true;
+  EXPECT_TRUE(proposeMoves(index, missing, &cancel).empty());
 }
 
 }  // namespace

@@ -117,11 +117,15 @@ std::vector<MissingDirectory> missingDirectories(Workspace& ws) {
   return result;
 }
 
-std::vector<MoveProposal> proposeMoves(const FileIndex& index, const std::vector<MissingDirectory>& missing) {
+std::vector<MoveProposal> proposeMoves(const FileIndex& index, const std::vector<MissingDirectory>& missing,
+                                       const std::atomic<bool>* cancel) {
   std::vector<MoveProposal> proposals;
   proposals.reserve(missing.size());
   Scratch scratch(index.directoryCount());
-  for (const MissingDirectory& dir : missing) proposals.push_back(propose(index, dir, scratch));
+  for (const MissingDirectory& dir : missing) {
+    if (cancel && cancel->load(std::memory_order_relaxed)) break;
+    proposals.push_back(propose(index, dir, scratch));
+  }
   return proposals;
 }
 

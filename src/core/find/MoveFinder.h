@@ -3,6 +3,7 @@
 // counted whole, and a proposal only where everything found is found together in one place.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,9 @@ struct MoveProposal {
 // a person chooses among the best few.
 inline constexpr int kMaxCandidates = 16;
 
-std::vector<MoveProposal> proposeMoves(const FileIndex& index, const std::vector<MissingDirectory>& missing);
+// Stops early, with the proposals made so far, when cancel is set.
+std::vector<MoveProposal> proposeMoves(const FileIndex& index, const std::vector<MissingDirectory>& missing,
+                                       const std::atomic<bool>* cancel = nullptr);
 
 // One directory replacement to make: the old directory as a node text, the new directory.
 struct DirectoryMove {
