@@ -122,7 +122,9 @@ void writeProposals(MappingWriter& out, const std::string& shown, Workspace& ws,
     const std::string key = cp1251::upper(p.oldDirectory);
     auto [it, added] = rulesSoFar.emplace(key, c.directory);
     if (added) {
-      out.rule(p.oldDirectory, c.directory);
+      if (!out.rule(p.oldDirectory, c.directory))
+        out.comment("путь с табуляцией, переводом строки или # в начале не записать строкой правила: " + old +
+                    " -> " + cp1251::toUtf8(c.directory));
     } else if (it->second == c.directory) {
       out.comment("то же правило, что выше:");
       out.commentedRule(p.oldDirectory, c.directory);

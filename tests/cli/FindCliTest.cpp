@@ -176,3 +176,24 @@ TEST(FindCli, DepthLimitsTheSearch) {
 
 }  // namespace
 }  // namespace tamrel
+
+namespace tamrel {
+namespace {
+
+TEST(FindCli, APlaceThatNoRuleLineCanHoldIsACommentAndApplyStillMovesThere) {
+  test::TempDir t;
+  t.write("disk/tab\there/roads.shp", "x");
+  const std::string p = t.write("p.apr", test::projectWithPaths({"c:/gis/roads/roads.shp"}));
+  const auto listed = test::runCommand(TAMREL_CLI, {"find", "--search", (t.path() / "disk").string(), p});
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  const auto parsed = parseMapping(listed.out);
+  EXPECT_TRUE(parsed.rules.empty()) << listed.out;
+  EXPECT_TRUE(parsed.errors.empty()) << listed.out;
+  EXPECT_NE(listed.out.find("не записать строкой правила"), std::string::npos) << listed.out;
+  const auto applied = test::runCommand(TAMREL_CLI, {"find", "--apply", "--search", (t.path() / "disk").string(), p});
+  EXPECT_EQ(applied.status, 0) << applied.err;
+  EXPECT_NE(t.read("p.apr").find("tab\there/roads.shp"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tamrel
