@@ -246,22 +246,28 @@ TEST(MoveFinder, ApplyingMakesDirectoryReplacementsAndKeepsTheCheckBoxes) {
   EXPECT_TRUE(h.prompter.asked.empty()) << h.prompter.asked[0].text;
 }
 
-TEST(MoveFinder, AMoveIntoADirectoryThatIsMovedItselfWaitsAndARingIsLeftAlone) {
+TEST(MoveFinder, MovesIntoDirectoriesThatAreMovedThemselvesTakeNothingAlong) {
   TempDir t;
   t.write("a/x.shp", "x");
   t.write("b/y.shp", "x");
   t.write("c/z.shp", "x");
   const std::string a = t.dir() + "a/", b = t.dir() + "b/", c = t.dir() + "c/";
-  // The files of b/ went to c/, those of a/ to b/: moving a/ first would take its files on to c/.
+  // The files of b/ went to c/, those of a/ to b/, and two directories swapped: made one by
+  // one, a later move would carry the files of an earlier one on again.
   const std::string project = t.write("p.apr", projectWithPaths({a + "y.shp", b + "z.shp", "/r1/p.shp", "/r2/q.shp"}));
   Harness h;
   ASSERT_TRUE(h.ws.openSequence(project, true));
-  const MovesApplied done =
-      applyMoves(h.ws, {{a, b}, {b, c}, {"/r1/", "/r2/"}, {"/r2/", "/r1/"}});
-  EXPECT_EQ(done.applied, 2);
-  EXPECT_EQ(done.skipped, 2);
-  const std::vector<std::string> paths = sortedPaths(h.ws);
-  EXPECT_EQ(paths, (std::vector<std::string>{"/r1/p.shp", "/r2/q.shp", b + "y.shp", c + "z.shp"}));
+  for (const auto& order : std::vector<std::vector<DirectoryMove>>{
+           {{a, b}, {b, c}, {"/r1/", "/r2"}, {"/r2/", "/r1/"}}, {{"/r2/", "/r1/"}, {b, c}, {"/r1/", "/r2"}, {a, b}}}) {
+    ASSERT_TRUE(h.ws.openSequence(project, true));
+    const MovesApplied done = applyMoves(h.ws, order);
+    EXPECT_EQ(done.applied, 4);
+    EXPECT_EQ(done.skipped, 0);
+    EXPECT_EQ(done.changedEntries, 4);
+    EXPECT_EQ(sortedPaths(h.ws), (std::vector<std::string>{"/r1/q.shp", "/r2/p.shp", b + "y.shp", c + "z.shp"}));
+    EXPECT_EQ(h.ws.tree.find("d" + cp1251::upper(a)), 0) << "the tree is rebuilt once, at the end";
+  }
+  EXPECT_EQ(applyMoves(h.ws, {{"/nowhere/", "/r1/"}}).skipped, 1);
 }
 
 }  // namespace

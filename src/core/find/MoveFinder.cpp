@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <tuple>
-#include <unordered_map>
 
 #include "text/CodePage.h"
 #include "text/Failure.h"
@@ -138,47 +137,27 @@ std::vector<DirectoryMove> unambiguousMoves(const std::vector<MoveProposal>& pro
 
 MovesApplied applyMoves(Workspace& ws, const std::vector<DirectoryMove>& moves) {
   MovesApplied result;
-  Controls& c = ws.controls;
-  const bool allNames = c.ChkAllNames, allProj = c.ChkAllProj, copyFile = c.ChkCopyFile, overwrite = c.ChkOverwrite;
-  // A move whose new directory is still another pending move's old one waits for it.
-  std::vector<DirectoryMove> pending = moves;
-  std::unordered_map<std::string, int> oldPending;
-  for (const DirectoryMove& m : pending) ++oldPending[cp1251::upper(m.oldDirectory)];
-  bool progressed = true;
-  while (!pending.empty() && progressed) {
-    progressed = false;
-    std::vector<DirectoryMove> waiting;
-    for (DirectoryMove& m : pending) {
-      const std::string oldKey = cp1251::upper(m.oldDirectory);
-      auto into = oldPending.find(cp1251::upper(m.newDirectory));
-      if (into != oldPending.end() && into->second > 0 && cp1251::upper(m.newDirectory) != oldKey) {
-        waiting.push_back(std::move(m));
-        continue;
-      }
-      progressed = true;
-      --oldPending[oldKey];
-      const int node = ws.tree.find("d" + oldKey);
-      if (!node || !ws.tree.firstChild(node)) {
-        ++result.skipped;
-        continue;
-      }
-      ws.nodeClick(node);
-      c.ChkAllProj = false;
-      c.ChkAllNames = false;
-      c.ChkCopyFile = false;
-      c.TxtNewPath = m.newDirectory;
-      ws.newPathLostFocus();
-      ws.changePath();
-      ++result.applied;
-      result.changedEntries += ws.lastReport.changedEntries;
+  std::vector<std::pair<int, std::string>> batch;
+  for (const DirectoryMove& m : moves) {
+    const int node = ws.tree.find("d" + cp1251::upper(m.oldDirectory));
+    if (!node || !ws.tree.firstChild(node)) {
+      ++result.skipped;
+      continue;
     }
-    pending.swap(waiting);
+    std::string newPath = m.newDirectory;
+    // The closing separator that the new-path box gives a directory.
+    if (!newPath.empty() && newPath.back() != '/' && newPath.back() != '\\') newPath += '/';
+    batch.emplace_back(node, std::move(newPath));
   }
-  result.skipped += static_cast<int>(pending.size());
-  c.ChkAllNames = allNames;
-  c.ChkAllProj = allProj;
-  c.ChkCopyFile = copyFile;
-  c.ChkOverwrite = overwrite;
+  result.applied = static_cast<int>(batch.size());
+  if (batch.empty()) return result;
+  // The files are at the new place already: nothing is copied, whatever the box says.
+  bool& copy = ws.controls.ChkCopyFile;
+  const bool copyWas = copy;
+  copy = false;
+  ws.changeDirectories(batch);
+  copy = copyWas;
+  result.changedEntries = ws.lastReport.changedEntries;
   return result;
 }
 

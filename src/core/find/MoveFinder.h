@@ -60,14 +60,14 @@ std::vector<DirectoryMove> unambiguousMoves(const std::vector<MoveProposal>& pro
 
 struct MovesApplied {
   int applied = 0;         // moves made
-  int skipped = 0;         // no such directory node with files, or moves that lead into each other in a ring
+  int skipped = 0;         // no directory node with files for the old directory
   int changedEntries = 0;  // table entries whose path changed
 };
 
-// Each move as the replace button does it for the directory node (without copying: the
-// files are there already), one sort and one tree rebuild per move. A move into a directory
-// that another move empties waits until that one is made, so that no file is moved twice.
-// The check boxes are left as they were.
+// The moves as directory replacements of their directory nodes, as "Заменить" makes them
+// (without copying: the files are there already), all in one command with one sort and one
+// tree rebuild at the end. Since the tree is rebuilt only then, a move into a directory that
+// another move empties takes nothing along. The check boxes are left as they were.
 MovesApplied applyMoves(Workspace& ws, const std::vector<DirectoryMove>& moves);
 
 }  // namespace tamrel
