@@ -66,14 +66,16 @@ std::string foundText(const MoveCandidate& c, int missing) {
 }
 
 // The other directories of the project that a rule for `old` would reach too when it is
-// applied as a text replacement over the whole project (they begin with it).
-std::vector<std::string> reachedToo(const std::vector<std::string>& sortedUpperDirs, const std::string& old,
-                                    const std::set<std::string>& mappedUpper) {
+// applied as a text replacement over the whole project (they begin with it): their upper-cased
+// texts, sorted, with the texts the tree shows.
+std::vector<std::string> reachedToo(const std::vector<std::pair<std::string, std::string>>& sortedDirs,
+                                    const std::string& old, const std::set<std::string>& mappedUpper) {
   std::vector<std::string> reached;
   const std::string key = cp1251::upper(old);
-  for (auto it = std::upper_bound(sortedUpperDirs.begin(), sortedUpperDirs.end(), key);
-       it != sortedUpperDirs.end() && it->compare(0, key.size(), key) == 0; ++it)
-    if (!mappedUpper.count(*it)) reached.push_back(*it);
+  auto it = std::upper_bound(sortedDirs.begin(), sortedDirs.end(), key,
+                             [](const std::string& k, const auto& dir) { return k < dir.first; });
+  for (; it != sortedDirs.end() && it->first.compare(0, key.size(), key) == 0; ++it)
+    if (!mappedUpper.count(it->first)) reached.push_back(it->second);
   return reached;
 }
 
@@ -91,9 +93,9 @@ void writeProposals(MappingWriter& out, const std::string& shown, Workspace& ws,
               std::to_string(proposed) + ", на выбор: " + std::to_string(ambiguous) +
               ", не найдено: " + std::to_string(notFound));
 
-  std::vector<std::string> dirs;
+  std::vector<std::pair<std::string, std::string>> dirs;
   for (int d = ws.tree.count() ? ws.tree.firstChild(1) : 0; d; d = ws.tree.nextSibling(d))
-    if (ws.tree.firstChild(d)) dirs.push_back(cp1251::upper(ws.tree.node(d).text));
+    if (ws.tree.firstChild(d)) dirs.emplace_back(cp1251::upper(ws.tree.node(d).text), ws.tree.node(d).text);
   std::sort(dirs.begin(), dirs.end());
   std::set<std::string> mapped;
   for (const MoveProposal& p : proposals)

@@ -197,3 +197,24 @@ TEST(FindCli, APlaceThatNoRuleLineCanHoldIsACommentAndApplyStillMovesThere) {
 
 }  // namespace
 }  // namespace tamrel
+
+namespace tamrel {
+namespace {
+
+// A mapping rule is a text replacement over the whole project when another command applies it;
+// a directory below the moved one that has no rule of its own would be moved with it.
+TEST(FindCli, SaysWhichOtherDirectoriesARuleWouldReachAsATextReplacement) {
+  test::TempDir t;
+  t.write("disk/new/roads.shp", "x");
+  t.write("disk/sub/s.shp", "x");
+  t.write("disk/other/s.shp", "x");
+  const std::string p = t.write(
+      "p.apr", test::projectWithPaths({"c:/gis/roads.shp", "c:/gis/Sub/s.shp", "c:/gisx/q.shp"}));
+  const auto r = test::runCommand(TAMREL_CLI, {"find", "--search", (t.path() / "disk").string(), p});
+  EXPECT_NE(r.out.find("# замена текста по всему проекту затронет и каталог c:/gis/Sub/\nc:/gis/\t"),
+            std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("затронет и каталог c:/gisx/"), std::string::npos) << r.out;
+}
+
+}  // namespace
+}  // namespace tamrel
