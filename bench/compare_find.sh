@@ -15,8 +15,11 @@ echo "Tree: $(find "$tree" -type d | wc -l) directories, $(find "$tree" -type f 
 "$cli" find --search "$tree" "$project" > "$work/map.txt" || true
 echo "Rules proposed: $(grep -vc '^#\|^$' "$work/map.txt")"
 
+w="$work/w.apr"
 hyperfine --warmup 3 --runs 20 -i --export-json "$work/h.json" \
   -n "tamrel-cli find (open, index, propose, print)" "$cli find --search $tree $project" \
+  -n "tamrel-cli find --apply (and save)" --prepare "cp $project $w; rm -f $work/w.old" \
+     "$cli find --apply --search $tree $w" \
   -n "find -iname" "find $tree -iname LAYER000.SHP"
 
 python3 - "$work/h.json" <<'PY'
