@@ -218,3 +218,21 @@ TEST(FindCli, SaysWhichOtherDirectoriesARuleWouldReachAsATextReplacement) {
 
 }  // namespace
 }  // namespace tamrel
+
+namespace tamrel {
+namespace {
+
+TEST(FindCli, AProjectThatDoesNotOpenIsReportedAndTheOthersAreDone) {
+  test::TempDir t;
+  t.write("disk/new/roads.shp", "x");
+  const std::string p = t.write("p.apr", test::projectWithPaths({"c:/gis/roads.shp"}));
+  const auto r = test::runCommand(
+      TAMREL_CLI, {"find", "--apply", "--search", (t.path() / "disk").string(), (t.path() / "absent.apr").string(), p});
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_NE(r.err.find("absent.apr"), std::string::npos) << r.err;
+  EXPECT_NE(t.read("p.apr").find("/disk/new/roads.shp"), std::string::npos);
+  EXPECT_TRUE(t.exists("p.old"));
+}
+
+}  // namespace
+}  // namespace tamrel
