@@ -174,11 +174,6 @@ TEST(FindCli, DepthLimitsTheSearch) {
   EXPECT_NE(deep.out.find("c:/gis/roads/\t"), std::string::npos) << deep.out;
 }
 
-}  // namespace
-}  // namespace tamrel
-
-namespace tamrel {
-namespace {
 
 TEST(FindCli, APlaceThatNoRuleLineCanHoldIsACommentAndApplyStillMovesThere) {
   test::TempDir t;
@@ -195,11 +190,6 @@ TEST(FindCli, APlaceThatNoRuleLineCanHoldIsACommentAndApplyStillMovesThere) {
   EXPECT_NE(t.read("p.apr").find("tab\there/roads.shp"), std::string::npos);
 }
 
-}  // namespace
-}  // namespace tamrel
-
-namespace tamrel {
-namespace {
 
 // A mapping rule is a text replacement over the whole project when another command applies it;
 // a directory below the moved one that has no rule of its own would be moved with it.
@@ -216,11 +206,6 @@ TEST(FindCli, SaysWhichOtherDirectoriesARuleWouldReachAsATextReplacement) {
   EXPECT_EQ(r.out.find("затронет и каталог c:/gisx/"), std::string::npos) << r.out;
 }
 
-}  // namespace
-}  // namespace tamrel
-
-namespace tamrel {
-namespace {
 
 TEST(FindCli, AProjectThatDoesNotOpenIsReportedAndTheOthersAreDone) {
   test::TempDir t;

@@ -270,11 +270,6 @@ TEST(MoveFinder, MovesIntoDirectoriesThatAreMovedThemselvesTakeNothingAlong) {
   EXPECT_EQ(applyMoves(h.ws, {{"/nowhere/", "/r1/"}}).skipped, 1);
 }
 
-}  // namespace
-}  // namespace tamrel
-
-namespace tamrel {
-namespace {
 
 TEST(MoveFinder, CancelStopsTheProposalsWithWhatWasMade) {
   test::TempDir t;
