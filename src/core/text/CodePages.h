@@ -53,7 +53,7 @@ class CodePage {
   // itself ("ß" stays); lower() the other way.
   char upper(char byte) const { return m_tables.upper[static_cast<unsigned char>(byte)]; }
   char lower(char byte) const { return m_tables.lower[static_cast<unsigned char>(byte)]; }
-  const std::array<char, 256>& upperTable() const { return m_tables.upper; }
+  constexpr const std::array<char, 256>& upperTable() const { return m_tables.upper; }
   std::string upper(std::string_view text) const;
   std::string lower(std::string_view text) const;
 
