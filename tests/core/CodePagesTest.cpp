@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Cp1251Reference.h"
 #include "text/CodePage.h"
 #include "text/CodePages.h"
 
@@ -160,46 +161,14 @@ TEST(CodePages, EveryByteRoundTripsAndOrdersByCodePoint) {
   }
 }
 
-// The Windows-1251 tables as the program wrote them by hand before the code pages were
-// generated: the generated instance must agree with them on every byte.
-struct Reference1251 {
-  std::array<char32_t, 256> unicode{};
-  std::array<char, 256> upper{};
-  std::array<char, 256> lower{};
-};
-
-Reference1251 reference1251() {
-  static const std::array<char16_t, 64> high = {
-      0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039, 0x040A,
-      0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x0098, 0x2122,
-      0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6,
-      0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456,
-      0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
-  };
-  Reference1251 r;
-  for (int b = 0; b < 256; ++b) {
-    r.unicode[b] = b < 0x80 ? b : b < 0xC0 ? high[b - 0x80] : 0x0410 + (b - 0xC0);
-    r.upper[b] = static_cast<char>(b);
-  }
-  for (int b = 'a'; b <= 'z'; ++b) r.upper[b] = static_cast<char>(b - 32);
-  for (int b = 0xE0; b <= 0xFF; ++b) r.upper[b] = static_cast<char>(b - 32);
-  const int pairs[][2] = {{0x90, 0x80}, {0x83, 0x81}, {0x9A, 0x8A}, {0x9C, 0x8C}, {0x9D, 0x8D},
-                          {0x9E, 0x8E}, {0x9F, 0x8F}, {0xA2, 0xA1}, {0xBC, 0xA3}, {0xB4, 0xA5},
-                          {0xB8, 0xA8}, {0xBA, 0xAA}, {0xBF, 0xAF}, {0xB3, 0xB2}, {0xBE, 0xBD}};
-  for (auto [small, capital] : pairs) r.upper[small] = static_cast<char>(capital);
-  for (int b = 0; b < 256; ++b) r.lower[b] = static_cast<char>(b);
-  for (int b = 0; b < 256; ++b)
-    if (static_cast<unsigned char>(r.upper[b]) != b) r.lower[static_cast<unsigned char>(r.upper[b])] = static_cast<char>(b);
-  return r;
-}
-
 TEST(CodePages, Windows1251AgreesWithTheHandWrittenTablesAndTheCp1251Routines) {
-  const Reference1251 ref = reference1251();
+  constexpr test::Cp1251Reference ref = test::makeCp1251Reference();
   EXPECT_EQ(kWindows1251.upperTable(), ref.upper);
   EXPECT_EQ(kWindows1251.upperTable(), cp1251::kUpperTable);
   for (int b = 0; b < 256; ++b) {
     const std::string one = byteText(b);
-    EXPECT_EQ(kWindows1251.toUnicode(b), ref.unicode[b]) << b;
+    EXPECT_EQ(kWindows1251.toUnicode(b), static_cast<char32_t>(ref.unicode[b])) << b;
+    EXPECT_EQ(static_cast<unsigned char>(kWindows1251.sortKey(one, true)[0]), ref.upperRank[b]) << b;
     EXPECT_EQ(kWindows1251.toUnicode(b), cp1251::toUnicode(b)) << b;
     EXPECT_EQ(kWindows1251.lower(one), byteText(static_cast<unsigned char>(ref.lower[b]))) << b;
     EXPECT_EQ(kWindows1251.lower(one), cp1251::lower(one)) << b;
@@ -213,6 +182,8 @@ TEST(CodePages, Windows1251AgreesWithTheHandWrittenTablesAndTheCp1251Routines) {
       const std::string a = "k" + byteText(x), b = "k" + byteText(y);
       const int byPoint = ref.unicode[x] < ref.unicode[y] ? -1 : ref.unicode[x] > ref.unicode[y] ? 1 : 0;
       ASSERT_EQ(kWindows1251.compare(a, b, false), byPoint) << x << " " << y;
+      const char16_t ux = ref.upperUnicode[x], uy = ref.upperUnicode[y];
+      ASSERT_EQ(kWindows1251.compare(a, b, true), ux < uy ? -1 : ux > uy ? 1 : 0) << x << " " << y;
       ASSERT_EQ(kWindows1251.compare(a, b, true), cp1251::compare(a, b, true)) << x << " " << y;
       ASSERT_EQ(kWindows1251.fromUtf8(kWindows1251.toUtf8(a)), cp1251::fromUtf8(cp1251::toUtf8(a)));
     }
