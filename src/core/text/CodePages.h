@@ -17,9 +17,10 @@ class CodePage {
   // The tables behind the routines, indexed by byte (text/CodePageBuild.h builds them).
   struct Tables {
     static constexpr int kMaxPages = 8;
-    std::array<char16_t, 256> unicode{};
+    // First, at the object's own address: the hottest loop then indexes the object itself.
     std::array<char, 256> upper{};
     std::array<char, 256> lower{};
+    std::array<char16_t, 256> unicode{};
     // Place of the byte's code point among the code page's 256 (all distinct), and the same
     // for the upper-cased byte: comparing ranks is comparing code points.
     std::array<unsigned char, 256> rank{};
@@ -32,7 +33,7 @@ class CodePage {
   };
 
   constexpr CodePage(int number, std::string_view name, const Tables& tables)
-      : m_number(number), m_name(name), m_tables(tables) {}
+      : m_tables(tables), m_number(number), m_name(name) {}
   // One object per code page: compare them by address, pass them by reference.
   CodePage(const CodePage&) = delete;
   CodePage& operator=(const CodePage&) = delete;
@@ -75,9 +76,9 @@ class CodePage {
  private:
   std::optional<unsigned char> byteOf(char32_t codePoint) const;
 
+  Tables m_tables;
   int m_number;
   std::string_view m_name;
-  Tables m_tables;
 };
 
 // Each code page once; kWindows1251 is a project's unless it is told otherwise.
