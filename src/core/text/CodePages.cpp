@@ -1,19 +1,41 @@
 #include "text/CodePages.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
 namespace tamrel {
 
+namespace {
+
+// Each byte of in through the table into out (which may be in). Four bytes a round: the loop
+// is the hot path of sorting and case-ignoring look-ups, and a one-byte loop's speed varies by
+// a third with where the linker happens to place it.
+template <class Entry>
+void mapBytes(const std::array<Entry, 256>& table, const char* in, char* out, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const unsigned char a = static_cast<unsigned char>(in[i]), b = static_cast<unsigned char>(in[i + 1]);
+    const unsigned char c = static_cast<unsigned char>(in[i + 2]), d = static_cast<unsigned char>(in[i + 3]);
+    out[i] = static_cast<char>(table[a]);
+    out[i + 1] = static_cast<char>(table[b]);
+    out[i + 2] = static_cast<char>(table[c]);
+    out[i + 3] = static_cast<char>(table[d]);
+  }
+  for (; i < n; ++i) out[i] = static_cast<char>(table[static_cast<unsigned char>(in[i])]);
+}
+
+}  // namespace
+
 std::string CodePage::upper(std::string_view text) const {
-  std::string out(text);
-  for (char& c : out) c = m_tables.upper[static_cast<unsigned char>(c)];
+  std::string out(text.size(), '\0');
+  mapBytes(m_tables.upper, text.data(), out.data(), text.size());
   return out;
 }
 
 std::string CodePage::lower(std::string_view text) const {
-  std::string out(text);
-  for (char& c : out) c = m_tables.lower[static_cast<unsigned char>(c)];
+  std::string out(text.size(), '\0');
+  mapBytes(m_tables.lower, text.data(), out.data(), text.size());
   return out;
 }
 
@@ -103,8 +125,7 @@ int CodePage::compare(std::string_view a, std::string_view b, bool ignoreCase) c
 }
 
 void CodePage::sortKeyInto(std::string_view text, bool ignoreCase, char* out) const {
-  const auto& table = ignoreCase ? m_tables.upperRank : m_tables.rank;
-  for (std::size_t i = 0; i < text.size(); ++i) out[i] = static_cast<char>(table[static_cast<unsigned char>(text[i])]);
+  mapBytes(ignoreCase ? m_tables.upperRank : m_tables.rank, text.data(), out, text.size());
 }
 
 std::string CodePage::sortKey(std::string_view text, bool ignoreCase) const {
