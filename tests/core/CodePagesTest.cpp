@@ -145,6 +145,19 @@ TEST(CodePages, EveryByteRoundTripsAndOrdersByCodePoint) {
     std::string all;
     for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
     EXPECT_EQ(page.fromUtf8(page.toUtf8(all)), all) << number;
+    // Whole texts of every length map byte by byte, as single bytes do.
+    for (std::size_t length : {std::size_t{0}, std::size_t{3}, std::size_t{4}, std::size_t{7}, all.size()}) {
+      const std::string text = all.substr(256 - length);
+      std::string upper, lower, key;
+      for (char c : text) {
+        upper += page.upper(c);
+        lower += page.lower(c);
+        key += page.sortKey(std::string(1, c), true);
+      }
+      EXPECT_EQ(page.upper(text), upper) << number << " " << length;
+      EXPECT_EQ(page.lower(text), lower) << number << " " << length;
+      EXPECT_EQ(page.sortKey(text, true), key) << number << " " << length;
+    }
     std::vector<int> bytes(256);
     for (int b = 0; b < 256; ++b) bytes[b] = b;
     std::sort(bytes.begin(), bytes.end(), [&](int x, int y) { return page.toUnicode(x) < page.toUnicode(y); });
