@@ -187,7 +187,9 @@ TEST(WriterFailures, StopWithTheWritersBoxAndWriteNothing) {
       {"changed entry's line without quotes", "\tPath:\tc:/a.shp\r\n", changeFirst, "5"},
       {"changed entry's line with one quote", "\tPath:\t\"c:/a.shp\r\n", changeFirst, "5"},
       {"a quote beyond the 32,767th character of a changed line", longLine, changeFirst, "6"},
-      {"32,768 Path: lines overflow the entry counter", manyPaths, [](Workspace&) {}, "6"},
+      // The opening already refuses to save such a project; the writer must fail by itself too.
+      {"32,768 Path: lines overflow the entry counter", manyPaths,
+       [](Workspace& ws) { ws.project.saveRefusal.clear(); }, "6"},
       {"end of file before the query line", "\tPath:\t\"c:\\a.shp\"\r\n(SQLtbl.1\r\n\tName:\t\"q\"\r\n",
        [](Workspace&) {}, "62"},
       {"end of file right after the query line",
