@@ -189,6 +189,17 @@ TEST(ChangePath, WholeProjectCopiesEveryFamilyAndNeverOntoItself) {
   EXPECT_EQ(h.prompter.asked[1].buttons, Buttons::AbortRetryIgnore);
 }
 
+// Opens t's p.apr, selects the node and sets the new path with copying on (which ticks
+// overwriting too, as the window's check box does); the boxes of the opening are forgotten.
+void openForCopying(Harness& h, const TempDir& t, const std::string& node, const std::string& newPath) {
+  ASSERT_TRUE(h.ws.openSequence(t.dir() + "p.apr", true));
+  h.prompter.asked.clear();
+  h.ws.nodeClick(node.rfind("file:", 0) == 0 ? findNode(h.ws.tree, node) : h.ws.tree.find(node));
+  h.ws.controls.TxtNewPath = newPath;
+  h.ws.controls.ChkCopyFile = true;
+  h.ws.clickCopyFile();
+}
+
 // A directory with the families zones (zones.old.dbf among them) and roads (roads.shp.xml on
 // disk only), copied to a missing directory with and without overwriting. Each member lands
 // on its own name, each family is copied once, and the question is asked once.
@@ -216,12 +227,7 @@ TEST(ChangePath, FamiliesWithInnerDotsLandOnTheirOwnNames) {
     t.write("p.apr", "\tPath:\t\"data/zones.shp\"\r\n\tPath:\t\"data/zones.old.dbf\"\r\n\tPath:\t\"data/zones.dbf\"\r\n"
                      "\tPath:\t\"data/roads.shp\"\r\n\tPath:\t\"data/roads.dbf\"\r\n");
     Harness h;
-    ASSERT_TRUE(h.ws.openSequence(t.dir() + "p.apr", true));
-    h.prompter.asked.clear();
-    h.ws.nodeClick(h.ws.tree.find("dDATA/"));
-    h.ws.controls.TxtNewPath = "new/";
-    h.ws.controls.ChkCopyFile = true;
-    h.ws.clickCopyFile();
+    openForCopying(h, t, "dDATA/", "new/");
     h.ws.controls.ChkOverwrite = c.overwrite;
     h.prompter.answers = {Answer::Yes};
     if (!c.overwrite) {
@@ -273,14 +279,9 @@ TEST(ChangePath, BaseNamesIgnoreCaseAndAFileReplacementCopiesTheFamilyOnce) {
     t.write("new/roads.shx", "kept");
     t.write("p.apr", "\tPath:\t\"data/roads.shp\"\r\n\tPath:\t\"data/ROADS.DBF\"\r\n\tPath:\t\"data/roads.shx\"\r\n");
     Harness h;
-    ASSERT_TRUE(h.ws.openSequence(t.dir() + "p.apr", true));
-    h.prompter.asked.clear();
-    const int node = c.select.empty() ? findNode(h.ws.tree, "file:data/roads.shp") : h.ws.tree.find(c.select);
-    h.ws.nodeClick(node);
-    h.ws.controls.TxtNewPath = c.select.empty() ? "new/roads.shp" : "new/";
+    openForCopying(h, t, c.select.empty() ? "file:data/roads.shp" : c.select,
+                   c.select.empty() ? "new/roads.shp" : "new/");
     h.ws.controls.ChkAllProj = c.allProj;
-    h.ws.controls.ChkCopyFile = true;
-    h.ws.clickCopyFile();
     h.ws.controls.ChkOverwrite = false;
     h.ws.changePath();
     EXPECT_EQ(h.ws.lastReport.copiedFiles, 2);
@@ -322,14 +323,9 @@ TEST(ChangePath, OneQuestionAndOneAbortForTheWholeReplacement) {
     t.write("p.apr", "\tPath:\t\"src1/x.shp\"\r\n\tPath:\t\"src2/y.shp\"\r\n");
     if (c.targetIsDirectory) std::filesystem::create_directories(t.path() / "dst1" / "x.shp");
     Harness h;
-    ASSERT_TRUE(h.ws.openSequence(t.dir() + "p.apr", true));
-    h.prompter.asked.clear();
-    h.ws.nodeClick(h.ws.tree.find("dSRC1/"));
+    openForCopying(h, t, "dSRC1/", "dst");  // overwrite on: the failing copy is a failure box
     h.ws.controls.TxtOldPath = "src";
-    h.ws.controls.TxtNewPath = "dst";
     h.ws.controls.ChkAllProj = true;
-    h.ws.controls.ChkCopyFile = true;
-    h.ws.clickCopyFile();  // overwrite on: the failing copy is a failure box
     h.prompter.answers = c.answers;
     h.ws.changePath();
     EXPECT_EQ(t.exists("dst1/x.shp") && !std::filesystem::is_directory(t.path() / "dst1/x.shp"), c.copied1);
