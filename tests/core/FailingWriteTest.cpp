@@ -19,10 +19,11 @@ class FailingWriteFileSystem final : public PosixFileSystem {
  public:
   bool failing = true;
   int writes = 0;
-  void writeFileAtomic(const std::string& path, std::string_view content) override {
+  void writeFileAtomic(const std::string& path, std::string_view content,
+                       const std::function<void()>& beforeRename) override {
     ++writes;
     if (failing) throw Failure(failure::kDiskFull, cp1251::ru("Диск заполнен (") + path + ")", "FileSystem");
-    PosixFileSystem::writeFileAtomic(path, content);
+    PosixFileSystem::writeFileAtomic(path, content, beforeRename);
   }
 };
 

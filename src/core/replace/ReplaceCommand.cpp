@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <charconv>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "project/PathTable.h"
 #include "text/CodePage.h"
 #include "text/Failure.h"
+#include "text/PathCharacters.h"
 #include "text/PathText.h"
 #include "workspace/Workspace.h"
 
@@ -106,6 +108,16 @@ void Workspace::changePath() {
   } endSession{m_copySession};
   const std::string oldPath = controls.TxtOldPath;
   const std::string newPath = controls.TxtNewPath;
+  // A path goes into the project between quotes on a line of its own: a quote or a line
+  // break in it would cut the line and make the entries vanish or new objects appear.
+  for (const auto& [text, what] : {std::pair{&oldPath, "Старый путь"}, std::pair{&newPath, "Новый путь"}}) {
+    const std::string bad = forbiddenPathCharacter(*text);
+    if (bad.empty()) continue;
+    m_platform.prompter.ask(cp1251::ru(what) + cp1251::ru(" содержит ") + bad +
+                                cp1251::ru(", которого не может быть в пути проекта.\n\rЗамена не сделана."),
+                            "", Buttons::Ok, Icon::Exclamation);
+    return;
+  }
   // Nothing to search for: replacing would change no text, so nothing is marked or copied.
   if (oldPath.empty()) return;
 
@@ -199,6 +211,7 @@ void Workspace::changePath() {
   if (!visited) return;
   aSort(paths, 0, true, m_platform.prompter);
   FillTree();
+  finishReplacement();
   // The paths have changed whatever the copying did; what it left behind is said once.
   if (lastReport.notCopiedFiles > 0)
     m_platform.prompter.ask(cp1251::ru("Не скопировано файлов: ") + std::to_string(lastReport.notCopiedFiles),
