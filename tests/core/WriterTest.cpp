@@ -473,3 +473,34 @@ TEST(WriterSqlObjects, OnlyRealChangesInsideObjectsAreToldAndOnlyOnce) {
 
 }  // namespace
 }  // namespace tamrel
+
+namespace tamrel {
+namespace {
+
+// Undo brings back the cells, not the memory of the file: after a save and a reload, an
+// edit undone back to the text of the opening is written as well.
+TEST(WriterSqlMemory, AnEditUndoneAfterASaveIsWritten) {
+  const std::string project =
+      "(SQLtbl.1\r\n\tQuery:\t\"SELECT a FROM t WHERE x = 1\"\r\n\tConnect:\t\"c\"\r\n)\r\n";
+  for (bool reload : {false, true}) {
+    SCOPED_TRACE(reload ? "with a reload after the save" : "without a reload");
+    TempDir dir;
+    Harness h;
+    openProject(h, dir, project);
+    h.ws.grid.setRow(1);
+    h.ws.grid.setCol(4);
+    ASSERT_TRUE(h.ws.gridDblClick());
+    h.ws.closeEditor("x = 2", false);
+    saveYes(h);
+    ASSERT_EQ(queryLineOf(dir.read("p.apr")), "\tQuery:\t\"SELECT a FROM t WHERE x = 2\"");
+    if (reload) h.ws.FillSQLGrid();
+    while (h.ws.grid.textMatrix(1, 4) != "x = 1" && h.ws.undo()) {
+    }
+    ASSERT_EQ(h.ws.grid.textMatrix(1, 4), "x = 1");
+    saveYes(h);
+    EXPECT_EQ(dir.read("p.apr"), project);
+  }
+}
+
+}  // namespace
+}  // namespace tamrel
