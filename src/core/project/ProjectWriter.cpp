@@ -30,8 +30,8 @@ std::string Workspace::ArrayToFile(const std::string& inputBytes) {
   Prompter& prompter = m_platform.prompter;
   Progress& progress = m_platform.progress;
 
-  // The input is the text that the last run made, so that save reached its file: its SQL
-  // objects now hold what that run wrote, which is what an edit must be compared with.
+  // An input that is the text the last run made means that save reached the file: its SQL
+  // objects now hold what that run wrote, and an edit is to be compared with that.
   if (m_writtenGrid && m_writtenGrid->bytes == inputBytes.size() && m_writtenGrid->hash == contentHash(inputBytes))
     rememberWrittenGrid();
   m_writtenGrid.reset();
@@ -198,11 +198,14 @@ std::string Workspace::ArrayToFile(const std::string& inputBytes) {
   }
   progress.finish();
   // What this run wrote into the SQL objects, for the next run to compare with once this text
-  // is the project's (the grid stands in file order now).
-  m_writtenGrid = WrittenGrid{out.size(), contentHash(out), {}};
-  for (int row = 1; row <= grid.loadedObjects() && row < grid.rows(); ++row)
-    m_writtenGrid->rows.push_back({grid.textMatrix(row, 2), grid.textMatrix(row, 3), grid.textMatrix(row, 4),
-                                   grid.textMatrix(row, 5)});
+  // is the project's (the grid stands in file order now). A project without loaded objects
+  // has nothing to remember, and its text is not hashed.
+  if (grid.loadedObjects() > 0) {
+    m_writtenGrid = WrittenGrid{out.size(), contentHash(out), {}};
+    for (int row = 1; row <= grid.loadedObjects() && row < grid.rows(); ++row)
+      m_writtenGrid->rows.push_back({grid.textMatrix(row, 2), grid.textMatrix(row, 3), grid.textMatrix(row, 4),
+                                     grid.textMatrix(row, 5)});
+  }
   if (!unwritten.empty()) {
     std::string list;
     for (const PathEntry* e : unwritten) {
