@@ -192,6 +192,9 @@ int runReplace(const std::vector<std::string>& args) {
   if (!oldPath || !newPath) return kExitUsage;
   if (!pathAccepted(*oldPath, "replace", "старый путь") || !pathAccepted(*newPath, "replace", "новый путь"))
     return kExitUsage;
+  // A directory path ends with its separator, as the window's boxes write it: OLD is
+  // completed as NEW is, so that "data" replaces data/ and not the "data" of data2/.
+  if (scope != Scope::File && !oldPath->empty() && oldPath->back() != '/' && oldPath->back() != '\\') *oldPath += '/';
 
   return forEachProject("replace", common, 2, yes, [&](Workspace& ws, CliPlatform&) {
     const int node = findNode(ws.tree, scope, *oldPath);
@@ -214,6 +217,12 @@ int runReplace(const std::vector<std::string>& args) {
     ws.controls.TxtNewPath = *newPath;
     ws.newPathLostFocus();
     ws.changePath();
+    // A project that would point at files the copying left behind is not saved.
+    if (ws.lastReport.notCopiedFiles > 0) {
+      printError("tamrel-cli replace: " + cp1251::toUtf8(ws.project.ProjFileFullName) + ": не скопировано файлов: " +
+                 std::to_string(ws.lastReport.notCopiedFiles) + ". Проект не записан.");
+      return false;
+    }
     return somethingReplaced("replace", ws.project.ProjFileFullName, ws.lastReport.changedEntries);
   });
 }

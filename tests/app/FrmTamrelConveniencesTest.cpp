@@ -135,6 +135,8 @@ TEST(WindowStatusLine, CountsAReplacementWithCopyingUntilTheNextCommand) {
   EXPECT_EQ(s.status(), q("Изменено записей: 7, скопировано файлов: %1, "
                           "<span style=\"color:#c00000\">нет файла на новом месте: 2</span>")
                             .arg(report.copiedFiles));
+  // roads and rivers with their .shx, and города.dbf: every file of data/ that the project names.
+  EXPECT_EQ(report.copiedFiles, 7);
   const int copied = report.copiedFiles;
 
   s.win.get<QTreeView>("TreeView1")->setFocus();

@@ -5,6 +5,7 @@
 #include "Scripted.h"
 #include "export/ExportListing.h"
 #include "text/CodePage.h"
+#include "text/PathText.h"
 
 namespace tamrel {
 namespace {
@@ -20,10 +21,15 @@ std::string makeProject(const TempDir& dir, const std::string& name) {
                              cp("\tPath:\t\"c:/ГИС/реки.shp\"\r\n"));
 }
 
+// Both the batch listing and the window's export listing are compared with golden files
+// (the temporary directory written as @DIR@), so that a fault in reading or listing shared by
+// the two cannot pass.
 TEST(CliList, PrintsExactlyWhatTheExportWrites) {
   TempDir dir;
   const std::string project = makeProject(dir, cp("проект.apr"));
   for (bool full : {false, true}) {
+    SCOPED_TRACE(full ? "full" : "short");
+    const std::string golden = test::testData(full ? "export/cli-full.txt" : "export/cli-short.txt");
     Harness h;
     ASSERT_TRUE(h.ws.openSequence(project, true));
     std::vector<std::string> args = {"list"};
@@ -31,7 +37,8 @@ TEST(CliList, PrintsExactlyWhatTheExportWrites) {
     args.push_back(cp1251::toUtf8(project));
     const auto r = runCommand(TAMREL_CLI, args);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, exportListing(h.ws, full));
+    EXPECT_TRUE(StrTran(dir.dir(), r.out, "@DIR@/") == golden) << r.out;
+    EXPECT_TRUE(StrTran(dir.dir(), exportListing(h.ws, full), "@DIR@/") == golden);
     EXPECT_EQ(r.err, "");
   }
 }

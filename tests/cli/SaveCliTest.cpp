@@ -37,6 +37,12 @@ TEST(CliSave, InvocationsWriteTheirGoldenFiles) {
       {"replace, whole project by default", {"replace", "c:/data/", "d:/gis", "P"}, "replace-whole.apr"},
       {"replace --whole-project", {"replace", "--whole-project", "C:/DATA/", "d:/gis/", "P"}, "replace-whole.apr"},
       {"replace --dir", {"replace", "--dir", "c:/other/", "e:/lakes", "P"}, "replace-dir.apr"},
+      {"replace --dir, OLD in another case", {"replace", "--dir", "C:/OTHER/", "e:/lakes", "P"}, "replace-dir.apr"},
+      {"replace --dir, OLD without its slash", {"replace", "--dir", "c:/other", "e:/lakes", "P"}, "replace-dir.apr"},
+      // OLD is not the first directory: the replacement searches for OLD, not for that one.
+      {"replace --whole-project, OLD a later directory", {"replace", "--whole-project", "c:/other/", "e:/lakes", "P"},
+       "replace-dir.apr"},
+      {"replace, OLD without its slash", {"replace", "c:/data", "d:/gis", "P"}, "replace-whole.apr"},
       {"replace --file", {"replace", "--file", "c:/data/roads.shp", "d:/x/streets.shp", "P"}, "replace-file.apr"},
       {"replace --file --same-names",
        {"replace", "--file", "--same-names", "c:/data/roads.shp", "d:/x/streets.shp", "P"}, "replace-same-names.apr"},
@@ -146,6 +152,49 @@ TEST(CliSave, AnExistingOutputIsOverwrittenOnlyWithYes) {
       EXPECT_FALSE(dir.exists("out.old"));
     }
     EXPECT_EQ(dir.read("p.apr"), original);
+  }
+}
+
+// --copy: an existing target is kept without --overwrite, told, and the project that would
+// point at the file left behind is not saved; with --overwrite it is copied and saved. A
+// directory's OLD is completed with its separator as NEW is, so data2/ stays as it was.
+TEST(CliSave, ReplaceWithCopyingSavesOnlyWhenEveryCopyWasMade) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> flags;
+    bool saved;
+    std::string newDbf;
+  };
+  for (const Case& c : std::vector<Case>{{"without --overwrite", {"--copy"}, false, "kept"},
+                                         {"with --overwrite", {"--copy", "--overwrite"}, true, "D"}}) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.write("data/a.shp", "S");
+    dir.write("data/a.dbf", "D");
+    // data2/q.shp is not on disk: its directory, which the replacement leaves as it is, has
+    // nothing to copy onto itself.
+    dir.write("new/a.dbf", "kept");
+    const std::string original = "\tPath:\t\"data/a.shp\"\r\n\tPath:\t\"data/a.dbf\"\r\n\tPath:\t\"data2/q.shp\"\r\n";
+    const std::string project = dir.write("p.apr", original);
+    std::vector<std::string> args = {"replace"};
+    args.insert(args.end(), c.flags.begin(), c.flags.end());
+    args.insert(args.end(), {"data", "new", project});
+    const auto r = runCommand(TAMREL_CLI, args);
+    EXPECT_EQ(dir.read("new/a.shp"), "S");
+    EXPECT_EQ(dir.read("new/a.dbf"), c.newDbf);
+    EXPECT_FALSE(dir.exists("new2"));
+    if (c.saved) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(dir.read("p.apr"), "\tPath:\t\"new/a.shp\"\r\n\tPath:\t\"new/a.dbf\"\r\n\tPath:\t\"data2/q.shp\"\r\n");
+    } else {
+      EXPECT_EQ(r.status, 3) << "refused, not written";
+      EXPECT_NE(r.err.find("new/a.dbf существует"), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("не скопировано файлов: 1"), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("Проект не записан"), std::string::npos) << r.err;
+      EXPECT_EQ(dir.read("p.apr"), original);
+      EXPECT_FALSE(dir.exists("p.old"));
+    }
   }
 }
 

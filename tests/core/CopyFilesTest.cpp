@@ -41,7 +41,8 @@ struct CopyFixture {
   }
 };
 
-const std::vector<std::string> kStreets = {"streets.sbn", "streets.shp", "streets.shx", "streets.xml"};
+// Everything after the old stem follows the new one: roads.shp.xml is streets.shp.xml.
+const std::vector<std::string> kStreets = {"streets.sbn", "streets.shp", "streets.shp.xml", "streets.shx"};
 
 TEST(CopyFiles, CopiesTheFamilyUnderTheNewStemWithLowerCaseExtensions) {
   struct Case {
@@ -58,8 +59,10 @@ TEST(CopyFiles, CopiesTheFamilyUnderTheNewStemWithLowerCaseExtensions) {
     f.h.ws.CopyFiles(oldPath, newPath, true);
     EXPECT_EQ(f.listing("dst"), kStreets);
     EXPECT_EQ(f.t.read("dst/streets.sbn"), "sbn");
-    EXPECT_EQ(f.t.read("dst/streets.xml"), "xml");
+    EXPECT_EQ(f.t.read("dst/streets.shp.xml"), "xml");
     EXPECT_TRUE(f.h.prompter.asked.empty()) << f.h.prompter.asked[0].text;
+    EXPECT_EQ(f.h.ws.lastReport.copiedFiles, 4);
+    EXPECT_EQ(f.h.ws.lastReport.notCopiedFiles, 0);
   }
 }
 
@@ -84,20 +87,23 @@ TEST(CopyFiles, DoesNothingWhenCopyingIsOffOrTheOldFileIsMissing) {
 TEST(CopyFiles, OverwriteOffTellsOfEachExistingTargetAndCopiesTheRest) {
   CopyFixture f;
   f.t.write("dst/streets.shx", "old shx");
-  f.t.write("dst/STREETS.XML", "old xml");  // found through the case-ignoring lookup
+  f.t.write("dst/STREETS.SHP.XML", "old xml");  // found through the case-ignoring lookup
   f.h.ws.CopyFiles("src/roads.shp", "dst/streets.shp", true);
   EXPECT_EQ(f.t.read("dst/streets.shx"), "old shx");
-  EXPECT_EQ(f.t.read("dst/STREETS.XML"), "old xml");
+  EXPECT_EQ(f.t.read("dst/STREETS.SHP.XML"), "old xml");
   EXPECT_EQ(f.t.read("dst/streets.shp"), "shp");
   EXPECT_EQ(f.t.read("dst/streets.sbn"), "sbn");
   ASSERT_EQ(f.h.prompter.asked.size(), 2u);
   std::vector<std::string> texts = {f.h.prompter.asked[0].text, f.h.prompter.asked[1].text};
   std::sort(texts.begin(), texts.end());
   const std::string dir = cp1251::toUtf8(f.t.dir());
-  EXPECT_EQ(texts[0], "файл " + dir + "dst/streets.shx существует");
-  EXPECT_EQ(texts[1], "файл " + dir + "dst/streets.xml существует");
+  EXPECT_EQ(texts[0], "файл " + dir + "dst/streets.shp.xml существует");
+  EXPECT_EQ(texts[1], "файл " + dir + "dst/streets.shx существует");
   EXPECT_EQ(f.titles(), "Ошибка копирования;Ошибка копирования;");
   EXPECT_EQ(f.h.prompter.asked[0].icon, Icon::Exclamation);
+  // The two kept targets are what the copying left undone.
+  EXPECT_EQ(f.h.ws.lastReport.copiedFiles, 2);
+  EXPECT_EQ(f.h.ws.lastReport.notCopiedFiles, 2);
 }
 
 TEST(CopyFiles, OverwriteOnReplacesExistingTargets) {
@@ -152,16 +158,18 @@ TEST(CopyFiles, NeverCopiesAFileOntoItself) {
     f.h.ws.controls.ChkOverwrite = c.overwrite;
     f.h.prompter.answers = {Answer::Ignore, Answer::Ignore, Answer::Ignore, Answer::Ignore};
     f.h.ws.CopyFiles("src/roads.shp", c.newPath, true);
-    // Three members would land on themselves and are refused; roads.shp.xml goes to the new
-    // name roads.xml beside it.
-    ASSERT_EQ(f.h.prompter.asked.size(), 3u);
+    // Every member would land on itself and is refused; none counts as left behind, since
+    // each already is where the new path points.
+    ASSERT_EQ(f.h.prompter.asked.size(), 4u);
     for (const auto& a : f.h.prompter.asked) EXPECT_EQ(a.buttons, c.expected) << a.text;
     EXPECT_EQ(f.t.read("src/roads.shp"), "shp");
     EXPECT_EQ(f.t.read("src/ROADS.SBN"), "sbn");
     EXPECT_EQ(f.t.read("src/roads.shx"), "shx");
-    EXPECT_EQ(f.t.read("src/roads.xml"), "xml");
+    EXPECT_EQ(f.t.read("src/roads.shp.xml"), "xml");
     EXPECT_EQ(f.listing("src"), (std::vector<std::string>{"ROADS.SBN", "roads", "roads.shp", "roads.shp.xml",
-                                                          "roads.shx", "roads.xml", "roadsx.shp"}));
+                                                          "roads.shx", "roadsx.shp"}));
+    EXPECT_EQ(f.h.ws.lastReport.copiedFiles, 0);
+    EXPECT_EQ(f.h.ws.lastReport.notCopiedFiles, 0);
   }
 }
 

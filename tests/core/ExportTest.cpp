@@ -1,6 +1,7 @@
 // The export listing in its two forms, and the export command's dialog, question and backup.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -45,6 +46,18 @@ TEST(ExportListing, ShortAndFullFormsMatchTheirGoldenFiles) {
   ExportFixture f;
   EXPECT_EQ(f.listing(false), golden("short.txt"));
   EXPECT_EQ(f.listing(true), golden("full.txt"));
+}
+
+// A path that names a directory (an ArcInfo coverage such as data/cover) is no file: "No".
+TEST(ExportListing, ADirectoryIsNotAnExistingFile) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.path() / "data" / "cover");
+  dir.write("data/roads.shp", "x");
+  Harness h;
+  ASSERT_TRUE(h.ws.openSequence(dir.write("p.apr", "\tPath:\t\"data/cover\"\r\n\tPath:\t\"data/roads.shp\"\r\n"), true));
+  const std::string listing = exportListing(h.ws, true);
+  EXPECT_NE(listing.find("\tdata/cover\tcover\tNo\r\n"), std::string::npos) << listing;  // no dot: the type is the name
+  EXPECT_NE(listing.find("\tdata/roads.shp\tshp\tYes\r\n"), std::string::npos) << listing;
 }
 
 TEST(ExportListing, EmptyTreeWritesNothingOrTheHeaderAlone) {

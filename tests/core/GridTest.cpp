@@ -176,5 +176,29 @@ TEST(Grid, AscendingAfterDescendingRestoresFileOrderOnTheSequenceNumbers) {
   EXPECT_EQ(column(g, 1), expected);
 }
 
+// Every sort mode keeps rows of equal keys in the order they stood in, on enough rows that an
+// unstable sort (std::sort switches from insertion sort past 16 elements) would mix them.
+TEST(Grid, EverySortModeIsStableOnManyRows) {
+  constexpr int kRows = 200;
+  for (int mode = 1; mode <= 4; ++mode) {
+    SCOPED_TRACE(mode);
+    Grid g;
+    g.setTextMatrix(1, 1, "1");
+    g.setTextMatrix(1, 2, "k0");
+    for (int n = 2; n <= kRows; ++n) g.addItem("\t" + std::to_string(n) + "\tk" + std::to_string(n % 3));
+    g.setRow(1);
+    g.setCol(2);
+    g.sort(mode);
+    // The numeric modes read every key as 0, so the whole grid is one run of equal keys.
+    for (int r = 2; r < g.rows(); ++r) {
+      const bool sameKey = mode >= 3 || g.textMatrix(r, 2) == g.textMatrix(r - 1, 2);
+      if (sameKey) {
+        EXPECT_LT(std::stoi(g.textMatrix(r - 1, 1)), std::stoi(g.textMatrix(r, 1))) << "row " << r;
+      }
+    }
+    EXPECT_EQ(g.textMatrix(0, 2), "") << "the header row stays";
+  }
+}
+
 }  // namespace
 }  // namespace tamrel

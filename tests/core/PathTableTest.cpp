@@ -6,6 +6,7 @@
 #include "Scripted.h"
 #include "project/PathTable.h"
 #include "text/CodePage.h"
+#include "text/Failure.h"
 
 namespace tamrel {
 namespace {
@@ -73,6 +74,30 @@ TEST(RtfToArray, StopsAtThe16BitLimitAndSaysSo) {
   ASSERT_EQ(h.prompter.asked.size(), 1u);
   EXPECT_NE(h.prompter.asked[0].text.find("40000"), std::string::npos);
   EXPECT_NE(h.prompter.asked[0].text.find("сохранить этот проект нельзя"), std::string::npos);
+}
+
+// The table holds 32,768 entries but the writer can number only 32,767 Path: lines: the
+// opening says so at the first project that could not be saved, and no earlier.
+TEST(RtfToArray, RefusesToSaveFromThe32768thPathLineOn) {
+  for (const int lines : {kMax16, kMax16 + 1}) {
+    SCOPED_TRACE(lines);
+    TempDir dir;
+    std::string text;
+    for (int i = 0; i < lines; ++i) text += "\tPath:\t\"c:/d/f" + std::to_string(i) + ".shp\"\r\n";
+    Harness h;
+    h.ws.project.ProjFileFullName = dir.write("big.apr", text);
+    h.ws.RtfToArray();
+    EXPECT_EQ(h.ws.paths.size(), static_cast<std::size_t>(lines));
+    if (lines == kMax16) {
+      EXPECT_TRUE(h.prompter.asked.empty());
+      EXPECT_TRUE(h.ws.project.saveRefusal.empty());
+      continue;
+    }
+    ASSERT_EQ(h.prompter.asked.size(), 1u);
+    EXPECT_NE(h.prompter.asked[0].text.find("32768"), std::string::npos) << h.prompter.asked[0].text;
+    EXPECT_NE(h.prompter.asked[0].text.find("сохранить этот проект нельзя"), std::string::npos);
+    EXPECT_FALSE(h.ws.project.saveRefusal.empty());
+  }
 }
 
 // The order the original sort gives: a bubble sort that swaps only strictly greater keys.

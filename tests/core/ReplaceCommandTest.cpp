@@ -2,6 +2,9 @@
 // project changes, the marks, the re-sort, and what the command leaves alone.
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <filesystem>
+
 #include "Scripted.h"
 #include "text/CodePage.h"
 
@@ -194,6 +197,13 @@ TEST(ChangePath, RefusesAPathThatAProjectLineCannotHold) {
   }
 }
 
+// Every box's text, in order.
+std::vector<std::string> texts(const Harness& h) {
+  std::vector<std::string> out;
+  for (const auto& a : h.prompter.asked) out.push_back(a.text);
+  return out;
+}
+
 // A real project on disk, with copying on: the replace command hands each family to
 // CopyFiles, and a directory that the replacement leaves as it was copies nothing onto itself.
 TEST(ChangePath, WholeProjectCopiesEveryFamilyAndNeverOntoItself) {
@@ -220,9 +230,158 @@ TEST(ChangePath, WholeProjectCopiesEveryFamilyAndNeverOntoItself) {
   EXPECT_EQ(t.read("keep/x.shp"), "X");
   EXPECT_EQ(table(h.ws.paths), "keep/x.shp*\nnew/data/lakes.shp*\nnew/data/roads.shp*\n");
   // The question for new/data/, then keep/ copied onto itself is refused and reported.
-  ASSERT_EQ(h.prompter.asked.size(), 2u) << h.prompter.asked.back().text;
+  ASSERT_EQ(h.prompter.asked.size(), 2u) << ::testing::PrintToString(texts(h));
   EXPECT_EQ(h.prompter.asked[0].buttons, Buttons::YesNo);
   EXPECT_EQ(h.prompter.asked[1].buttons, Buttons::AbortRetryIgnore);
+}
+
+// Opens t's p.apr, selects the node and sets the new path with copying on (which ticks
+// overwriting too, as the window's check box does); the boxes of the opening are forgotten.
+void openForCopying(Harness& h, const TempDir& t, const std::string& node, const std::string& newPath) {
+  ASSERT_TRUE(h.ws.openSequence(t.dir() + "p.apr", true));
+  h.prompter.asked.clear();
+  h.ws.nodeClick(node.rfind("file:", 0) == 0 ? findNode(h.ws.tree, node) : h.ws.tree.find(node));
+  h.ws.controls.TxtNewPath = newPath;
+  h.ws.controls.ChkCopyFile = true;
+  h.ws.clickCopyFile();
+}
+
+// A directory with the families zones (zones.old.dbf among them) and roads (roads.shp.xml on
+// disk only), copied to a missing directory with and without overwriting. Each member lands
+// on its own name, each family is copied once, and the question is asked once.
+TEST(ChangePath, FamiliesWithInnerDotsLandOnTheirOwnNames) {
+  struct Case {
+    const char* name;
+    bool overwrite;
+    std::string zonesDbf;  // new/zones.dbf afterwards
+    int copied, notCopied;
+    std::vector<std::string> boxes;  // after the question
+  };
+  const std::vector<Case> cases = {
+      {"overwrite on", true, "zones dbf", 6, 0, {}},
+      {"overwrite off, existing zones.dbf kept", false, "old", 5, 1, {"существует", "Не скопировано файлов: 1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir t;
+    t.write("data/zones.shp", "zones shp");
+    t.write("data/zones.dbf", "zones dbf");
+    t.write("data/zones.old.dbf", "old zones dbf");
+    t.write("data/roads.shp", "roads shp");
+    t.write("data/roads.dbf", "roads dbf");
+    t.write("data/roads.shp.xml", "roads xml");
+    t.write("p.apr", "\tPath:\t\"data/zones.shp\"\r\n\tPath:\t\"data/zones.old.dbf\"\r\n\tPath:\t\"data/zones.dbf\"\r\n"
+                     "\tPath:\t\"data/roads.shp\"\r\n\tPath:\t\"data/roads.dbf\"\r\n");
+    Harness h;
+    openForCopying(h, t, "dDATA/", "new/");
+    h.ws.controls.ChkOverwrite = c.overwrite;
+    h.prompter.answers = {Answer::Yes};
+    if (!c.overwrite) {
+      std::filesystem::create_directories(t.path() / "new");
+      t.write("new/zones.dbf", "old");
+      h.prompter.answers.clear();
+    }
+    h.ws.changePath();
+    EXPECT_EQ(t.read("new/zones.shp"), "zones shp");
+    EXPECT_EQ(t.read("new/zones.dbf"), c.zonesDbf);
+    EXPECT_EQ(t.read("new/zones.old.dbf"), "old zones dbf");
+    EXPECT_EQ(t.read("new/roads.shp.xml"), "roads xml");
+    EXPECT_FALSE(t.exists("new/roads.xml"));
+    EXPECT_EQ(h.ws.lastReport.copiedFiles, c.copied);
+    EXPECT_EQ(h.ws.lastReport.notCopiedFiles, c.notCopied);
+    std::vector<std::string> boxes = texts(h);
+    if (c.overwrite) {
+      ASSERT_FALSE(boxes.empty());
+      EXPECT_NE(boxes[0].find("Создать?"), std::string::npos) << boxes[0];
+      boxes.erase(boxes.begin());
+    }
+    ASSERT_EQ(boxes.size(), c.boxes.size()) << ::testing::PrintToString(boxes);
+    for (std::size_t i = 0; i < boxes.size(); ++i) EXPECT_NE(boxes[i].find(c.boxes[i]), std::string::npos) << boxes[i];
+    if (!c.overwrite) {
+      EXPECT_NE(boxes[0].find("new/zones.dbf"), std::string::npos) << boxes[0];
+    }
+    // The paths changed whatever the copying did.
+    EXPECT_EQ(table(h.ws.paths),
+              "new/roads.dbf*\nnew/roads.shp*\nnew/zones.dbf*\nnew/zones.old.dbf*\nnew/zones.shp*\n");
+  }
+}
+
+// Names that differ only in case are one family: roads.shp and ROADS.DBF are copied once each,
+// and an existing target is told at most once.
+TEST(ChangePath, BaseNamesIgnoreCaseAndAFileReplacementCopiesTheFamilyOnce) {
+  struct Case {
+    const char* name;
+    std::string select;
+    bool allProj;
+  };
+  for (const Case& c : std::vector<Case>{{"directory", "dDATA/", false},
+                                         {"whole project", "dDATA/", true},
+                                         {"file, same names", "", false}}) {
+    SCOPED_TRACE(c.name);
+    TempDir t;
+    t.write("data/roads.shp", "S");
+    t.write("data/ROADS.DBF", "D");
+    t.write("data/roads.shx", "X");
+    t.write("new/roads.shx", "kept");
+    t.write("p.apr", "\tPath:\t\"data/roads.shp\"\r\n\tPath:\t\"data/ROADS.DBF\"\r\n\tPath:\t\"data/roads.shx\"\r\n");
+    Harness h;
+    openForCopying(h, t, c.select.empty() ? "file:data/roads.shp" : c.select,
+                   c.select.empty() ? "new/roads.shp" : "new/");
+    h.ws.controls.ChkAllProj = c.allProj;
+    h.ws.controls.ChkOverwrite = false;
+    h.ws.changePath();
+    EXPECT_EQ(h.ws.lastReport.copiedFiles, 2);
+    EXPECT_EQ(h.ws.lastReport.notCopiedFiles, 1);
+    EXPECT_EQ(t.read("new/roads.shx"), "kept");
+    const auto boxes = texts(h);
+    ASSERT_EQ(boxes.size(), 2u) << ::testing::PrintToString(boxes);
+    // The stem is the first entry's (ROADS in the directory walk, where ROADS.DBF sorts first).
+    EXPECT_NE(boxes[0].find("/new/"), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find(".shx существует"), std::string::npos) << boxes[0];
+    EXPECT_EQ(boxes[1], "Не скопировано файлов: 1");
+  }
+}
+
+// Two directories to create in one whole-project replacement: the question is asked once
+// and its answer holds for both; Abort in a failure box ends the copying of the whole command.
+TEST(ChangePath, OneQuestionAndOneAbortForTheWholeReplacement) {
+  struct Case {
+    const char* name;
+    std::deque<Answer> answers;
+    bool targetIsDirectory;  // dst1/x.shp is a directory: its copy fails
+    bool copied1, copied2;
+    int notCopied;
+    std::vector<std::string> boxes;  // the start of each box's text
+  };
+  const std::vector<Case> cases = {
+      {"Yes holds for both", {Answer::Yes}, false, true, true, 0, {"Директории "}},
+      {"No holds for both", {Answer::No}, false, false, false, 2,
+       {"Директории ", "Отмена копирования!", "Не скопировано файлов: 2"}},
+      // dst1/ exists; dst2/ would be asked about after it.
+      {"Abort stops the rest", {Answer::Abort}, true, false, false, 2,
+       {"Не удается скопировать файл ", "Не скопировано файлов: 2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir t;
+    t.write("src1/x.shp", "x");
+    t.write("src2/y.shp", "y");
+    t.write("p.apr", "\tPath:\t\"src1/x.shp\"\r\n\tPath:\t\"src2/y.shp\"\r\n");
+    if (c.targetIsDirectory) std::filesystem::create_directories(t.path() / "dst1" / "x.shp");
+    Harness h;
+    openForCopying(h, t, "dSRC1/", "dst");  // overwrite on: the failing copy is a failure box
+    h.ws.controls.TxtOldPath = "src";
+    h.ws.controls.ChkAllProj = true;
+    h.prompter.answers = c.answers;
+    h.ws.changePath();
+    EXPECT_EQ(t.exists("dst1/x.shp") && !std::filesystem::is_directory(t.path() / "dst1/x.shp"), c.copied1);
+    EXPECT_EQ(t.exists("dst2/y.shp"), c.copied2);
+    EXPECT_EQ(h.ws.lastReport.notCopiedFiles, c.notCopied);
+    const auto boxes = texts(h);
+    ASSERT_EQ(boxes.size(), c.boxes.size()) << ::testing::PrintToString(boxes);
+    for (std::size_t i = 0; i < boxes.size(); ++i) EXPECT_EQ(boxes[i].rfind(c.boxes[i], 0), 0u) << boxes[i];
+    EXPECT_EQ(table(h.ws.paths), "dst1/x.shp*\ndst2/y.shp*\n");
+  }
 }
 
 }  // namespace

@@ -196,6 +196,9 @@ TEST(Save, NothingIsWrittenWhenTheWriterFailsOrNothingChanged) {
     ASSERT_EQ(::stat((dir.path() / "p.apr").c_str(), &st), 0);
     const ino_t inode = st.st_ino;
     ASSERT_TRUE(h.ws.openSequence(path, true)) << c.name;
+    // The opening already refuses to save 32,768 Path: lines; the writer's own failure is
+    // what this case shows, so that refusal is set aside.
+    h.ws.project.saveRefusal.clear();
     h.prompter.asked.clear();
     h.prompter.answers.push_back(Answer::Yes);
     h.ws.save();

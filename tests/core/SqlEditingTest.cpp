@@ -2,6 +2,9 @@
 // buttons and the header double-click, and find and replace over the selected block.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "Scripted.h"
 #include "text/CodePage.h"
 
@@ -238,7 +241,76 @@ TEST_F(SqlEditing, ReplaceThatWouldOverflowACellLeavesItAndSaysSo) {
   EXPECT_EQ(grid().textMatrix(2, 4), longText);
   EXPECT_EQ(grid().textMatrix(3, 2), "A") << "the other cells are replaced";
   ASSERT_EQ(h.prompter.asked.size(), 1u);
-  EXPECT_NE(h.prompter.asked[0].text.find("1"), std::string::npos) << h.prompter.asked[0].text;
+  // One cell not replaced, with the overflow failure that stopped it.
+  EXPECT_EQ(h.prompter.asked[0].text.rfind("Замена не сделана в ячейках: 1\n\r6 ", 0), 0u) << h.prompter.asked[0].text;
+}
+
+}  // namespace
+}  // namespace tamrel
+
+namespace tamrel {
+namespace {
+
+// The header row is never data: find and replace and both sort buttons leave it as it is,
+// also when a header double-click has left row 0 current.
+TEST_F(SqlEditing, TheHeaderRowNeverChanges) {
+  const Texts header = {"", "", "SELECT", "FROM", "WHERE", "Connection"};
+  auto headerRow = [&] {
+    Texts t;
+    for (int c = 0; c < grid().cols(); ++c) t.push_back(grid().textMatrix(0, c));
+    return t;
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> command;
+  };
+  const std::vector<Case> cases = {
+      {"find and replace over a block from row 0",
+       [&] {
+         grid().setRow(0);
+         grid().setCol(2);
+         grid().setRowSel(grid().rows() - 1);
+         grid().setColSel(5);
+         h.ws.controls.TxtOldSQL = "o";
+         h.ws.controls.TxtNewSQL = "0";
+         h.ws.replaceSQL();
+       }},
+      {"find and replace after a header double-click",
+       [&] {
+         grid().setRow(0);
+         grid().setCol(3);
+         h.ws.gridDblClick();
+         h.ws.controls.TxtOldSQL = "from";
+         h.ws.controls.TxtNewSQL = "x";
+         h.ws.replaceSQL();
+       }},
+      {"sort ascending after a header double-click",
+       [&] {
+         grid().setRow(0);
+         grid().setCol(2);
+         h.ws.gridDblClick();
+         h.ws.sortSQL(0);
+       }},
+      {"sort descending with a block from row 0",
+       [&] {
+         grid().setRow(0);
+         grid().setCol(2);
+         grid().setRowSel(3);
+         grid().setColSel(5);
+         h.ws.sortSQL(1);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.command();
+    EXPECT_EQ(headerRow(), header);
+    Texts numbers = column(1);
+    std::sort(numbers.begin(), numbers.end());
+    EXPECT_EQ(numbers, (Texts{"1", "2", "3"})) << "every data row is still there";
+  }
+  // The commands did act on the data rows.
+  const Texts from = column(3);
+  EXPECT_NE(std::find(from.begin(), from.end(), "r0ads"), from.end()) << ::testing::PrintToString(from);
 }
 
 }  // namespace

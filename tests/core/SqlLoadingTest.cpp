@@ -202,7 +202,9 @@ TEST(FillSQLGrid, AFileThatCannotBeReadLeavesTheGridUntouched) {
   EXPECT_EQ(rowsOf(h.ws.grid), before);
   EXPECT_EQ(h.ws.grid.loadedObjects(), 1);
   ASSERT_EQ(h.prompter.asked.size(), 1u);
-  EXPECT_EQ(h.prompter.asked[0].text.find("\n\r") != std::string::npos, true) << h.prompter.asked[0].text;
+  // The failure's number, a line feed, a carriage return, then its description.
+  EXPECT_EQ(h.prompter.asked[0].text.rfind("53\n\r", 0), 0u) << h.prompter.asked[0].text;
+  EXPECT_GT(h.prompter.asked[0].text.size(), std::string("53\n\r").size());
   EXPECT_FALSE(h.progress.visible);
 }
 

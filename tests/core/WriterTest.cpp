@@ -194,7 +194,9 @@ TEST(WriterFailures, StopWithTheWritersBoxAndWriteNothing) {
       {"changed entry's line without quotes", "\tPath:\tc:/a.shp\r\n", changeFirst, "5"},
       {"changed entry's line with one quote", "\tPath:\t\"c:/a.shp\r\n", changeFirst, "5"},
       {"a quote beyond the 32,767th character of a changed line", longLine, changeFirst, "6"},
-      {"32,768 Path: lines overflow the entry counter", manyPaths, [](Workspace&) {}, "6"},
+      // The opening already refuses to save such a project; the writer must fail by itself too.
+      {"32,768 Path: lines overflow the entry counter", manyPaths,
+       [](Workspace& ws) { ws.project.saveRefusal.clear(); }, "6"},
       {"end of file before the query line", "\tPath:\t\"c:\\a.shp\"\r\n(SQLtbl.1\r\n\tName:\t\"q\"\r\n",
        [](Workspace&) {}, "62"},
       {"end of file right after the query line",
@@ -339,6 +341,165 @@ TEST(WriterSqlObjects, ObjectsAreFoundOnTheLinesAsReadAndUnwrittenChangesAreTold
   EXPECT_EQ(h.prompter.asked[1].title, "ArrayToFile");
   EXPECT_NE(h.prompter.asked[1].text.find("внутри объектов SQL"), std::string::npos);
   EXPECT_NE(h.prompter.asked[1].text.find("e:/in.dbf"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tamrel
+
+namespace tamrel {
+namespace {
+
+// The SQL text of object 1's query line as the file now holds it.
+std::string queryLineOf(const std::string& file) {
+  const std::size_t at = file.find("\tQuery:");
+  return file.substr(at, file.find("\r\n", at) - at);
+}
+
+// A cell edited, saved, edited back and saved again: the second save writes the text back,
+// through Save and through Save As alike, also when find and replace makes the edits.
+TEST(WriterSqlMemory, ACellChangedBackAfterASaveIsWritten) {
+  const std::string project =
+      "(SQLtbl.1\r\n\tQuery:\t\"SELECT a FROM t WHERE x = 1\"\r\n\tConnect:\t\"c\"\r\n)\r\n"
+      "(SQLtbl.2\r\n\tQuery:\t\"SELECT b FROM u\"\r\n\tConnect:\t\"d\"\r\n)\r\n";
+  struct Case {
+    const char* name;
+    std::function<void(Workspace&, const std::string&, const std::string&)> edit;  // from, to
+    bool saveAs;
+  };
+  auto byCell = [](Workspace& ws, const std::string&, const std::string& to) { ws.grid.setTextMatrix(1, 4, to); };
+  auto byReplace = [](Workspace& ws, const std::string& from, const std::string& to) {
+    ws.controls.TxtOldSQL = from;
+    ws.controls.TxtNewSQL = to;
+    ws.grid.setRow(1);
+    ws.grid.setCol(2);
+    ws.grid.setRowSel(ws.grid.rows() - 1);
+    ws.grid.setColSel(5);
+    ws.replaceSQL();
+  };
+  for (const Case& c : std::vector<Case>{{"cell, Save", byCell, false},
+                                         {"find and replace, Save", byReplace, false},
+                                         {"cell, Save As", byCell, true}}) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    Harness h;
+    const std::string path = openProject(h, dir, project);
+    const std::string target = c.saveAs ? dir.dir() + "q.apr" : path;
+    auto saveNow = [&] {
+      if (c.saveAs) {
+        h.dialog.choices.push_back(target);
+        h.prompter.answers.push_back(Answer::Yes);  // the second time it exists
+        h.ws.saveAs();
+      } else {
+        saveYes(h);
+      }
+    };
+    c.edit(h.ws, "x = 1", "x = 2");
+    saveNow();
+    EXPECT_EQ(queryLineOf(dir.read(c.saveAs ? "q.apr" : "p.apr")), "\tQuery:\t\"SELECT a FROM t WHERE x = 2\"");
+    c.edit(h.ws, "x = 2", "x = 1");
+    saveNow();
+    const std::string written = dir.read(c.saveAs ? "q.apr" : "p.apr");
+    EXPECT_EQ(queryLineOf(written), "\tQuery:\t\"SELECT a FROM t WHERE x = 1\"");
+    // The object rebuilt from the row it was loaded from is the original text again.
+    EXPECT_EQ(written, project);
+  }
+}
+
+// The query and connect values are ArcView strings: \" is a quote and \\ a backslash of the
+// SQL, other backslashes are the SQL's own. The cell shows the SQL; an edited row is written
+// back encoded; an unedited object keeps its bytes.
+TEST(WriterSqlQuotes, QuotedSqlIsShownDecodedAndWrittenEncoded) {
+  const std::string project =
+      "(SQLtbl.1\r\n\tQuery:\t\"SELECT a FROM t WHERE owner = \\\"Smith\\\" AND p = 'c:\\\\d\\x'\"\r\n"
+      "\tConnect:\t\"dsn=\\\"q\\\"\"\r\n)\r\n"
+      "(SQLtbl.2\r\n\tQuery:\t\"SELECT \\\"b\\\" FROM u\"\r\n\tConnect:\t\"d\"\r\n)\r\n";
+  TempDir dir;
+  Harness h;
+  openProject(h, dir, project);
+  ASSERT_EQ(h.ws.grid.loadedObjects(), 2);
+  EXPECT_EQ(h.ws.grid.textMatrix(1, 4), "owner = \"Smith\" AND p = 'c:\\d\\x'");
+  EXPECT_EQ(h.ws.grid.textMatrix(1, 5), "dsn=\"q\"");
+  EXPECT_EQ(h.ws.grid.textMatrix(2, 2), "\"b\"");
+  h.ws.grid.setTextMatrix(1, 3, "t2");
+  saveYes(h);
+  const std::string written = dir.read("p.apr");
+  // Object 1 rebuilt: its lone backslash comes back escaped, which reads as the same SQL.
+  EXPECT_EQ(written,
+            "(SQLtbl.1\r\n\tQuery:\t\"SELECT a FROM t2 WHERE owner = \\\"Smith\\\" AND p = 'c:\\\\d\\\\x'\"\r\n"
+            "\tConnect:\t\"dsn=\\\"q\\\"\"\r\n)\r\n"
+            "(SQLtbl.2\r\n\tQuery:\t\"SELECT \\\"b\\\" FROM u\"\r\n\tConnect:\t\"d\"\r\n)\r\n");
+  // Reloaded, the cells are what was typed and shown.
+  h.ws.FillSQLGrid();
+  EXPECT_EQ(h.ws.grid.textMatrix(1, 3), "t2");
+  EXPECT_EQ(h.ws.grid.textMatrix(1, 4), "owner = \"Smith\" AND p = 'c:\\d\\x'");
+  EXPECT_EQ(h.ws.grid.textMatrix(1, 5), "dsn=\"q\"");
+  EXPECT_TRUE(boxesAfterQuestion(h).empty()) << ::testing::PrintToString(boxesAfterQuestion(h));
+}
+
+// The warning about paths inside SQL objects names only an entry whose text would change,
+// and only once for the same change.
+TEST(WriterSqlObjects, OnlyRealChangesInsideObjectsAreToldAndOnlyOnce) {
+  const std::string project =
+      "\tPath:\t\"c:/a.shp\"\r\n(SQLtbl.1\r\n\tPath:\t\"c:\\in.dbf\"\r\n\tPath:\t\"c:/same.dbf\"\r\n"
+      "\tQuery:\t\"SELECT a FROM t\"\r\n\tConnect:\t\"d\"\r\n)\r\n";
+  TempDir dir;
+  Harness h;
+  openProject(h, dir, project);
+  // Every entry visited, as a whole-project replacement marks them; only one really changes.
+  for (PathEntry& e : h.ws.paths.entries) {
+    e.changed = true;
+    if (e.path == "c:/in.dbf") e.path = "e:/in.dbf";
+  }
+  auto warnings = [&] {
+    std::vector<std::string> w;
+    for (const auto& a : h.prompter.asked)
+      if (a.text.find("внутри объектов SQL") != std::string::npos) w.push_back(a.text);
+    return w;
+  };
+  saveYes(h);
+  ASSERT_EQ(warnings().size(), 1u);
+  EXPECT_NE(warnings()[0].find("e:/in.dbf"), std::string::npos);
+  EXPECT_EQ(warnings()[0].find("same.dbf"), std::string::npos) << warnings()[0];
+  EXPECT_EQ(warnings()[0].find("a.shp"), std::string::npos) << warnings()[0];
+  saveYes(h);
+  EXPECT_EQ(warnings().size(), 1u) << "told again at the next save";
+  // A new change of the same entry is told.
+  for (PathEntry& e : h.ws.paths.entries)
+    if (e.path == "e:/in.dbf") e.path = "f:/in.dbf";
+  saveYes(h);
+  ASSERT_EQ(warnings().size(), 2u);
+  EXPECT_NE(warnings()[1].find("f:/in.dbf"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tamrel
+
+namespace tamrel {
+namespace {
+
+// Undo brings back the cells, not the memory of the file: after a save and a reload, an
+// edit undone back to the text of the opening is written as well.
+TEST(WriterSqlMemory, AnEditUndoneAfterASaveIsWritten) {
+  const std::string project =
+      "(SQLtbl.1\r\n\tQuery:\t\"SELECT a FROM t WHERE x = 1\"\r\n\tConnect:\t\"c\"\r\n)\r\n";
+  for (bool reload : {false, true}) {
+    SCOPED_TRACE(reload ? "with a reload after the save" : "without a reload");
+    TempDir dir;
+    Harness h;
+    openProject(h, dir, project);
+    h.ws.grid.setRow(1);
+    h.ws.grid.setCol(4);
+    ASSERT_TRUE(h.ws.gridDblClick());
+    h.ws.closeEditor("x = 2", false);
+    saveYes(h);
+    ASSERT_EQ(queryLineOf(dir.read("p.apr")), "\tQuery:\t\"SELECT a FROM t WHERE x = 2\"");
+    if (reload) h.ws.FillSQLGrid();
+    while (h.ws.grid.textMatrix(1, 4) != "x = 1" && h.ws.undo()) {
+    }
+    ASSERT_EQ(h.ws.grid.textMatrix(1, 4), "x = 1");
+    saveYes(h);
+    EXPECT_EQ(dir.read("p.apr"), project);
+  }
 }
 
 }  // namespace

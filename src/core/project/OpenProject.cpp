@@ -108,6 +108,7 @@ void Workspace::RtfToArray() {
   FileSystem& fs = m_platform.fileSystem;
   Progress& progress = m_platform.progress;
   paths.reset();
+  m_toldUnwritten.clear();
   project.readSnapshot.reset();
   project.readBytes.reset();
   project.saveRefusal.clear();
@@ -164,6 +165,13 @@ void Workspace::RtfToArray() {
                           cp1251::ru(" строк Path:, а программа держит не больше ") + std::to_string(kMaxEntries) +
                           cp1251::ru(".\n\rПоказаны первые ") + std::to_string(kMaxEntries) +
                           cp1251::ru("; сохранить этот проект нельзя.");
+    m_platform.prompter.ask(project.saveRefusal, "", Buttons::Ok, Icon::Exclamation);
+  } else if (count > kMax16) {
+    // The table holds every line, but the writer numbers the Path: lines it writes with a
+    // 16-bit counter, which overflows at the 32,768th: such a project is shown, never saved.
+    project.saveRefusal = cp1251::ru("В проекте ") + std::to_string(count) +
+                          cp1251::ru(" строк Path:, а записать программа может не больше ") +
+                          std::to_string(kMax16) + cp1251::ru(";\n\rсохранить этот проект нельзя.");
     m_platform.prompter.ask(project.saveRefusal, "", Buttons::Ok, Icon::Exclamation);
   }
 }

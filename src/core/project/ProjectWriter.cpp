@@ -20,9 +20,21 @@ Failure subscriptFailure() { return Failure(failure::kSubscript, cp1251::ru("И�
 
 }  // namespace
 
+void Workspace::rememberWrittenGrid() {
+  if (!m_writtenGrid) return;
+  grid.loaded = std::move(m_writtenGrid->rows);
+  m_writtenGrid.reset();
+}
+
 std::string Workspace::ArrayToFile(const std::string& inputBytes) {
   Prompter& prompter = m_platform.prompter;
   Progress& progress = m_platform.progress;
+
+  // An input that is the text the last run made means that save reached the file: its SQL
+  // objects now hold what that run wrote, and an edit is to be compared with that.
+  if (m_writtenGrid && m_writtenGrid->bytes == inputBytes.size() && m_writtenGrid->hash == contentHash(inputBytes))
+    rememberWrittenGrid();
+  m_writtenGrid.reset();
 
   // The writer meets the Path: lines in file order and needs the entry of each. When the
   // entry numbers are 0..n-1 once each, which is what the reading gives and the commands
@@ -59,7 +71,7 @@ std::string Workspace::ArrayToFile(const std::string& inputBytes) {
   // CR LF may replace a lone line end; a little room keeps the string from growing twice.
   out.reserve(inputBytes.size() + inputBytes.size() / 32 + 64);
 
-  std::vector<std::string> unwritten;  // changed paths whose lines lie inside SQL objects
+  std::vector<const PathEntry*> unwritten;  // changed paths whose lines lie inside SQL objects
   try {
     LineReader reader(inputBytes);
     std::string_view line;
@@ -82,7 +94,13 @@ std::string Workspace::ArrayToFile(const std::string& inputBytes) {
       const std::size_t counter = static_cast<std::size_t>(entryCounter);
       if (counter < paths.size()) {
         const PathEntry& entry = paths[numbered ? placeOfNumber[counter] : counter];
-        if (entry.changed) unwritten.push_back(entry.path);
+        // Only a path that the line does not already hold is lost; one told at an earlier
+        // save of this project is not told again.
+        std::string_view inside;
+        if (entry.changed && !(quotedText(l, inside) && slashes(inside) == entry.path)) {
+          const auto told = m_toldUnwritten.find(entry.number);
+          if (told == m_toldUnwritten.end() || told->second != entry.path) unwritten.push_back(&entry);
+        }
       }
       ++entryCounter;
     };
@@ -147,10 +165,21 @@ std::string Workspace::ArrayToFile(const std::string& inputBytes) {
             if (grid.textMatrix(row, c) != loaded[static_cast<std::size_t>(c - 2)]) rebuild = true;
         }
         if (rebuild) {
-          std::string query = "SELECT " + grid.textMatrix(row, 2) + " FROM " + grid.textMatrix(row, 3);
-          if (!grid.textMatrix(row, 4).empty()) query += " WHERE " + grid.textMatrix(row, 4);
-          appendLine(out, "\tQuery:\t\"" + query + "\"");
-          appendLine(out, "\tConnect:\t\"" + grid.textMatrix(row, 5) + "\"");
+          // The cells are the SQL's own text; in the file they are ArcView strings.
+          std::string query = "\tQuery:\t\"SELECT ";
+          appendSqlString(query, grid.textMatrix(row, 2));
+          query += " FROM ";
+          appendSqlString(query, grid.textMatrix(row, 3));
+          if (!grid.textMatrix(row, 4).empty()) {
+            query += " WHERE ";
+            appendSqlString(query, grid.textMatrix(row, 4));
+          }
+          query += '"';
+          appendLine(out, query);
+          std::string connect = "\tConnect:\t\"";
+          appendSqlString(connect, grid.textMatrix(row, 5));
+          connect += '"';
+          appendLine(out, connect);
         } else {
           appendLine(out, queryLine);
           appendLine(out, connectLine);
@@ -168,9 +197,21 @@ std::string Workspace::ArrayToFile(const std::string& inputBytes) {
     throw;
   }
   progress.finish();
+  // What this run wrote into the SQL objects, for the next run to compare with once this text
+  // is the project's (the grid stands in file order now). A project without loaded objects
+  // has nothing to remember, and its text is not hashed.
+  if (grid.loadedObjects() > 0) {
+    m_writtenGrid = WrittenGrid{out.size(), contentHash(out), {}};
+    for (int row = 1; row <= grid.loadedObjects() && row < grid.rows(); ++row)
+      m_writtenGrid->rows.push_back({grid.textMatrix(row, 2), grid.textMatrix(row, 3), grid.textMatrix(row, 4),
+                                     grid.textMatrix(row, 5)});
+  }
   if (!unwritten.empty()) {
     std::string list;
-    for (const std::string& p : unwritten) list += "\n\r" + p;
+    for (const PathEntry* e : unwritten) {
+      list += "\n\r" + e->path;
+      m_toldUnwritten[e->number] = e->path;
+    }
     prompter.ask(cp1251::ru("Эти пути стоят внутри объектов SQL, их строки записаны без изменений:") + list,
                  "ArrayToFile", Buttons::Ok, Icon::Exclamation);
   }

@@ -1,6 +1,7 @@
 // Copying a data file, or its whole family of companion files (stem.*), to the new place
 // under the new stem, creating the missing directories when the user agrees.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,21 +40,28 @@ void Workspace::CopyFiles(std::string OldFullPath, std::string NewFullPath, bool
   FileSystem& fs = m_platform.fileSystem;
   Prompter& prompter = m_platform.prompter;
   const std::string title = cp1251::ru("копирование файлов");
+  // A call outside a replacement settles its questions alone.
+  std::optional<CopySession> own;
+  if (!m_copySession) own.emplace();
+  CopySession& session = m_copySession ? *m_copySession : *own;
+  const bool quiet = session.aborted;  // after Abort the rest is only counted
 
-  // One step under the failure rule: Retry runs it again, Ignore skips it, Abort ends.
+  // One step under the failure rule: Retry runs it again, Ignore skips it, Abort ends the
+  // copying of the whole replacement.
   auto step = [&](const std::function<void()>& body) {
     for (;;) {
       try {
         body();
         return Outcome::Done;
       } catch (const Failure& f) {
+        if (quiet) return Outcome::Aborted;
         const std::string text = cp1251::ru("Не удается скопировать файл ") + OldFullPath + "\n\r" +
                                  cp1251::ru("в файл ") + NewFullPath + "\n\r" + cp1251::ru("Ошибка ") +
                                  std::to_string(f.number) + "\n\r" + f.description;
         switch (prompter.ask(text, cp1251::ru("Ошибка"), Buttons::AbortRetryIgnore, Icon::Stop)) {
           case Answer::Retry: continue;
           case Answer::Ignore: return Outcome::Ignored;
-          default: return Outcome::Aborted;
+          default: session.aborted = true; return Outcome::Aborted;
         }
       }
     }
@@ -62,7 +70,11 @@ void Workspace::CopyFiles(std::string OldFullPath, std::string NewFullPath, bool
   if (!isAbsolutePath(OldFullPath)) OldFullPath = project.ProjHomeDir + OldFullPath;
 
   bool found = false;
-  if (step([&] { found = fs.findsAny(OldFullPath, false); }) == Outcome::Aborted) return;
+  Outcome o = step([&] { found = fs.findsAny(OldFullPath, false); });
+  if (o == Outcome::Aborted) {
+    if (!quiet) ++lastReport.notCopiedFiles;
+    return;
+  }
   if (!found) return;
 
   if (!isAbsolutePath(NewFullPath)) NewFullPath = project.ProjHomeDir + NewFullPath;
@@ -71,60 +83,113 @@ void Workspace::CopyFiles(std::string OldFullPath, std::string NewFullPath, bool
   std::string newDir = directoryOf(NewFullPath);
   const std::string newStem = stemOf(NewFullPath);
 
-  bool dirExists = false;
-  Outcome o = step([&] { dirExists = fs.directoryExists(newDir); });
-  if (o == Outcome::Aborted) return;
-  if (o == Outcome::Ignored) dirExists = false;
-  if (!dirExists) {
-    const Answer a = prompter.ask(cp1251::ru("Директории ") + newDir + cp1251::ru(" не существует ") + "\n" +
-                                      cp1251::ru("Создать?"),
-                                  title, Buttons::YesNo, Icon::Exclamation);
-    if (a != Answer::Yes) {
-      prompter.ask(cp1251::ru("Отмена копирования!"), title, Buttons::Ok, Icon::Exclamation);
+  // The files to copy, each with its target: the family, or the one file. A member's target
+  // is the new stem followed by everything after the old stem, lower-cased, so that
+  // roads.shp.xml becomes streets.shp.xml and zones.old.dbf never lands on zones.dbf. A
+  // target that this replacement has already copied (roads.shp.xml belongs to the families
+  // of roads and of roads.shp) is left out.
+  struct Member {
+    std::string source, target, key;
+  };
+  std::vector<Member> members;
+  auto keyOf = [](std::string_view path) { return cp1251::upper(slashes(path)); };
+  auto add = [&](std::string source, std::string target) {
+    std::string key = keyOf(target);
+    if (session.copiedTargets.count(key)) return;
+    members.push_back({std::move(source), std::move(target), std::move(key)});
+  };
+  if (!CopyFileFamily) {
+    add(OldFullPath, NewFullPath);
+  } else {
+    std::vector<std::string> family;
+    if (step([&] { family = fs.find(oldDir + oldStem + ".*", false); }) == Outcome::Aborted) {
+      if (!quiet) ++lastReport.notCopiedFiles;
       return;
     }
+    for (const std::string& name : family) {
+      // Only names of the form stem + "." + anything: a file named the stem alone would get a
+      // target name ending in a lone dot.
+      if (name.size() <= oldStem.size() || name[oldStem.size()] != '.' ||
+          !equalsIgnoreCase(std::string_view(name).substr(0, oldStem.size()), oldStem))
+        continue;
+      add(oldDir + name, newDir + newStem + cp1251::lower(std::string_view(name).substr(oldStem.size())));
+    }
+  }
+  // A member that would be copied onto itself has nothing to be copied for: it is reported
+  // (the copy is refused) but not counted as left behind.
+  auto leftBehind = [&](const Member& m) {
+    bool same = false;
+    try {
+      same = fs.sameFile(m.source, m.target);
+    } catch (const Failure&) {
+      // Unknown: counted as left behind, the safe side for a caller that refuses to save.
+    }
+    if (!same) ++lastReport.notCopiedFiles;
+  };
+  auto notCopied = [&](std::size_t from) {
+    for (std::size_t i = from; i < members.size(); ++i) leftBehind(members[i]);
+  };
+  if (quiet) {
+    notCopied(0);
+    return;
+  }
+
+  bool dirExists = false;
+  o = step([&] { dirExists = fs.directoryExists(newDir); });
+  if (o == Outcome::Aborted) return notCopied(0);
+  if (o == Outcome::Ignored) dirExists = false;
+  if (!dirExists) {
+    // Asked once per replacement: the answer holds for every later directory of the command.
+    if (!session.createDirectories) {
+      const Answer a = prompter.ask(cp1251::ru("Директории ") + newDir + cp1251::ru(" не существует ") + "\n" +
+                                        cp1251::ru("Создать?"),
+                                    title, Buttons::YesNo, Icon::Exclamation);
+      session.createDirectories = a == Answer::Yes;
+      if (!*session.createDirectories)
+        prompter.ask(cp1251::ru("Отмена копирования!"), title, Buttons::Ok, Icon::Exclamation);
+    }
+    if (!*session.createDirectories) return notCopied(0);
     // The directories are made with "/" separators, the only ones the system knows.
     newDir = slashes(newDir);
     for (std::size_t sep = newDir.find('/'); sep != std::string::npos; sep = newDir.find('/', sep + 1)) {
       const std::string prefix = newDir.substr(0, sep + 1);
       bool exists = false;
       o = step([&] { exists = fs.directoryExists(prefix); });
-      if (o == Outcome::Aborted) return;
+      if (o == Outcome::Aborted) return notCopied(0);
       if (exists && o == Outcome::Done) continue;
-      if (step([&] { fs.createDirectory(prefix); }) == Outcome::Aborted) return;
+      if (step([&] { fs.createDirectory(prefix); }) == Outcome::Aborted) return notCopied(0);
     }
   }
 
   // FileSystem::copyFile refuses a copy onto its own source, however the two paths are
   // spelled (it compares the resolved files), so a file is never copied onto itself.
-  if (!CopyFileFamily) {
-    step([&] { fs.copyFile(OldFullPath, NewFullPath, controls.ChkOverwrite); });
-    return;
-  }
-
-  std::vector<std::string> family;
-  if (step([&] { family = fs.find(oldDir + oldStem + ".*", false); }) == Outcome::Aborted) return;
-  for (const std::string& name : family) {
-    // Only names of the form stem + "." + anything: a file named the stem alone would get a
-    // target name ending in a lone dot.
-    if (name.size() <= oldStem.size() || name[oldStem.size()] != '.' ||
-        !equalsIgnoreCase(std::string_view(name).substr(0, oldStem.size()), oldStem))
-      continue;
-    const std::string target = newDir + newStem + "." + cp1251::lower(ExtName(name));
-    const std::string source = oldDir + name;
-    if (controls.ChkOverwrite) {
-      if (step([&] { fs.copyFile(source, target, true); }) == Outcome::Aborted) return;
+  const bool overwrite = controls.ChkOverwrite;
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    const Member& m = members[i];
+    // Two members whose names differ only in case would share a target: the first one wins.
+    if (session.copiedTargets.count(m.key)) {
+      leftBehind(m);
       continue;
     }
-    bool exists = false;
-    o = step([&] { exists = fs.fileExists(target); });
-    if (o == Outcome::Aborted) return;
-    if (exists && o == Outcome::Done) {
-      prompter.ask(cp1251::ru("файл ") + target + cp1251::ru(" существует"), cp1251::ru("Ошибка копирования"),
-                   Buttons::Ok, Icon::Exclamation);
-      continue;
+    if (CopyFileFamily && !overwrite) {
+      bool exists = false;
+      o = step([&] { exists = fs.fileExists(m.target); });
+      if (o == Outcome::Aborted) return notCopied(i);
+      if (exists && o == Outcome::Done) {
+        prompter.ask(cp1251::ru("файл ") + m.target + cp1251::ru(" существует"), cp1251::ru("Ошибка копирования"),
+                     Buttons::Ok, Icon::Exclamation);
+        leftBehind(m);
+        continue;
+      }
     }
-    if (step([&] { fs.copyFile(source, target, false); }) == Outcome::Aborted) return;
+    o = step([&] { fs.copyFile(m.source, m.target, overwrite); });
+    if (o == Outcome::Aborted) return notCopied(i);
+    if (o == Outcome::Done) {
+      ++lastReport.copiedFiles;
+      session.copiedTargets.insert(m.key);
+    } else {
+      leftBehind(m);
+    }
   }
 }
 

@@ -101,7 +101,11 @@ bool Workspace::replaceInDirectory(int d, const std::string& oldPath, const std:
       // The path as it was, before its replacement; assigned into one buffer, not copied anew.
       lastP.assign(paths[static_cast<std::size_t>(index)].path);
       std::string name = FlName(lastP);
-      if (baseNames.empty() || !equalsIgnoreCase(baseNames.back(), name)) baseNames.push_back(std::move(name));
+      // Each name once, ignoring case: the table is sorted ignoring case, yet zones.old.dbf
+      // stands between zones.dbf and zones.shp, and one family is copied once.
+      if (std::none_of(baseNames.begin(), baseNames.end(),
+                       [&](const std::string& b) { return equalsIgnoreCase(b, name); }))
+        baseNames.push_back(std::move(name));
     }
     lastReport.changedEntries += replaceRun(paths, index, oldPath, newPath, buffer);
     visited = true;
@@ -134,6 +138,7 @@ void Workspace::changeDirectories(const std::vector<std::pair<int, std::string>>
   if (!visited) return;
   aSort(paths, 0, true, m_platform.prompter);
   FillTree();
+  finishReplacement();
 }
 
 void Workspace::changePath() {
@@ -148,6 +153,12 @@ void Workspace::changePath() {
     m_platform.prompter.ask(cp1251::ru("неправильная нода"), "", Buttons::Ok, Icon::None);
     return;
   }
+  // The copying of this one replacement: one answer to "Создать?", one Abort for all of it.
+  m_copySession.emplace();
+  struct EndSession {
+    std::optional<CopySession>& session;
+    ~EndSession() { session.reset(); }
+  } endSession{m_copySession};
   const std::string oldPath = controls.TxtOldPath;
   const std::string newPath = controls.TxtNewPath;
   // A path goes into the project between quotes on a line of its own: a quote or a line
@@ -224,6 +235,10 @@ void Workspace::changePath() {
   aSort(paths, 0, true, m_platform.prompter);
   FillTree();
   finishReplacement();
+  // The paths have changed whatever the copying did; what it left behind is said once.
+  if (lastReport.notCopiedFiles > 0)
+    m_platform.prompter.ask(cp1251::ru("Не скопировано файлов: ") + std::to_string(lastReport.notCopiedFiles),
+                            cp1251::ru("копирование файлов"), Buttons::Ok, Icon::Exclamation);
 }
 
 }  // namespace tamrel

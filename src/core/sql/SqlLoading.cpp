@@ -47,6 +47,7 @@ void Workspace::loadSqlGrid(std::string_view bytes) {
   grid.clear();
   for (int r = grid.rows() - 1; r >= 2; --r) grid.removeItem(r);
   grid.loaded.clear();
+  m_writtenGrid.reset();  // the memory is the file's again, as read now
   grid.setTextMatrix(0, 2, "SELECT");
   grid.setTextMatrix(0, 3, "FROM");
   grid.setTextMatrix(0, 4, "WHERE");

@@ -99,18 +99,31 @@ std::string GetFromSQL(std::string_view strSQL, std::string_view KeyWord) {
 }
 
 std::string SqlLineValue(std::string_view line, std::string_view marker) {
-  // Markers out, then tabs and double quotes out, then spaces trimmed: trimming between the
-  // removals would take nothing more, since removing other bytes never puts a space at an
-  // end that was not there. The markers are cut as StrTran cuts them, one pass, left to right.
+  // Markers out, then tabs out; the value is an ArcView string, so its enclosing double quotes
+  // go while an escaped quote (\") and an escaped backslash (\\) are characters of the SQL;
+  // any other backslash is the SQL's own. Then spaces are trimmed: removing other bytes never
+  // puts a space at an end that was not there. The markers are cut as StrTran cuts them, one
+  // pass, left to right.
   std::string s;
   appendStrTran(s, marker, line, "");
   std::size_t to = 0;
-  for (const char c : s)
-    if (c != '\t' && c != '"') s[to++] = c;
+  for (std::size_t from = 0; from < s.size(); ++from) {
+    const char c = s[from];
+    if (c == '\t' || c == '"') continue;
+    if (c == '\\' && from + 1 < s.size() && (s[from + 1] == '"' || s[from + 1] == '\\')) ++from;
+    s[to++] = s[from];
+  }
   s.resize(to);
   const std::string_view t = trimSpaces(s);
   if (t.size() != s.size()) s = std::string(t);
   return s;
+}
+
+void appendSqlString(std::string& out, std::string_view text) {
+  for (const char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
 }
 
 }  // namespace tamrel

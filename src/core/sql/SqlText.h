@@ -19,9 +19,14 @@ bool isQueryLine(std::string_view line);
 // it to end at, and the overflow Failure for a keyword beyond the 32,767th character.
 std::string GetFromSQL(std::string_view strSQL, std::string_view KeyWord);
 
-// The value of a query or connect line: every marker ("Query:" or "Connect:", any case),
-// every tab and every double quote removed, and spaces trimmed from both ends.
+// The value of a query or connect line: every marker ("Query:" or "Connect:", any case) and
+// every tab removed, the string's own double quotes dropped, \" read as a quote and \\ as a
+// backslash, and spaces trimmed from both ends.
 std::string SqlLineValue(std::string_view line, std::string_view marker);
+
+// Appends text as the inside of an ArcView string: a quote as \" and a backslash as \\, so
+// that SqlLineValue reads back exactly text.
+void appendSqlString(std::string& out, std::string_view text);
 
 // The text without the spaces at its two ends (spaces only, as the project's values are trimmed).
 std::string_view trimSpaces(std::string_view text);

@@ -106,9 +106,12 @@ void Workspace::restoreFromHistory() {
     m_platform.fileSystem.newCommand();
     FillTree();
   }
-  // The cells, the current cell and what the loading read come back; the column widths are
-  // the window's present ones, which no command of the history set.
+  // The cells and the current cell come back; the column widths are the window's present
+  // ones, which no command of the history set. The memory of the file's SQL objects stays:
+  // it describes the file as it is now (after the saves and reloads since), and an undone
+  // edit must be compared with that to be written.
   Grid restored = history.grid();
+  restored.loaded = grid.loaded;
   for (int c = 0; c < restored.cols() && c < grid.cols(); ++c) restored.setColWidth(c, grid.colWidth(c));
   restored.width = grid.width;
   restored.revision = std::max(restored.revision, grid.revision) + 1;

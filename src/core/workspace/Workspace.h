@@ -4,6 +4,11 @@
 // command line drives another, and the tests drive it directly.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -118,6 +123,11 @@ class Workspace {
   // The new text of the project read from `input`, or the failure that stopped the writer.
   // It has already been reported in the writer's message box when it throws.
   std::string ArrayToFile(const std::string& inputBytes);
+  // The text that the last ArrayToFile made has reached the project's file: the grid's
+  // memory of the file's SQL objects becomes what that run wrote, so that a row edited back
+  // to an earlier text afterwards is written again. The writer also does this by itself when
+  // it is given that text as its input.
+  void rememberWrittenGrid();
 
   // ---- Export ----
   void exportList(int index);  // CmdExport(index)
@@ -148,6 +158,24 @@ class Workspace {
   void restoreFromHistory();
 
   Platform m_platform;
+
+  // The SQL texts that the last writer run wrote, and which text they went into.
+  struct WrittenGrid {
+    std::size_t bytes = 0;
+    std::uint64_t hash = 0;
+    std::vector<std::array<std::string, 4>> rows;
+  };
+  std::optional<WrittenGrid> m_writtenGrid;
+  // What the copying of one replacement has settled: the answer to "Создать?", which holds
+  // for the rest of the command, whether the user aborted it, and the targets it copied.
+  struct CopySession {
+    std::optional<bool> createDirectories;
+    bool aborted = false;
+    std::set<std::string> copiedTargets;  // upper-cased, slashes
+  };
+  std::optional<CopySession> m_copySession;  // while changePath runs
+  // Paths inside SQL objects that a save has already said it could not write, by entry number.
+  std::map<int, std::string> m_toldUnwritten;
 };
 
 }  // namespace tamrel
