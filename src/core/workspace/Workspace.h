@@ -21,6 +21,7 @@
 #include "project/PathTable.h"
 #include "project/ProjectState.h"
 #include "sql/Grid.h"
+#include "text/CodePages.h"
 #include "tree/Tree.h"
 #include "workspace/History.h"
 
@@ -70,6 +71,11 @@ class Workspace {
   explicit Workspace(Platform platform) : m_platform(platform) {}
 
   Platform& platform() { return m_platform; }
+
+  // The code page of the project's bytes: what decodes, upper-cases, orders and names its
+  // texts. Windows-1251 unless it is told otherwise before a project is opened.
+  const CodePage& codePage() const { return *m_codePage; }
+  void setCodePage(const CodePage& codePage) { m_codePage = &codePage; }
 
   ProjectState project;
   PathTable paths;
@@ -158,6 +164,7 @@ class Workspace {
   void restoreFromHistory();
 
   Platform m_platform;
+  const CodePage* m_codePage = &kWindows1251;
 
   // The SQL texts that the last writer run wrote, and which text they went into.
   struct WrittenGrid {
