@@ -34,9 +34,14 @@ enum class Outcome { Done, Ignored, Aborted };
 }  // namespace
 
 void Workspace::CopyFiles(std::string OldFullPath, std::string NewFullPath, bool CopyFileFamily) {
-  // Without "Копировать файлы" nothing happens; checked first, since the whole-project
-  // replacement calls this once for every base name of the project.
-  if (!controls.ChkCopyFile) return;
+  CopyFiles(std::move(OldFullPath), std::move(NewFullPath), CopyFileFamily, {controls.ChkCopyFile, controls.ChkOverwrite});
+}
+
+void Workspace::CopyFiles(std::string OldFullPath, std::string NewFullPath, bool CopyFileFamily,
+                          const CopyOptions& options) {
+  // Without copying nothing happens; checked first, since the whole-project replacement calls
+  // this once for every base name of the project.
+  if (!options.copy) return;
   FileSystem& fs = m_platform.fileSystem;
   Prompter& prompter = m_platform.prompter;
   const std::string title = cp1251::ru("копирование файлов");
@@ -163,7 +168,7 @@ void Workspace::CopyFiles(std::string OldFullPath, std::string NewFullPath, bool
 
   // FileSystem::copyFile refuses a copy onto its own source, however the two paths are
   // spelled (it compares the resolved files), so a file is never copied onto itself.
-  const bool overwrite = controls.ChkOverwrite;
+  const bool overwrite = options.overwrite;
   for (std::size_t i = 0; i < members.size(); ++i) {
     const Member& m = members[i];
     // Two members whose names differ only in case would share a target: the first one wins.
