@@ -20,6 +20,7 @@
 #include "platform/TemporaryFiles.h"
 #include "text/CodePage.h"
 #include "text/Failure.h"
+#include "text/PathRules.h"
 #include "text/PathText.h"
 
 namespace tamrel {
@@ -667,9 +668,7 @@ std::unique_ptr<FileLock> PosixFileSystem::lockForSave(const std::string& path) 
 }
 
 void PosixFileSystem::createDirectory(const std::string& path) {
-  std::string p = path;
-  while (p.size() > 1 && (p.back() == '/' || p.back() == '\\')) p.pop_back();
-  auto target = resolve(p);
+  auto target = resolve(withoutClosingSeparators(path));
   if (!target) throw errnoFailure(ENOENT, path);
   if (::mkdir(target->c_str(), 0777) != 0) throw errnoFailure(errno, path);
   noteAdded(*target);

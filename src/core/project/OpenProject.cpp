@@ -5,6 +5,7 @@
 #include "text/CodePage.h"
 #include "text/Failure.h"
 #include "text/Lines.h"
+#include "text/PathRules.h"
 #include "text/PathText.h"
 #include "workspace/Workspace.h"
 
@@ -152,7 +153,7 @@ void Workspace::RtfToArray() {
     PathEntry entry;
     if (quotedText(line, inside)) {
       entry.path.assign(inside);
-      if (convertible) std::replace(entry.path.begin(), entry.path.end(), '\\', '/');
+      if (convertible) toSlashes(entry.path);
     }
     entry.number = count;
     if (count == 0) paths.entries.front() = std::move(entry);

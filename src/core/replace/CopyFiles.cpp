@@ -7,6 +7,7 @@
 
 #include "text/CodePage.h"
 #include "text/Failure.h"
+#include "text/PathRules.h"
 #include "text/PathText.h"
 #include "workspace/Workspace.h"
 
@@ -14,19 +15,19 @@ namespace tamrel {
 
 namespace {
 
+// The directory and the name go through DirName, whose overflow failure a path longer than a
+// 16-bit position can reach still raises here.
+
 // The file name part without its last "." and what follows; the whole part without a dot.
 std::string stemOf(std::string_view path) {
   const std::string dir = DirName(path);
-  std::string_view name = dir.size() == path.size() ? std::string_view() : path.substr(dir.size());
-  const std::size_t dot = name.rfind('.');
-  return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
+  return std::string(stemBeforeLastDot(dir.size() == path.size() ? std::string_view() : path.substr(dir.size())));
 }
 
+// The directory with its closing separator; "\" for a name alone, without a directory.
 std::string directoryOf(std::string_view path) {
-  std::string dir = DirName(path);
-  if (dir.size() == path.size()) dir.clear();  // no separator: the name alone, no directory
-  if (dir.empty() || (dir.back() != '\\' && dir.back() != '/')) dir += '\\';
-  return dir;
+  const std::string dir = DirName(path);
+  return withClosingBackslash(dir.size() == path.size() ? std::string_view() : std::string_view(dir));
 }
 
 enum class Outcome { Done, Ignored, Aborted };

@@ -1,17 +1,9 @@
 #include "replace/DriveList.h"
 
 #include "text/CodePage.h"
+#include "text/PathRules.h"
 
 namespace tamrel {
-
-namespace {
-
-std::string withoutClosingSeparator(std::string p) {
-  while (p.size() > 1 && (p.back() == '/' || p.back() == '\\')) p.pop_back();
-  return p;
-}
-
-}  // namespace
 
 DriveList::DriveList(FileSystem& fileSystem, Prompter& prompter)
     : m_fileSystem(fileSystem), m_prompter(prompter), m_drives(fileSystem.volumes()) {
@@ -29,7 +21,7 @@ int volumeIndexOf(const std::vector<Volume>& volumes, std::string_view path) {
   int best = -1;
   std::size_t bestLength = 0;
   for (std::size_t i = 0; i < volumes.size(); ++i) {
-    const std::string root = withoutClosingSeparator(volumes[i].root);
+    const std::string root = withoutClosingSeparators(volumes[i].root);
     bool under;
     if (root == "/") {
       under = !p.empty() && p[0] == '/';
@@ -48,7 +40,7 @@ int volumeIndexOf(const std::vector<Volume>& volumes, std::string_view path) {
 int DriveList::driveOf(const std::string& path) const { return volumeIndexOf(m_drives, path); }
 
 void DriveList::setPath(const std::string& dir) {
-  m_path = withoutClosingSeparator(dir);
+  m_path = withoutClosingSeparators(dir);
   int d = driveOf(m_path);
   if (d >= 0) m_current = d;
 }
@@ -65,7 +57,7 @@ bool DriveList::change(int index) {
   }
   if (available) {
     m_current = index;
-    m_path = withoutClosingSeparator(drive.root);
+    m_path = withoutClosingSeparators(drive.root);
     return true;
   }
   m_prompter.ask(cp1251::ru("Диск ") + drive.label + cp1251::ru(" недоступен"), {}, Buttons::Ok,
