@@ -52,6 +52,11 @@ bool wildcardMatch(std::string_view pattern, std::string_view name) {
 // A pattern "stem.*" also matches the bare stem on Windows; here a name must have the dot.
 bool hasWildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
 
+// The text of strerror_r in either of its forms: strerror itself may share one buffer between
+// threads.
+[[maybe_unused]] const char* systemMessage(int result, const char* buffer) { return result == 0 ? buffer : ""; }
+[[maybe_unused]] const char* systemMessage(const char* result, const char*) { return result; }
+
 Failure errnoFailure(int err, const std::string& what) {
   std::string where = " (" + what + ")";
   switch (err) {
@@ -62,7 +67,8 @@ Failure errnoFailure(int err, const std::string& what) {
     case ENOSPC: case EDQUOT: return Failure(failure::kDiskFull, cp1251::ru("Диск заполнен") + where, "FileSystem");
     case EISDIR: return Failure(75, cp1251::ru("Ошибка доступа к пути/файлу: это каталог") + where, "FileSystem");
     default: {
-      auto sys = cp1251::fromUtf8(std::strerror(err));
+      char buffer[256] = {};
+      auto sys = cp1251::fromUtf8(systemMessage(::strerror_r(err, buffer, sizeof buffer), buffer));
       return Failure(failure::kIoError, cp1251::ru("Ошибка ввода/вывода: ") + (sys ? *sys : std::string()) + where,
                      "FileSystem");
     }

@@ -32,7 +32,6 @@ std::string homeOfBareName(FileSystem& fs, const std::string& name) {
 
 bool Workspace::OpenProject(const std::string& fileArg, bool fromCmdLine) {
   FileSystem& fs = m_platform.fileSystem;
-  static int nextFileNumber = 0;
   try {
     if (fromCmdLine && !fileArg.empty()) {
       // A directory search for "sub/" lists the files inside sub, and a bare name's join
@@ -60,7 +59,7 @@ bool Workspace::OpenProject(const std::string& fileArg, bool fromCmdLine) {
         project.ProjHomeDir = home;
       }
       project.ProjFileTitle = StrTran(project.ProjHomeDir, fileArg, "");
-      project.fileNumber = ++nextFileNumber;
+      project.fileNumber = ++m_nextFileNumber;
       try {
         fs.checkReadable(project.ProjFileFullName);
       } catch (const Failure& f) {
@@ -81,7 +80,7 @@ bool Workspace::OpenProject(const std::string& fileArg, bool fromCmdLine) {
       const std::size_t dirLength =
           chosen->fileName.size() >= chosen->fileTitle.size() ? chosen->fileName.size() - chosen->fileTitle.size() : 0;
       project.ProjHomeDir = chosen->fileName.substr(0, dirLength);
-      project.fileNumber = ++nextFileNumber;
+      project.fileNumber = ++m_nextFileNumber;
       fs.checkReadable(project.ProjFileFullName);
     }
     return true;

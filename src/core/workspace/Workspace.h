@@ -178,6 +178,9 @@ class Workspace {
 
   Platform m_platform;
   const CodePage* m_codePage = &kWindows1251;
+  // The handle number that the next opening gives the project: per workspace, so that
+  // workspaces in other threads neither share nor race for it.
+  int m_nextFileNumber = 0;
 
   // The SQL texts that the last writer run wrote, and which text they went into.
   struct WrittenGrid {
