@@ -39,6 +39,7 @@ class MemoryFileSystem final : public FileSystem {
   }
   void createDirectory(const std::string&) override {}
   void deleteFile(const std::string& path) override { files.erase(path); }
+  std::optional<std::string> resolve(const std::string& path) override { return path; }
   std::vector<Volume> volumes() override { return {{"/", "mem"}}; }
   std::string volumeLabel(const std::string&) override { return "mem"; }
 

@@ -11,7 +11,6 @@
 #include <QTimer>
 #include <QTreeView>
 
-#include "platform/PosixFileSystem.h"
 #include "replace/DriveList.h"
 #include "text/CodePage.h"
 #include "text/PathRules.h"
@@ -140,9 +139,7 @@ void FrmChDir::applyPreset(const ChooserPreset& preset) {
     // shows, and "Открыть" returns, the directory's own name.
     std::string native = cp1251::toUtf8(dir);
     if (!QFileInfo(QString::fromStdString(native)).isDir()) {
-      if (auto* posix = dynamic_cast<PosixFileSystem*>(&m_fileSystem)) {
-        if (auto resolved = posix->resolve(dir)) native = *resolved;
-      }
+      if (auto resolved = m_fileSystem.resolve(dir)) native = *resolved;
     }
     if (QFileInfo(QString::fromStdString(native)).isDir()) {
       const QString clean = QDir::cleanPath(QString::fromStdString(native));

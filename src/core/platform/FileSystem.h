@@ -118,6 +118,11 @@ class FileSystem {
   // Every entry of one directory, read once and not cached; fails when it cannot be read.
   virtual DirectoryListing listDirectory(const std::string& path) = 0;
 
+  // The native name (UTF-8 here, "/" separators) that a project path reaches on this system,
+  // found as existence and search find it; nothing for a path that names nothing here (a
+  // drive-letter path). For a front end that hands the name to its own toolkit.
+  virtual std::optional<std::string> resolve(const std::string& path) = 0;
+
   virtual std::vector<Volume> volumes() = 0;
   // The label of the volume that holds path; empty when there is none.
   virtual std::string volumeLabel(const std::string& path) = 0;

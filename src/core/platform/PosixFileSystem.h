@@ -40,10 +40,9 @@ class PosixFileSystem : public FileSystem {
   DirectoryListing listDirectory(const std::string& path) override;
   std::string volumeLabel(const std::string& path) override;
 
-  // The native (UTF-8, "/"-separated) name that a project path resolves to: the exact name
-  // where it exists, else each component matched ignoring case; for a missing last component
-  // the resolved directory and the name as written. Nothing for a drive-letter path.
-  std::optional<std::string> resolve(const std::string& path);
+  // The exact name where it exists, else each component matched ignoring case; for a missing
+  // last component the resolved directory and the name as written.
+  std::optional<std::string> resolve(const std::string& path) override;
 
  private:
   // What a directory holds, read once per command and kept up to date by this object's own
