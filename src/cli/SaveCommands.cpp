@@ -184,9 +184,10 @@ int runReplace(const std::vector<std::string>& args) {
 
   return forEachProject("replace", common, 2, yes, [&](Workspace& ws, CliPlatform&) {
     // The request of the node that the window's user would click for OLD.
-    std::optional<ReplaceRequest> request = scope == Scope::Directory ? ReplaceRequest::forDirectoryText(ws.tree, *oldPath, *newPath)
-                                            : scope == Scope::File    ? ReplaceRequest::forFileText(ws.tree, *oldPath, *newPath)
-                                                : ReplaceRequest::forWholeProject(ws.tree, *oldPath, *newPath);
+    std::optional<ReplaceRequest> request =
+        scope == Scope::Directory ? ReplaceRequest::forDirectoryText(ws.tree, *oldPath, *newPath)
+        : scope == Scope::File    ? ReplaceRequest::forFileText(ws.tree, *oldPath, *newPath)
+                                  : ReplaceRequest::forWholeProject(ws.tree, *oldPath, *newPath);
     if (!request) {
       // Nothing to click: the window's user could not replace here either.
       printError(scope == Scope::Directory ? "tamrel-cli replace: в проекте нет каталога " + common.positional[0]

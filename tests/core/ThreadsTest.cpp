@@ -28,7 +28,8 @@ using Outcome = std::map<std::string, std::string>;
 
 // Replaces every occurrence of the temporary directory's name, which differs from run to run.
 std::string withoutDir(std::string text, const std::string& dir) {
-  for (std::size_t at = text.find(dir); at != std::string::npos; at = text.find(dir, at)) text.replace(at, dir.size(), "DIR/");
+  for (std::size_t at = text.find(dir); at != std::string::npos; at = text.find(dir, at))
+    text.replace(at, dir.size(), "DIR/");
   return text;
 }
 
@@ -75,7 +76,8 @@ Outcome round(int k) {
           withoutDir(bytes.str(), cp1251::toUtf8(dir.dir()));
     }
   for (std::size_t i = 0; i < h.prompter.asked.size(); ++i)
-    outcome["box " + std::to_string(i)] = h.prompter.asked[i].title + ": " + withoutDir(h.prompter.asked[i].text, dir.dir());
+    outcome["box " + std::to_string(i)] =
+        h.prompter.asked[i].title + ": " + withoutDir(h.prompter.asked[i].text, dir.dir());
   return outcome;
 }
 

@@ -95,8 +95,7 @@ std::vector<WriteResult> checkAgainstArrayToFile(const std::string& name, const 
     Grid inFileOrder = h.ws.grid;
     sortIntoFileOrder(inFileOrder);
     std::int64_t heard = 0;
-    const WriteResult result =
-        writeProject(bytes, h.ws.paths, inFileOrder, [&](std::int64_t done) { heard = done; });
+    const WriteResult result = writeProject(bytes, h.ws.paths, inFileOrder, [&](std::int64_t done) { heard = done; });
     EXPECT_TRUE(snapshot(h.ws) == before);
     EXPECT_EQ(h.prompter.asked.size(), asked);
     EXPECT_FALSE(result.failure.has_value());

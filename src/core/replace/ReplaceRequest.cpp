@@ -31,8 +31,8 @@ std::optional<ReplaceRequest> directoryRequest(int node, ReplaceScope scope, std
 
 std::optional<ReplaceRequest> ReplaceRequest::forDirectoryText(const Tree& tree, std::string_view oldDirectory,
                                                                std::string newPath) {
-  const int node = firstNode(tree, NodeKind::Directory,
-                             [&](const TreeNode& n) { return equalsIgnoreCase(n.text, oldDirectory); });
+  const int node =
+      firstNode(tree, NodeKind::Directory, [&](const TreeNode& n) { return equalsIgnoreCase(n.text, oldDirectory); });
   return directoryRequest(node, ReplaceScope::Directory, node ? tree.node(node).text : std::string(),
                           std::move(newPath));
 }
