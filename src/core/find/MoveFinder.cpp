@@ -5,6 +5,7 @@
 
 #include "text/CodePage.h"
 #include "text/Failure.h"
+#include "text/PathRules.h"
 #include "text/PathText.h"
 
 namespace tamrel {
@@ -146,7 +147,7 @@ MovesApplied applyMoves(Workspace& ws, const std::vector<DirectoryMove>& moves) 
     }
     std::string newPath = m.newDirectory;
     // The closing separator that the new-path box gives a directory.
-    if (!newPath.empty() && newPath.back() != '/' && newPath.back() != '\\') newPath += '/';
+    addClosingSlash(newPath);
     batch.emplace_back(node, std::move(newPath));
   }
   result.applied = static_cast<int>(batch.size());
