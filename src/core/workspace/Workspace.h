@@ -66,6 +66,16 @@ struct EditedCell {
   int col = 0;
 };
 
+// What the copying of one replacement has settled: the answer to "Создать?", which holds
+// for the rest of the command, whether the user aborted it, and the targets it copied.
+// (A namespace-level type: a nested one with member initialisers cannot be made by the
+// enclosing class's own members before that class is complete, which clang enforces.)
+struct CopySession {
+  std::optional<bool> createDirectories;
+  bool aborted = false;
+  std::set<std::string> copiedTargets;  // upper-cased, slashes
+};
+
 class Workspace {
  public:
   explicit Workspace(Platform platform) : m_platform(platform) {}
@@ -173,13 +183,6 @@ class Workspace {
     std::vector<std::array<std::string, 4>> rows;
   };
   std::optional<WrittenGrid> m_writtenGrid;
-  // What the copying of one replacement has settled: the answer to "Создать?", which holds
-  // for the rest of the command, whether the user aborted it, and the targets it copied.
-  struct CopySession {
-    std::optional<bool> createDirectories;
-    bool aborted = false;
-    std::set<std::string> copiedTargets;  // upper-cased, slashes
-  };
   std::optional<CopySession> m_copySession;  // while changePath runs
   // Paths inside SQL objects that a save has already said it could not write, by entry number.
   std::map<int, std::string> m_toldUnwritten;
