@@ -215,9 +215,7 @@ void FrmChDir::dirActivated() {
 
 void FrmChDir::openClicked() {
   if (m_drives->path().empty()) {
-    m_prompter.ask(cp1251::ru("Имя этой директории содержит знаки, которых нет в кодировке проекта "
-                              "(Windows-1251). Выберите другую директорию."),
-                   {}, Buttons::Ok, Icon::Exclamation);
+    m_prompter.ask(Message(MessageId::ChosenDirectoryNotInCodePage), Buttons::Ok, Icon::Exclamation);
     return;
   }
   m_returnPath = m_drives->path();

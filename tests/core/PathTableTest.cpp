@@ -90,13 +90,13 @@ TEST(RtfToArray, RefusesToSaveFromThe32768thPathLineOn) {
     EXPECT_EQ(h.ws.paths.size(), static_cast<std::size_t>(lines));
     if (lines == kMax16) {
       EXPECT_TRUE(h.prompter.asked.empty());
-      EXPECT_TRUE(h.ws.project.saveRefusal.empty());
+      EXPECT_FALSE(h.ws.project.saveRefusal.has_value());
       continue;
     }
     ASSERT_EQ(h.prompter.asked.size(), 1u);
     EXPECT_NE(h.prompter.asked[0].text.find("32768"), std::string::npos) << h.prompter.asked[0].text;
     EXPECT_NE(h.prompter.asked[0].text.find("сохранить этот проект нельзя"), std::string::npos);
-    EXPECT_FALSE(h.ws.project.saveRefusal.empty());
+    EXPECT_TRUE(h.ws.project.saveRefusal.has_value());
   }
 }
 

@@ -196,7 +196,7 @@ TEST(WriterFailures, StopWithTheWritersBoxAndWriteNothing) {
       {"a quote beyond the 32,767th character of a changed line", longLine, changeFirst, "6"},
       // The opening already refuses to save such a project; the writer must fail by itself too.
       {"32,768 Path: lines overflow the entry counter", manyPaths,
-       [](Workspace& ws) { ws.project.saveRefusal.clear(); }, "6"},
+       [](Workspace& ws) { ws.project.saveRefusal.reset(); }, "6"},
       {"end of file before the query line", "\tPath:\t\"c:\\a.shp\"\r\n(SQLtbl.1\r\n\tName:\t\"q\"\r\n",
        [](Workspace&) {}, "62"},
       {"end of file right after the query line",
