@@ -1,3 +1,4 @@
+#include "WindowTexts.h"
 #include "FrmTamrel.h"
 
 #include <QApplication>
@@ -70,7 +71,8 @@ int virtualKey(int qtKey) {
   }
 }
 
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+// Captions in the window's language.
+QString u(const char* utf8) { return caption(utf8); }
 
 // A check box whose caption wraps inside its design place, as a tall box's caption should.
 class WrappingCheckBox final : public QCheckBox {
@@ -595,9 +597,9 @@ void FrmTamrel::pushControls() {
   setText(TxtNewPath, c.TxtNewPath);
   setText(TxtOldSQL, c.TxtOldSQL);
   setText(TxtNewSQL, c.TxtNewSQL);
-  Label1[0]->setText(decoded(c.Label1_0));
+  Label1[0]->setText(caption(decoded(c.Label1_0)));
   Label1[0]->adjustSize();
-  Label1[1]->setText(decoded(c.Label1_1));
+  Label1[1]->setText(caption(decoded(c.Label1_1)));
   Label1[1]->adjustSize();
   ChkAllNames->setEnabled(c.ChkAllNamesEnabled);
   ChkAllNames->setChecked(c.ChkAllNames);

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QTranslator>
 
+#include "WindowTexts.h"
 #include "text/CodePage.h"
 
 namespace tamrel::gui {
@@ -69,8 +70,8 @@ QString withLinks(const QString& plain) {
 
 Answer QtPrompter::ask(const Message& message, Buttons buttons, Icon icon) {
   QMessageBox box(m_parent);
-  box.setWindowTitle(QString::fromStdString(message.renderTitle(language)));
-  const QString plain = boxText(QString::fromStdString(message.render(language)));
+  box.setWindowTitle(QString::fromStdString(message.renderTitle(windowLanguage())));
+  const QString plain = boxText(QString::fromStdString(message.render(windowLanguage())));
   if (plain.contains(QStringLiteral("mailto:"))) {
     box.setTextFormat(Qt::RichText);
     box.setTextInteractionFlags(Qt::TextBrowserInteraction);

@@ -36,8 +36,8 @@ QString qtFilter(const std::string& filter);
 class QtPrompter final : public Prompter {
  public:
   explicit QtPrompter(QWidget* parent) : m_parent(parent) {}
+  // The box shows the message in the window's language.
   Answer ask(const Message& message, Buttons buttons, Icon icon) override;
-  Language language = Language::Russian;  // of the texts the boxes show
 
  private:
   QWidget* m_parent;
