@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string input(reinterpret_cast<const char*>(data), size);
   fuzz::FuzzWorkspace f(data, size);
   if (!f.ws.openSequence(fuzz::kProject, true)) std::abort();  // the file is there
-  if (!f.ws.project.saveRefusal.empty()) return 0;  // the reading already refuses saving it
+  if (f.ws.project.saveRefusal) return 0;  // the reading already refuses saving it
 
   const Expectation expected = expectedRewrite(input);
   bool threw = false;

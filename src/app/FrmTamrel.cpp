@@ -1,3 +1,4 @@
+#include "WindowTexts.h"
 #include "FrmTamrel.h"
 
 #include <QApplication>
@@ -70,7 +71,8 @@ int virtualKey(int qtKey) {
   }
 }
 
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+// Captions in the window's language.
+QString u(const char* utf8) { return caption(utf8); }
 
 // A check box whose caption wraps inside its design place, as a tall box's caption should.
 class WrappingCheckBox final : public QCheckBox {
@@ -524,9 +526,7 @@ void FrmTamrel::connectHandlers() {
 void FrmTamrel::load(const QString& commandLine) {
   const auto text = encoded(commandLine);
   if (!text) {
-    m_prompter->ask(cp1251::ru("Имя файла в командной строке содержит знаки, которых нет в кодовой странице "
-                               "Windows-1251."),
-                    "", Buttons::Ok, Icon::Exclamation);
+    m_prompter->ask(Message(MessageId::CommandLineNameNotInCodePage), Buttons::Ok, Icon::Exclamation);
     return;
   }
   run([&](Workspace& ws) { ws.openSequence(*text, true); });
@@ -565,20 +565,17 @@ bool FrmTamrel::pullControls() {
   struct Field {
     QLineEdit* edit;
     std::string* target;
-    const char* name;
+    MessageId name;
   };
   Controls& c = m_ws->controls;
-  const Field fields[] = {{TxtOldPath, &c.TxtOldPath, "Старый путь"},
-                          {TxtNewPath, &c.TxtNewPath, "Новый путь"},
-                          {TxtOldSQL, &c.TxtOldSQL, "Найти"},
-                          {TxtNewSQL, &c.TxtNewSQL, "Заменить"}};
+  const Field fields[] = {{TxtOldPath, &c.TxtOldPath, MessageId::FieldOldPath},
+                          {TxtNewPath, &c.TxtNewPath, MessageId::FieldNewPath},
+                          {TxtOldSQL, &c.TxtOldSQL, MessageId::FieldFind},
+                          {TxtNewSQL, &c.TxtNewSQL, MessageId::FieldReplace}};
   for (const Field& f : fields) {
     if (!encoded(f.edit->text())) {
       f.edit->setFocus();
-      m_prompter->ask(cp1251::ru("В поле \"") + cp1251::ru(f.name) +
-                          cp1251::ru("\" есть знаки, которых нет в кодовой странице Windows-1251. "
-                                     "Исправьте текст и повторите команду."),
-                      "", Buttons::Ok, Icon::Exclamation);
+      m_prompter->ask(Message(MessageId::FieldNotInCodePage).part(Message(f.name)), Buttons::Ok, Icon::Exclamation);
       return false;
     }
   }
@@ -600,9 +597,9 @@ void FrmTamrel::pushControls() {
   setText(TxtNewPath, c.TxtNewPath);
   setText(TxtOldSQL, c.TxtOldSQL);
   setText(TxtNewSQL, c.TxtNewSQL);
-  Label1[0]->setText(decoded(c.Label1_0));
+  Label1[0]->setText(caption(decoded(c.Label1_0)));
   Label1[0]->adjustSize();
-  Label1[1]->setText(decoded(c.Label1_1));
+  Label1[1]->setText(caption(decoded(c.Label1_1)));
   Label1[1]->adjustSize();
   ChkAllNames->setEnabled(c.ChkAllNamesEnabled);
   ChkAllNames->setChecked(c.ChkAllNames);
@@ -790,9 +787,7 @@ bool FrmTamrel::closeCellEditor(bool escape, bool refocus) {
   m_closingEditor = true;
   const auto text = encoded(TxtEditCell->text());
   if (!text && !escape) {
-    m_prompter->ask(cp1251::ru("В ячейке есть знаки, которых нет в кодовой странице Windows-1251. "
-                               "Исправьте текст или нажмите Esc."),
-                    "", Buttons::Ok, Icon::Exclamation);
+    m_prompter->ask(Message(MessageId::CellNotInCodePage), Buttons::Ok, Icon::Exclamation);
     m_closingEditor = false;
     return false;
   }
@@ -895,16 +890,6 @@ bool FrmTamrel::eventFilter(QObject* watched, QEvent* event) {
 
 // ---------------------------------------------------------------- About, Exit, closing
 
-std::string FrmTamrel::aboutText() {
-  return cp1251::ru(
-      "Tamrel v1.1\r\n"
-      "Разработчики Tamrel\r\n"
-      "Замечания и предложения присылайте по адресу:\r\n"
-      "mailto:tamrel@example.org\r\n"
-      "\r\n"
-      "2026");
-}
-
 void FrmTamrel::findFiles() {
   auto* dialog = new FrmFindFiles(missingDirectories(*m_ws), this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -914,7 +899,7 @@ void FrmTamrel::findFiles() {
   dialog->open();
 }
 
-void FrmTamrel::about() { m_prompter->ask(aboutText(), "About Tamrel", Buttons::Ok, Icon::None); }
+void FrmTamrel::about() { m_prompter->ask(Message(MessageId::About, MessageId::TitleAbout), Buttons::Ok, Icon::None); }
 
 void FrmTamrel::closeEvent(QCloseEvent* event) {
   // Unsaved edits are dropped without a question; the project file is never held open.

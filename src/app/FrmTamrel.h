@@ -59,7 +59,6 @@ class FrmTamrel final : public QWidget {
   int lastWidth() const { return m_lastWidth; }
   int lastHeight() const { return m_lastHeight; }
 
-  static std::string aboutText();  // Windows-1251, the six lines of the About box
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

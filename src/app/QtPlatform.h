@@ -23,6 +23,7 @@ std::optional<std::string> encoded(const QString& text);
 
 // A message text of the core as the box shows it: its "\n\r" (and CR LF) breaks as line breaks.
 QString messageText(const std::string& bytes);
+QString boxText(QString text);
 
 // Qt's own texts (the standard buttons "Да", "Нет", "Отмена", the file dialog) in Russian, as
 // the rest of the window is: Qt's translation installed into the application, once.
@@ -35,7 +36,8 @@ QString qtFilter(const std::string& filter);
 class QtPrompter final : public Prompter {
  public:
   explicit QtPrompter(QWidget* parent) : m_parent(parent) {}
-  Answer ask(const std::string& text, const std::string& title, Buttons buttons, Icon icon) override;
+  // The box shows the message in the window's language.
+  Answer ask(const Message& message, Buttons buttons, Icon icon) override;
 
  private:
   QWidget* m_parent;

@@ -1,5 +1,6 @@
 // Starts the window on the project named by the command line (its arguments joined with
-// single spaces), or with the open dialog when there is none.
+// single spaces), or with the open dialog when there is none; `--lang en` among them chooses
+// English for the window and its messages.
 #include <QApplication>
 #include <QStringList>
 
@@ -7,6 +8,7 @@
 #include "Icons.h"
 #include "platform/TemporaryFiles.h"
 #include "QtPlatform.h"
+#include "WindowTexts.h"
 
 int main(int argc, char** argv) {
   // A window ended by a signal (its terminal closed, a logout, kill) during a save leaves
@@ -15,9 +17,12 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tamrel"));
   QApplication::setWindowIcon(tamrel::gui::appIcon());
-  tamrel::gui::installRussianQtTexts();
   QStringList args = QApplication::arguments();
   args.removeFirst();
+  // English leaves Qt's own texts (buttons, the file dialog) in their English original.
+  const tamrel::Language language = tamrel::gui::startLanguage(args);
+  tamrel::gui::setWindowLanguage(language);
+  if (language == tamrel::Language::Russian) tamrel::gui::installRussianQtTexts();
   tamrel::gui::FrmTamrel window;
   window.load(args.join(QLatin1Char(' ')));
   window.show();

@@ -15,12 +15,20 @@
 
 namespace tamrel::cli {
 
-Answer CliPrompter::ask(const std::string& text, const std::string& title, Buttons buttons, Icon) {
-  const bool saveQuestion = buttons == Buttons::YesNo && text == cp1251::ru("Сохранить изменения?");
+namespace {
+
+Language g_language = Language::Russian;
+
+}  // namespace
+
+void setMessageLanguage(Language language) { g_language = language; }
+
+Answer CliPrompter::ask(const Message& message, Buttons buttons, Icon) {
+  const bool saveQuestion = buttons == Buttons::YesNo && message.id() == MessageId::SaveQuestion;
   if (saveQuestion) return Answer::Yes;
   // A question that --yes answers is neither a failure nor a refusal.
   if (!(buttons == Buttons::YesNo && yesToAll)) ++reported;
-  std::string flat = text;
+  const std::string flat = message.render(g_language);
   // The boxes break lines with LF CR (or CR LF); one line of stderr each.
   std::string oneLine;
   for (std::size_t i = 0; i < flat.size(); ++i) {
@@ -31,13 +39,13 @@ Answer CliPrompter::ask(const std::string& text, const std::string& title, Butto
     }
     oneLine += c;
   }
-  std::string line = (title.empty() ? std::string(kAppTitle) : title) + ": " + oneLine;
+  std::string line = message.renderTitle(g_language) + ": " + oneLine;
   switch (buttons) {
     case Buttons::Ok: break;
     case Buttons::YesNo: line += yesToAll ? " [Yes]" : " [No]"; break;
     case Buttons::AbortRetryIgnore: line += " [Ignore]"; break;
   }
-  printError(cp1251::toUtf8(line));
+  printError(line);
   switch (buttons) {
     case Buttons::Ok: return Answer::Ok;
     case Buttons::YesNo: return yesToAll ? Answer::Yes : Answer::No;

@@ -24,8 +24,11 @@ class CliPrompter final : public Prompter {
   // Messages written so far, the save question and questions answered by yesToAll not
   // counted: each is a failure or refusal.
   int reported = 0;
-  Answer ask(const std::string& text, const std::string& title, Buttons buttons, Icon icon) override;
+  Answer ask(const Message& message, Buttons buttons, Icon icon) override;
 };
+
+// The language in which the prompters print the catalog's messages (Russian unless --lang).
+void setMessageLanguage(Language language);
 
 class CliFileDialog final : public FileDialog {
  public:

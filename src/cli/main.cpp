@@ -21,6 +21,7 @@ const char* kUsage =
     "  tamrel-cli sql-replace [--yes] [-o OUT] FIND REPLACE PROJECT...\n"
     "  tamrel-cli find --search DIR [--search DIR...] [--depth N] [--apply] PROJECT|DIR...\n"
     "\n"
+    "--lang en, before the command, prints the program's messages in English.\n"
     "--yes answers Yes to every question (create a directory, overwrite a file).\n"
     "A replacement that changes nothing is not saved. A project named twice is done once.\n"
     "\n"
@@ -58,9 +59,26 @@ int main(int argc, char** argv) {
     }
     return finishStdout(writeOut(kUsage) ? kExitDone : kExitFailed);
   }
+  int first = 1;
+  // The language of the messages comes before the command, as the one option of them all.
+  if (std::strcmp(argv[first], "--lang") == 0 || std::strncmp(argv[first], "--lang=", 7) == 0) {
+    const bool joined = argv[first][6] == '=';
+    const char* code = joined ? argv[first] + 7 : (first + 1 < argc ? argv[first + 1] : "");
+    tamrel::Language language;
+    if (!tamrel::parseLanguage(code, language)) {
+      printError(std::string("tamrel-cli: неизвестный язык \"") + code + "\" (ru или en)");
+      return kExitUsage;
+    }
+    setMessageLanguage(language);
+    first += joined ? 1 : 2;
+    if (first >= argc) {
+      std::fputs(kUsage, stderr);
+      return kExitUsage;
+    }
+  }
   int status = kExitFailed;
   try {
-    status = dispatch(argv[1], std::vector<std::string>(argv + 2, argv + argc));
+    status = dispatch(argv[first], std::vector<std::string>(argv + first + 1, argv + argc));
   } catch (const std::bad_alloc&) {
     // Each project's work catches its own; this is the arguments' handling itself.
     std::fputs("tamrel-cli: недостаточно памяти\n", stderr);

@@ -73,7 +73,7 @@ TEST(RtfToArray, StopsAtThe16BitLimitAndSaysSo) {
   EXPECT_EQ(h.ws.paths.linesBeyondLimit, 40000 - kMaxEntries);
   ASSERT_EQ(h.prompter.asked.size(), 1u);
   EXPECT_NE(h.prompter.asked[0].text.find("40000"), std::string::npos);
-  EXPECT_NE(h.prompter.asked[0].text.find("сохранить этот проект нельзя"), std::string::npos);
+  EXPECT_EQ(h.prompter.asked[0].id, MessageId::RefusalTooManyPathLines);
 }
 
 // The table holds 32,768 entries but the writer can number only 32,767 Path: lines: the
@@ -90,13 +90,13 @@ TEST(RtfToArray, RefusesToSaveFromThe32768thPathLineOn) {
     EXPECT_EQ(h.ws.paths.size(), static_cast<std::size_t>(lines));
     if (lines == kMax16) {
       EXPECT_TRUE(h.prompter.asked.empty());
-      EXPECT_TRUE(h.ws.project.saveRefusal.empty());
+      EXPECT_FALSE(h.ws.project.saveRefusal.has_value());
       continue;
     }
     ASSERT_EQ(h.prompter.asked.size(), 1u);
     EXPECT_NE(h.prompter.asked[0].text.find("32768"), std::string::npos) << h.prompter.asked[0].text;
-    EXPECT_NE(h.prompter.asked[0].text.find("сохранить этот проект нельзя"), std::string::npos);
-    EXPECT_FALSE(h.ws.project.saveRefusal.empty());
+    EXPECT_EQ(h.prompter.asked[0].id, MessageId::RefusalTooManyToWrite);
+    EXPECT_TRUE(h.ws.project.saveRefusal.has_value());
   }
 }
 

@@ -188,7 +188,7 @@ TEST(ChangePath, RefusesAPathThatAProjectLineCannotHold) {
     h.ws.changePath();
     ASSERT_EQ(h.prompter.asked.size(), 1u);
     EXPECT_NE(h.prompter.asked[0].text.find(c.named), std::string::npos) << h.prompter.asked[0].text;
-    EXPECT_NE(h.prompter.asked[0].text.find("Замена не сделана"), std::string::npos) << h.prompter.asked[0].text;
+    EXPECT_EQ(h.prompter.asked[0].id, MessageId::PathHasForbiddenCharacter) << h.prompter.asked[0].text;
     EXPECT_EQ(h.prompter.asked[0].icon, Icon::Exclamation);
     EXPECT_EQ(table(h.ws.paths), before) << "no entry changed or marked";
     EXPECT_EQ(h.ws.tree.revision, revision) << "the tree is not rebuilt";

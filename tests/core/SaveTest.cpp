@@ -198,7 +198,7 @@ TEST(Save, NothingIsWrittenWhenTheWriterFailsOrNothingChanged) {
     ASSERT_TRUE(h.ws.openSequence(path, true)) << c.name;
     // The opening already refuses to save 32,768 Path: lines; the writer's own failure is
     // what this case shows, so that refusal is set aside.
-    h.ws.project.saveRefusal.clear();
+    h.ws.project.saveRefusal.reset();
     h.prompter.asked.clear();
     h.prompter.answers.push_back(Answer::Yes);
     h.ws.save();
@@ -219,7 +219,7 @@ TEST(Save, AFileTheReadingRefusedIsNeverWritten) {
     TempDir dir;
     Harness h;
     ASSERT_TRUE(h.ws.openSequence(dir.write("p.apr", binary), true));
-    ASSERT_FALSE(h.ws.project.saveRefusal.empty());
+    ASSERT_TRUE(h.ws.project.saveRefusal.has_value());
     h.prompter.asked.clear();
     h.prompter.answers.push_back(Answer::Yes);
     h.dialog.choices.push_back(dir.dir() + "q.apr");

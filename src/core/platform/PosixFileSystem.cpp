@@ -52,24 +52,24 @@ bool wildcardMatch(std::string_view pattern, std::string_view name) {
 bool hasWildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
 
 Failure errnoFailure(int err, const std::string& what) {
-  std::string where = " (" + what + ")";
+  auto about = [&](MessageId id) { return Message(id).text(what); };
   switch (err) {
-    case ENOENT: case ENOTDIR: return Failure(failure::kPathNotFound, cp1251::ru("Путь не найден") + where, "FileSystem");
+    case ENOENT: case ENOTDIR: return Failure(failure::kPathNotFound, about(MessageId::FailPathNotFound), "FileSystem");
     case EACCES: case EPERM: case EROFS:
-      return Failure(failure::kPermissionDenied, cp1251::ru("Отказано в разрешении") + where, "FileSystem");
-    case EEXIST: return Failure(failure::kFileExists, cp1251::ru("Файл уже существует") + where, "FileSystem");
-    case ENOSPC: case EDQUOT: return Failure(failure::kDiskFull, cp1251::ru("Диск заполнен") + where, "FileSystem");
-    case EISDIR: return Failure(75, cp1251::ru("Ошибка доступа к пути/файлу: это каталог") + where, "FileSystem");
+      return Failure(failure::kPermissionDenied, about(MessageId::FailPermissionDenied), "FileSystem");
+    case EEXIST: return Failure(failure::kFileExists, about(MessageId::FailFileExists), "FileSystem");
+    case ENOSPC: case EDQUOT: return Failure(failure::kDiskFull, about(MessageId::FailDiskFull), "FileSystem");
+    case EISDIR: return Failure(75, about(MessageId::FailIsDirectory), "FileSystem");
     default: {
       auto sys = cp1251::fromUtf8(std::strerror(err));
-      return Failure(failure::kIoError, cp1251::ru("Ошибка ввода/вывода: ") + (sys ? *sys : std::string()) + where,
+      return Failure(failure::kIoError, Message(MessageId::FailIo).text(sys ? *sys : std::string()).text(what),
                      "FileSystem");
     }
   }
 }
 
 Failure notFound(const std::string& path) {
-  return Failure(failure::kFileNotFound, cp1251::ru("Файл не найден (") + path + ")", "FileSystem");
+  return Failure(failure::kFileNotFound, Message(MessageId::FailFileNotFound).text(path), "FileSystem");
 }
 
 bool statOf(const std::string& native, struct stat& st) { return ::stat(native.c_str(), &st) == 0; }
@@ -108,25 +108,16 @@ mode_t readUmask() {
 const mode_t g_umask = readUmask();
 
 Failure notOrdinary(const std::string& path) {
-  return Failure(75,
-                 cp1251::ru("Это не обычный файл (устройство, канал, сокет, каталог или ссылка на них), заменить его "
-                            "нельзя (") +
-                     path + ")",
-                 "FileSystem");
+  return Failure(75, Message(MessageId::FailNotOrdinary).text(path), "FileSystem");
 }
 
 Failure readOnly(const std::string& path) {
-  return Failure(failure::kPermissionDenied,
-                 cp1251::ru("Отказано в разрешении: файл только для чтения, заменить его нельзя (") + path + ")",
-                 "FileSystem");
+  return Failure(failure::kPermissionDenied, Message(MessageId::FailReadOnly).text(path), "FileSystem");
 }
 
 Failure hardLinked(const std::string& path, nlink_t links) {
   return Failure(failure::kPermissionDenied,
-                 cp1251::ru("У файла ") + std::to_string(links) +
-                     cp1251::ru(" жёстких ссылки: новый файл отделил бы его от остальных, поэтому он не заменён (") +
-                     path + ")",
-                 "FileSystem");
+                 Message(MessageId::FailHardLinked).number(static_cast<std::int64_t>(links)).text(path), "FileSystem");
 }
 
 // Where a write to a native name lands: a symbolic link is followed to the file it names,
@@ -610,8 +601,7 @@ void PosixFileSystem::copy(const std::string& source, const std::string& destina
   struct stat ds;
   if (::lstat(dst->c_str(), &ds) == 0) {
     if (statOf(*dst, ds) && ds.st_dev == ss.st_dev && ds.st_ino == ss.st_ino)
-      throw Failure(failure::kPermissionDenied,
-                    cp1251::ru("Отказано в разрешении: файл нельзя скопировать сам в себя (") + destination + ")",
+      throw Failure(failure::kPermissionDenied, Message(MessageId::FailCopyOntoItself).text(destination),
                     "FileSystem");
     if (!overwrite) throw errnoFailure(EEXIST, destination);
   }

@@ -12,9 +12,8 @@ namespace tamrel {
 bool aSort(PathTable& table, int keyCol, bool ignoreCase, Prompter& prompter) {
   constexpr int lo = 0, hi = 2;
   if (keyCol < lo || keyCol > hi) {
-    prompter.ask(cp1251::ru("Номер колонки ( ") + std::to_string(keyCol) + " ) < " + std::to_string(lo) +
-                     cp1251::ru(" или ") + ">" + std::to_string(hi),
-                 "aSort", Buttons::Ok, Icon::None);
+    prompter.ask(Message(MessageId::SortColumnOutOfRange, MessageId::TitleSort).number(keyCol).number(lo).number(hi),
+                 Buttons::Ok, Icon::None);
     return false;
   }
   auto& e = table.entries;

@@ -191,9 +191,8 @@ std::string Workspace::ArrayToFile(const std::string& inputBytes) {
     }
   } catch (const Failure& f) {
     progress.finish();
-    prompter.ask(f.description + "\n" + std::to_string(f.number) + "\n" + f.source + "\n" +
-                     cp1251::ru("Проект не записан."),
-                 "ArrayToFile", Buttons::Ok, Icon::Exclamation);
+    ask(Message(MessageId::WriterFailed, MessageId::TitleArrayToFile).failure(f).number(f.number).text(f.source),
+        Buttons::Ok, Icon::Exclamation);
     throw;
   }
   progress.finish();
@@ -207,13 +206,13 @@ std::string Workspace::ArrayToFile(const std::string& inputBytes) {
                                      grid.textMatrix(row, 5)});
   }
   if (!unwritten.empty()) {
-    std::string list;
+    std::vector<std::string> list;
     for (const PathEntry* e : unwritten) {
-      list += "\n\r" + e->path;
+      list.push_back(e->path);
       m_toldUnwritten[e->number] = e->path;
     }
-    prompter.ask(cp1251::ru("Эти пути стоят внутри объектов SQL, их строки записаны без изменений:") + list,
-                 "ArrayToFile", Buttons::Ok, Icon::Exclamation);
+    ask(Message(MessageId::UnwrittenSqlPaths, MessageId::TitleArrayToFile).lines(std::move(list)), Buttons::Ok,
+        Icon::Exclamation);
   }
   return out;
 }

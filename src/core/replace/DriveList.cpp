@@ -68,8 +68,7 @@ bool DriveList::change(int index) {
     m_path = withoutClosingSeparator(drive.root);
     return true;
   }
-  m_prompter.ask(cp1251::ru("Диск ") + drive.label + cp1251::ru(" недоступен"), {}, Buttons::Ok,
-                 Icon::Exclamation);
+  m_prompter.ask(Message(MessageId::DriveUnavailable).text(drive.label), Buttons::Ok, Icon::Exclamation);
   // Back to the drive of the remembered path; that drive held the list a moment ago, so the
   // list simply stays where it was.
   int back = driveOf(remembered);

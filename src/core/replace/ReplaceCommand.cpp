@@ -150,7 +150,7 @@ void Workspace::changePath() {
                         : '\0';
   if (kind == 'R') return;
   if (kind != 'D' && kind != 'F') {
-    m_platform.prompter.ask(cp1251::ru("неправильная нода"), "", Buttons::Ok, Icon::None);
+    ask(Message(MessageId::BadNode), Buttons::Ok, Icon::None);
     return;
   }
   // The copying of this one replacement: one answer to "Создать?", one Abort for all of it.
@@ -163,12 +163,10 @@ void Workspace::changePath() {
   const std::string newPath = controls.TxtNewPath;
   // A path goes into the project between quotes on a line of its own: a quote or a line
   // break in it would cut the line and make the entries vanish or new objects appear.
-  for (const auto& [text, what] : {std::pair{&oldPath, "Старый путь"}, std::pair{&newPath, "Новый путь"}}) {
+  for (const auto& [text, what] : {std::pair{&oldPath, MessageId::FieldOldPath}, std::pair{&newPath, MessageId::FieldNewPath}}) {
     const std::string bad = forbiddenPathCharacter(*text);
     if (bad.empty()) continue;
-    m_platform.prompter.ask(cp1251::ru(what) + cp1251::ru(" содержит ") + bad +
-                                cp1251::ru(", которого не может быть в пути проекта.\n\rЗамена не сделана."),
-                            "", Buttons::Ok, Icon::Exclamation);
+    ask(Message(MessageId::PathHasForbiddenCharacter).part(Message(what)).text(bad), Buttons::Ok, Icon::Exclamation);
     return;
   }
   // Nothing to search for: replacing would change no text, so nothing is marked or copied.
@@ -237,8 +235,8 @@ void Workspace::changePath() {
   finishReplacement();
   // The paths have changed whatever the copying did; what it left behind is said once.
   if (lastReport.notCopiedFiles > 0)
-    m_platform.prompter.ask(cp1251::ru("Не скопировано файлов: ") + std::to_string(lastReport.notCopiedFiles),
-                            cp1251::ru("копирование файлов"), Buttons::Ok, Icon::Exclamation);
+    ask(Message(MessageId::FilesNotCopied, MessageId::TitleCopyFiles).number(lastReport.notCopiedFiles), Buttons::Ok,
+        Icon::Exclamation);
 }
 
 }  // namespace tamrel

@@ -44,9 +44,7 @@ void Workspace::closeEditor(const std::string& editorText, bool escape) {
   if (r < 1 || r >= grid.rows() || c < 2 || c >= grid.cols()) return;
   if (escape) return;  // the cell keeps what it holds
   if (hasLineBreak(editorText)) {
-    m_platform.prompter.ask(cp1251::ru("Текст ячейки содержит перевод строки, а запрос в проекте занимает одну "
-                                       "строку.\n\rЯчейка не изменена."),
-                            "", Buttons::Ok, Icon::Exclamation);
+    ask(Message(MessageId::CellHasLineBreak), Buttons::Ok, Icon::Exclamation);
     return;
   }
   grid.setTextMatrix(r, c, editorText);
@@ -65,9 +63,7 @@ void Workspace::replaceSQL() {
   const std::string& find = controls.TxtOldSQL;
   if (find.empty()) return;
   if (hasLineBreak(controls.TxtNewSQL)) {
-    m_platform.prompter.ask(cp1251::ru("Текст замены содержит перевод строки, а запрос в проекте занимает одну "
-                                       "строку.\n\rЗамена не сделана."),
-                            "", Buttons::Ok, Icon::Exclamation);
+    ask(Message(MessageId::ReplacementHasLineBreak), Buttons::Ok, Icon::Exclamation);
     return;
   }
   const int firstRow = std::max(1, std::min(grid.row(), grid.rowSel()));
@@ -90,9 +86,8 @@ void Workspace::replaceSQL() {
       }
     }
   if (notReplaced > 0)
-    m_platform.prompter.ask(cp1251::ru("Замена не сделана в ячейках: ") + std::to_string(notReplaced) + "\n\r" +
-                                std::to_string(lastFailure.number) + " " + lastFailure.description,
-                            "", Buttons::Ok, Icon::Exclamation);
+    ask(Message(MessageId::CellsNotReplaced).number(notReplaced).number(lastFailure.number).failure(lastFailure),
+        Buttons::Ok, Icon::Exclamation);
   recordCommand(CommandKind::SqlReplace);
 }
 

@@ -41,7 +41,7 @@ void Workspace::FillTree() {
       return lastAdded = add();
     } catch (const Failure& f) {
       if (f.number != failure::kDuplicateKey)
-        m_platform.prompter.ask(f.description + " " + std::to_string(f.number), "", Buttons::Ok, Icon::None);
+        ask(Message(MessageId::TreeAddFailed).failure(f).number(f.number), Buttons::Ok, Icon::None);
     }
     return -1;
   };
@@ -56,9 +56,7 @@ void Workspace::FillTree() {
     if (path.size() > static_cast<std::size_t>(kMax16)) {
       // Positions in such a path overflow the 16-bit counters: the entry gets no node.
       if (!reportedLongPath)
-        m_platform.prompter.ask(cp1251::ru("Путь длиннее 32 767 знаков не показан в дереве:") + "\n\r" +
-                                    path.substr(0, 200) + "...",
-                                "", Buttons::Ok, Icon::Exclamation);
+        ask(Message(MessageId::PathTooLongForTree).text(path.substr(0, 200)), Buttons::Ok, Icon::Exclamation);
       reportedLongPath = true;
       continue;
     }

@@ -40,8 +40,8 @@ int Tree::add(int parent, std::string key, std::string text, int image) {
   const bool exists = fileIndex >= 0 ? static_cast<std::size_t>(fileIndex) < m_byFileIndex.size() &&
                                            m_byFileIndex[static_cast<std::size_t>(fileIndex)] != 0
                                      : m_byKey.find(std::string_view(key)) != m_byKey.end();
-  if (exists) throw Failure(failure::kDuplicateKey, cp1251::ru("Ключ не уникален в коллекции"), "TreeView");
-  if (parent < 0 || parent > count()) throw Failure(35601, cp1251::ru("Элемент не найден"), "TreeView");
+  if (exists) throw Failure(failure::kDuplicateKey, Message(MessageId::FailDuplicateKey), "TreeView");
+  if (parent < 0 || parent > count()) throw Failure(35601, Message(MessageId::FailElementNotFound), "TreeView");
   const int index = place(parent);
   TreeNode& n = m_nodes.back();
   n.key = std::move(key);
@@ -58,10 +58,10 @@ int Tree::add(int parent, std::string key, std::string text, int image) {
 
 int Tree::addFile(int parent, int entryIndex, std::string_view text, int image) {
   const std::size_t f = static_cast<std::size_t>(entryIndex);
-  if (entryIndex < 0) throw Failure(35601, cp1251::ru("Элемент не найден"), "TreeView");
+  if (entryIndex < 0) throw Failure(35601, Message(MessageId::FailElementNotFound), "TreeView");
   if (f < m_byFileIndex.size() && m_byFileIndex[f] != 0)
-    throw Failure(failure::kDuplicateKey, cp1251::ru("Ключ не уникален в коллекции"), "TreeView");
-  if (parent < 0 || parent > count()) throw Failure(35601, cp1251::ru("Элемент не найден"), "TreeView");
+    throw Failure(failure::kDuplicateKey, Message(MessageId::FailDuplicateKey), "TreeView");
+  if (parent < 0 || parent > count()) throw Failure(35601, Message(MessageId::FailElementNotFound), "TreeView");
   const int index = place(parent);
   TreeNode& n = m_nodes.back();
   // "f " and at most ten digits: the key stays inside the string's own buffer.

@@ -87,6 +87,11 @@ class Workspace {
   const CodePage& codePage() const { return *m_codePage; }
   void setCodePage(const CodePage& codePage) { m_codePage = &codePage; }
 
+  // A box of the prompter, its project texts read in the workspace's code page.
+  Answer ask(Message message, Buttons buttons, Icon icon) {
+    return m_platform.prompter.ask(message.in(codePage()), buttons, icon);
+  }
+
   ProjectState project;
   PathTable paths;
   Tree tree;
