@@ -1,10 +1,11 @@
 // tamrel-cli: the batch front end. Each command opens projects as the window opens a
 // command-line name and does what the window's command does.
-#include <cstring>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "CliPlatform.h"
+#include "Terminal.h"
 
 namespace {
 
@@ -21,12 +22,14 @@ const char* kUsage =
 
 int main(int argc, char** argv) {
   using namespace tamrel::cli;
-  if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-    std::fputs(kUsage, argc < 2 ? stderr : stdout);
-    return argc < 2 ? 2 : 0;
+  setUpTerminal();
+  std::vector<std::string> args = terminalArguments(argc, argv);
+  if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+    std::fputs(kUsage, args.empty() ? stderr : stdout);
+    return args.empty() ? 2 : 0;
   }
-  const std::string command = argv[1];
-  std::vector<std::string> args(argv + 2, argv + argc);
+  const std::string command = args[0];
+  args.erase(args.begin());
   if (command == "list") return runList(args);
   if (command == "sql") return runSql(args);
   if (command == "rewrite") return runRewrite(args);

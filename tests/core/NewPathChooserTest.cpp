@@ -191,7 +191,7 @@ TEST(CopyCheckBoxes, CopyingTicksSameNamesAndOverwriteAndHoldsSameNames) {
 }
 
 // A file system whose volumes are given, for the drive list's unavailable drive.
-class VolumesFs final : public PosixFileSystem {
+class VolumesFs final : public NativeFileSystem {
  public:
   std::vector<Volume> list;
   std::vector<Volume> volumes() override { return list; }

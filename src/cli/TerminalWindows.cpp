@@ -1,0 +1,36 @@
+// The Windows console: the arguments come from the wide command line (argv holds them in the
+// ANSI code page, which may not spell every name), the console shows UTF-8, and stdout is
+// binary so that the project's CR LF lines are not turned into CR CR LF.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdio>
+
+#include "Terminal.h"
+
+namespace tamrel::cli {
+
+std::vector<std::string> terminalArguments(int, char**) {
+  std::vector<std::string> args;
+  int count = 0;
+  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  if (!wide) return args;
+  for (int i = 1; i < count; ++i) {
+    const int n = ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+    std::string utf8(n > 0 ? static_cast<std::size_t>(n - 1) : 0, '\0');
+    if (n > 1) ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, utf8.data(), n, nullptr, nullptr);
+    args.push_back(std::move(utf8));
+  }
+  ::LocalFree(wide);
+  return args;
+}
+
+void setUpTerminal() {
+  ::SetConsoleOutputCP(CP_UTF8);
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+}
+
+}  // namespace tamrel::cli
