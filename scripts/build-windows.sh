@@ -46,7 +46,30 @@ if [ "$mode" = test ]; then
     wineboot --init >/dev/null 2>&1 || true
     wineserver -w
   fi
-  # One test at a time: the programs share the one wineserver of the prefix.
-  ctest --test-dir "$build" --output-on-failure
+  # A drive letter and a network share for the tests of drive and UNC paths: in Wine both
+  # are links in dosdevices, which a Windows program cannot make; they name one folder,
+  # removed again after the run.
+  mapped=$(mktemp -d "$build/mapped-XXXXXX")
+  drive=""
+  for letter in t u v w x y; do
+    [ -e "$WINEPREFIX/dosdevices/$letter:" ] || { drive=$letter:; break; }
+  done
+  [ -n "$drive" ] || { echo "no free drive letter in $WINEPREFIX/dosdevices" >&2; exit 1; }
+  server=tamrel-$$
+  mkdir -p "$WINEPREFIX/dosdevices/unc/$server"
+  ln -s "$mapped" "$WINEPREFIX/dosdevices/$drive"
+  ln -s "$mapped" "$WINEPREFIX/dosdevices/unc/$server/share"
+  unmap() {
+    rm -f "$WINEPREFIX/dosdevices/$drive"
+    rm -rf "$WINEPREFIX/dosdevices/unc/$server" "$mapped"
+  }
+  trap unmap EXIT
+  export TAMREL_TEST_DRIVE=${drive^^} TAMREL_TEST_SHARE="\\\\$server\\share"
+  start=$(date +%s%N)
+  # One test program at a time: they share the one wineserver of the prefix.
+  status=0
+  ctest --test-dir "$build" --output-on-failure || status=$?
+  echo "Windows tests under Wine: $(( ($(date +%s%N) - start) / 1000000 )) ms"
   wineserver -k || true
+  exit $status
 fi

@@ -8,6 +8,7 @@
 #include "Scripted.h"
 #include "replace/DriveList.h"
 #include "text/CodePage.h"
+#include "text/PathText.h"
 
 namespace tamrel {
 namespace {
@@ -133,7 +134,7 @@ TEST(ChooseNewPath, DirectoryChooserPresetsAndClosingSlash) {
     if (c.drivePreset) {
       // The volume that holds the temporary directory: its root is a prefix of it.
       const std::string root = *h.chooser.presets[0].drive;
-      EXPECT_EQ(t.dir().rfind(root, 0), 0u) << root;
+      EXPECT_EQ(slashes(t.dir()).rfind(root, 0), 0u) << root;
     }
     EXPECT_EQ(h.ws.controls.TxtNewPath, c.expected);
     EXPECT_TRUE(h.dialog.shown.empty());

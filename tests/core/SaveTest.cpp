@@ -25,7 +25,7 @@ const std::string kRewritten = "(FN.1\r\n\tPath:\t\"c:/data/roads.shp\"\r\n)\r\n
 std::vector<std::string> fileNames(const TempDir& dir) {
   std::vector<std::string> names;
   for (const auto& f : std::filesystem::recursive_directory_iterator(dir.path()))
-    if (f.is_regular_file()) names.push_back(std::filesystem::relative(f.path(), dir.path()).string());
+    if (f.is_regular_file()) names.push_back(std::filesystem::relative(f.path(), dir.path()).generic_string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -67,6 +67,9 @@ TEST(Save, AnsweredNoTouchesNothing) {
 }
 
 TEST(Save, KeepsThePermissionsOfTheProjectFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows files have no POSIX permission bits; WindowsFileSystem tests the read-only attribute";
+#endif
   TempDir dir;
   Harness h;
   const std::string path = dir.write("p.apr", kProject);
