@@ -7,6 +7,7 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "Terminal.h"
 
@@ -27,8 +28,16 @@ std::vector<std::string> terminalArguments(int, char**) {
   return args;
 }
 
+namespace {
+UINT consoleCodePageAtStart = 0;
+// The console outlives the program: its own code page comes back at exit.
+void restoreConsole() { ::SetConsoleOutputCP(consoleCodePageAtStart); }
+}  // namespace
+
 void setUpTerminal() {
-  ::SetConsoleOutputCP(CP_UTF8);
+  consoleCodePageAtStart = ::GetConsoleOutputCP();
+  if (consoleCodePageAtStart != 0 && consoleCodePageAtStart != CP_UTF8 && ::SetConsoleOutputCP(CP_UTF8))
+    std::atexit(restoreConsole);
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
 }
