@@ -12,18 +12,9 @@ mode=${1:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-packages=(cmake make g++-mingw-w64-x86-64-posix googletest zip wine wine64)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
-fi
+# shellcheck source=install-missing.sh
+. "$root/scripts/install-missing.sh"
+install_missing cmake make g++-mingw-w64-x86-64-posix googletest zip wine wine64
 
 build=${TAMREL_WINDOWS_BUILD_DIR:-$root/build-windows}
 # shellcheck disable=SC2086

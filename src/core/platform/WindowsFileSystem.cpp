@@ -111,6 +111,15 @@ struct Handle {
   }
 };
 
+// Gives up the temporary file of a failed save or copy: the failure of the step that failed
+// (its error read before the clean-up can change it), with the file closed and gone.
+Failure discardTemporary(const std::wstring& temporary, const std::string& path, Handle* open = nullptr) {
+  const DWORD err = ::GetLastError();
+  if (open) open->close();
+  ::DeleteFileW(temporary.c_str());
+  return win32Failure(err, path);
+}
+
 HANDLE openForReading(const std::wstring& native) {
   return ::CreateFileW(native.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
@@ -286,27 +295,17 @@ void WindowsFileSystem::writeFileAtomic(const std::string& path, std::string_vie
     if (!h.ok() && ::GetLastError() != ERROR_FILE_EXISTS) break;
   }
   if (!h.ok()) throw lastFailure(path);
-  auto fail = [&](DWORD err) {
-    h.close();
-    ::DeleteFileW(temporary.c_str());
-    throw win32Failure(err, path);
-  };
   const char* data = content.data();
   std::size_t left = content.size();
   while (left > 0) {
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(left, 1u << 30));
     DWORD written = 0;
-    if (!::WriteFile(h.h, data, chunk, &written, nullptr)) fail(::GetLastError());
+    if (!::WriteFile(h.h, data, chunk, &written, nullptr)) throw discardTemporary(temporary, path, &h);
     data += written;
     left -= written;
   }
-  if (!::FlushFileBuffers(h.h)) fail(::GetLastError());
-  if (!h.close()) fail(::GetLastError());
-  if (!moveInto(temporary, target, targetExists)) {
-    const DWORD err = ::GetLastError();
-    ::DeleteFileW(temporary.c_str());
-    throw win32Failure(err, path);
-  }
+  if (!::FlushFileBuffers(h.h) || !h.close()) throw discardTemporary(temporary, path, &h);
+  if (!moveInto(temporary, target, targetExists)) throw discardTemporary(temporary, path);
 }
 
 void WindowsFileSystem::copyFile(const std::string& source, const std::string& destination, bool overwrite) {
@@ -339,18 +338,12 @@ void WindowsFileSystem::copyFile(const std::string& source, const std::string& d
   {
     // Through to the disk before the rename, as writeFileAtomic does.
     Handle h(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!h.ok() || !::FlushFileBuffers(h.h)) {
-      const DWORD err = ::GetLastError();
-      h.close();
-      ::DeleteFileW(temporary.c_str());
-      throw win32Failure(err, destination);
-    }
+    if (!h.ok() || !::FlushFileBuffers(h.h)) throw discardTemporary(temporary, destination, &h);
   }
-  if (!::MoveFileExW(temporary.c_str(), dst.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    const DWORD err = ::GetLastError();
-    ::DeleteFileW(temporary.c_str());
-    throw win32Failure(err, destination);
-  }
+  // MoveFileExW rather than ReplaceFileW: the copy takes the source's attributes, not those
+  // of the file it replaces.
+  if (!::MoveFileExW(temporary.c_str(), dst.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    throw discardTemporary(temporary, destination);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
     ::SetFileAttributesW(dst.c_str(), attributes);
 }
