@@ -10,8 +10,8 @@ mode=${1:-run}
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-packages=(g++ cmake make pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
-          xvfb xauth fonts-dejavu-core hyperfine)
+packages=(g++ cmake make pkg-config qt6-base-dev qt6-translations-l10n libgl-dev libgtest-dev libgmock-dev
+          libbenchmark-dev xvfb xauth fonts-dejavu-core hyperfine acl attr)
 # shellcheck source=install-missing.sh
 . "$root/scripts/install-missing.sh"
 install_missing "${packages[@]}"

@@ -13,17 +13,23 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTableView>
 #include <QTreeView>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "Conveniences.h"
+#include "CaptionFrame.h"
 #include "FrmChDir.h"
+#include "GridDelegate.h"
 #include "GridModel.h"
 #include "Icons.h"
 #include "QtPlatform.h"
@@ -119,10 +125,19 @@ FrmTamrel::FrmTamrel(Injected injected, QWidget* parent) : QWidget(parent) {
   connectHandlers();
 
   resize(m_twips.xPixels(kClientWidth), m_twips.yPixels(kClientHeight));
-  move(m_twips.xPixels(1905), m_twips.yPixels(2460));
+  QPoint start(m_twips.xPixels(1905), m_twips.yPixels(2460));
+  if (const QScreen* s = screen()) {
+    // At a large scale the design place would push the window past the screen's edge: it
+    // moves up and left as far as needed, never past the screen's top left corner.
+    const QRect room = s->availableGeometry();
+    start.setX(std::max(room.left(), std::min(start.x(), room.right() + 1 - width())));
+    start.setY(std::max(room.top(), std::min(start.y(), room.bottom() + 1 - height())));
+  }
+  move(start);
   pushControls();
   refreshViews();
   applyAllPlaces();
+  m_conveniences = new Conveniences(*this);
 }
 
 FrmTamrel::~FrmTamrel() {
@@ -170,7 +185,7 @@ void FrmTamrel::buildMainTab(QWidget* page) {
   TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   setPlace(TreeView1, 240, 480, 4572, 4092);
 
-  Frame1 = new QGroupBox(u("Путь"), page);
+  Frame1 = new CaptionFrame(u("Путь"), page);
   Frame1->setObjectName(QStringLiteral("Frame1"));
   setPlace(Frame1, 5160, 360, 3855, 4212);
   Label1[0] = new QLabel(u("Старый"), Frame1);
@@ -217,18 +232,31 @@ void FrmTamrel::buildMainTab(QWidget* page) {
 void FrmTamrel::buildSqlTab(QWidget* page) {
   MSFlexGrid1 = new QTableView(page);
   MSFlexGrid1->setObjectName(QStringLiteral("MSFlexGrid1"));
-  MSFlexGrid1->horizontalHeader()->hide();
-  MSFlexGrid1->verticalHeader()->hide();
   MSFlexGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   MSFlexGrid1->setSelectionMode(QAbstractItemView::ContiguousSelection);
   MSFlexGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
   MSFlexGrid1->setWordWrap(false);
-  MSFlexGrid1->verticalHeader()->setDefaultSectionSize(m_twips.yPixels(255) + 4);
+  MSFlexGrid1->setItemDelegate(new GridDelegate(MSFlexGrid1));
+  // Row 0 and column 0 are the view's own headers, so they stay in place while the cells
+  // scroll; their sections are no buttons that select whole rows or columns.
+  const int rowHeight = m_twips.yPixels(255) + 4;
+  for (QHeaderView* header : {MSFlexGrid1->horizontalHeader(), MSFlexGrid1->verticalHeader()}) {
+    header->setSectionsClickable(false);
+    header->setHighlightSections(false);
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setDefaultSectionSize(header == MSFlexGrid1->verticalHeader() ? rowHeight : header->defaultSectionSize());
+  }
+  MSFlexGrid1->horizontalHeader()->setFixedHeight(rowHeight);
+  QFont bold = MSFlexGrid1->font();
+  bold.setBold(true);
+  MSFlexGrid1->horizontalHeader()->setFont(bold);
   setPlace(MSFlexGrid1, 120, 360, 8892, 3132);
 
   TxtEditCell = new QLineEdit(page);
   TxtEditCell->setObjectName(QStringLiteral("TxtEditCell"));
   TxtEditCell->setFocusPolicy(Qt::ClickFocus);
+  // A cell holds a query of any length; the box's own limit of 32767 would cut it.
+  TxtEditCell->setMaxLength(std::numeric_limits<int>::max());
   TxtEditCell->hide();
   setPlace(TxtEditCell, 6000, 0, 2052, 288);
 
@@ -338,7 +366,7 @@ void FrmTamrel::applyAllPlaces() {
     const int side = std::max(8, std::min(b->width(), b->height()) - 10);
     b->setIconSize(QSize(side, side));
   }
-  if (TxtEditCell->isVisible()) gridOpensEditor(true);
+  if (editorOpen()) followCell();
 }
 
 void FrmTamrel::movePlace(QWidget* control, double dLeft, double dTop, double dWidth, double dHeight) {
@@ -423,6 +451,10 @@ void FrmTamrel::adoptLoadedColumnWidths() {
 void FrmTamrel::showColumnWidths() {
   const Grid& grid = m_ws->grid;
   for (int c = 0; c < grid.cols(); ++c) MSFlexGrid1->setColumnWidth(c, m_twips.xPixels(grid.colWidth(c)));
+  // Column 0 is drawn by the vertical header, as wide as the column.
+  MSFlexGrid1->setColumnHidden(0, true);
+  MSFlexGrid1->verticalHeader()->setFixedWidth(m_twips.xPixels(grid.colWidth(0)));
+  if (editorOpen()) followCell();
 }
 
 // ---------------------------------------------------------------- binding
@@ -455,8 +487,9 @@ void FrmTamrel::connectHandlers() {
 
   connect(SSTab1, &QTabWidget::currentChanged, this, [this](int tab) {
     CmdAbout->setVisible(tab == 0);
-    if (tab != 0 || !TxtEditCell->isVisible()) return;
-    closeCellEditor(false);
+    // The editor may already be out of sight with its page; it closes all the same, so
+    // that what was typed lands in its own cell before any other command runs.
+    if (editorOpen() && !closeCellEditor(false, false)) QTimer::singleShot(0, this, [this] { cellEditorRefused(); });
   });
 
   connect(TreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -466,6 +499,13 @@ void FrmTamrel::connectHandlers() {
   connect(TreeView1, &QTreeView::expanded, this, [this](const QModelIndex& index) { nodeExpanded(index); });
 
   connect(MSFlexGrid1, &QTableView::doubleClicked, this, [this](const QModelIndex& index) { gridDoubleClicked(index); });
+  connect(MSFlexGrid1->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
+          [this](int col) { gridDoubleClicked(m_gridModel->index(0, col)); });
+  // The editor goes with its cell when the cells scroll or the columns change width.
+  for (QScrollBar* bar : {MSFlexGrid1->horizontalScrollBar(), MSFlexGrid1->verticalScrollBar()})
+    connect(bar, &QScrollBar::valueChanged, this, [this] {
+      if (editorOpen()) followCell();
+    });
   connect(MSFlexGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { mirrorGridSelection(); });
   connect(MSFlexGrid1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this] { mirrorGridSelection(); });
@@ -495,19 +535,24 @@ bool FrmTamrel::run(const std::function<void(Workspace&)>& command) {
   m_inCommand = false;
   pushControls();
   refreshViews();
+  if (m_conveniences) m_conveniences->afterCommand();
   return true;
 }
 
 void FrmTamrel::press(QWidget* button, const std::function<void(Workspace&)>& command) {
   if (m_inCommand) return;
+  if (!leaveEditors()) return;
   if (button->focusPolicy() != Qt::NoFocus) button->setFocus(Qt::MouseFocusReason);
-  leaveEditors();
   run(command);
 }
 
-void FrmTamrel::leaveEditors() {
-  if (TxtEditCell->isVisible()) closeCellEditor(false);
+bool FrmTamrel::leaveEditors() {
+  if (editorOpen() && !closeCellEditor(false, false)) {
+    cellEditorRefused();
+    return false;
+  }
   if (m_newPathFocused) newPathLeft();
+  return true;
 }
 
 bool FrmTamrel::pullControls() {
@@ -573,6 +618,8 @@ void FrmTamrel::refreshViews() {
     adoptLoadedColumnWidths();
     m_seenGridRevision = m_ws->grid.revision;
     m_gridModel->reload();
+    // The fixed row and column are shown by the headers, not among the cells.
+    MSFlexGrid1->setRowHidden(0, true);
     showColumnWidths();
   }
   showGridSelection();
@@ -610,19 +657,41 @@ void FrmTamrel::mirrorGridSelection() {
   const QModelIndex current = MSFlexGrid1->currentIndex();
   // Fixed cells are never current in the grid; clicking one leaves the current cell alone.
   if (!current.isValid() || GridModel::isFixed(current.row(), current.column())) return;
-  int anchorRow = current.row(), anchorCol = current.column();
+  // The block the user sees: the bounds of what is selected, the fixed cells left out (a
+  // select-all takes them in), and the current cell alone when nothing around it is.
+  int top = 0, bottom = -1, left = 0, right = -1;
   for (const QItemSelectionRange& range : MSFlexGrid1->selectionModel()->selection()) {
-    if (!range.contains(current)) continue;
-    anchorRow = current.row() == range.top() ? range.bottom() : range.top();
-    anchorCol = current.column() == range.left() ? range.right() : range.left();
-    break;
+    const int t = std::max(range.top(), 1), l = std::max(range.left(), 1);
+    if (t > range.bottom() || l > range.right()) continue;
+    if (bottom < top) {
+      top = t, bottom = range.bottom(), left = l, right = range.right();
+      continue;
+    }
+    top = std::min(top, t), bottom = std::max(bottom, range.bottom());
+    left = std::min(left, l), right = std::max(right, range.right());
   }
+  const int r = current.row(), c = current.column();
+  if (bottom < top || r < top || r > bottom || c < left || c > right) top = bottom = r, left = right = c;
   Grid& g = m_ws->grid;
-  g.setRow(anchorRow);
-  g.setCol(anchorCol);
-  g.setRowSel(current.row());
-  g.setColSel(current.column());
+  const bool corner = (r == top || r == bottom) && (c == left || c == right);
+  // The current cell is one corner of the grid's block; where the view's current cell is
+  // none (after a select-all), the block runs from its top left corner.
+  const int row = corner ? r : top, col = corner ? c : left;
+  g.setRow(row);
+  g.setCol(col);
+  g.setRowSel(row == top ? bottom : top);
+  g.setColSel(col == left ? right : left);
   m_seenGridRevision = g.revision;
+}
+
+void FrmTamrel::selectAllCells() {
+  const Grid& g = m_ws->grid;
+  if (g.rows() < 2 || g.cols() < 2) return;
+  const QModelIndex first = m_gridModel->index(1, 1);
+  const QModelIndex last = m_gridModel->index(g.rows() - 1, g.cols() - 1);
+  QItemSelectionModel* sel = MSFlexGrid1->selectionModel();
+  sel->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+  sel->select(QItemSelection(first, last), QItemSelectionModel::ClearAndSelect);
 }
 
 void FrmTamrel::nodeCurrentChanged() {
@@ -654,11 +723,16 @@ void FrmTamrel::nodeExpanded(const QModelIndex& index) {
 
 void FrmTamrel::gridDoubleClicked(const QModelIndex& index) {
   if (!index.isValid() || m_inCommand) return;
+  // Column 0 is fixed: it never becomes current, and a double-click on it does nothing.
+  if (index.column() == 0) return;
+  // An open editor keeps its text in its own cell before a sort or another edit.
+  if (editorOpen() && !closeCellEditor(false, false)) return;
   Grid& g = m_ws->grid;
   const bool header = index.row() == 0;
-  if (header) {
-    // The header row takes a double-click for the column below it.
-    g.setRow(0);
+  if (header || g.row() != index.row() || g.col() != index.column()) {
+    // The header row takes a double-click for the column below it; a data cell is the one
+    // the user double-clicked, whatever the selection was before.
+    g.setRow(index.row());
     g.setCol(index.column());
   }
   bool opens = false;
@@ -678,20 +752,35 @@ void FrmTamrel::gridOpensEditor(bool opens) {
   const QModelIndex index = m_gridModel->index(cell.row, cell.col);
   if (!index.isValid()) return;
   MSFlexGrid1->scrollTo(index);
-  const QRect r = MSFlexGrid1->visualRect(index);
-  const QPoint topLeft = MSFlexGrid1->viewport()->mapTo(m_sqlPage, r.topLeft());
-  const bool wasVisible = TxtEditCell->isVisible();
-  TxtEditCell->setGeometry(QRect(topLeft, r.size()));
-  if (wasVisible) return;
   TxtEditCell->setText(decoded(m_ws->grid.textMatrix(cell.row, cell.col)));
+  TxtEditCell->setCursorPosition(0);
   TxtEditCell->show();
   TxtEditCell->raise();
+  followCell();
   TxtEditCell->setFocus(Qt::OtherFocusReason);
   TxtEditCell->selectAll();
 }
 
-void FrmTamrel::closeCellEditor(bool escape) {
-  if (m_closingEditor || !TxtEditCell->isVisible()) return;
+bool FrmTamrel::editorOpen() const { return TxtEditCell && !TxtEditCell->isHidden(); }
+
+void FrmTamrel::followCell() {
+  if (!editorOpen() || m_closingEditor) return;
+  const EditedCell cell = m_ws->editedCell;
+  const QModelIndex index = m_gridModel->index(cell.row, cell.col);
+  // Inside the cells' own area only: the editor never covers the fixed headers.
+  const QRect shown = index.isValid() ? MSFlexGrid1->visualRect(index).intersected(MSFlexGrid1->viewport()->rect()) : QRect();
+  if (shown.isEmpty()) {
+    // The cell has scrolled out of sight: the edit ends there, keeping the text.
+    const bool hadFocus = TxtEditCell->hasFocus();
+    if (!closeCellEditor(false, hadFocus)) MSFlexGrid1->scrollTo(index);
+    return;
+  }
+  TxtEditCell->setGeometry(QRect(MSFlexGrid1->viewport()->mapTo(m_sqlPage, shown.topLeft()), shown.size()));
+}
+
+bool FrmTamrel::closeCellEditor(bool escape, bool refocus) {
+  if (!editorOpen()) return true;
+  if (m_closingEditor) return false;
   m_closingEditor = true;
   const auto text = encoded(TxtEditCell->text());
   if (!text && !escape) {
@@ -699,16 +788,36 @@ void FrmTamrel::closeCellEditor(bool escape) {
                                "Исправьте текст или нажмите Esc."),
                     "", Buttons::Ok, Icon::Exclamation);
     m_closingEditor = false;
-    return;
+    return false;
   }
   const std::string bytes = text.value_or(std::string());
-  if (run([&](Workspace& ws) { ws.closeEditor(bytes, escape); })) {
+  const bool closed = run([&](Workspace& ws) { ws.closeEditor(bytes, escape); });
+  if (closed) {
+    // The grid takes the focus before the editor goes, or hiding it would hand the focus
+    // to the next control in the chain (the tab bar).
+    if (refocus || TxtEditCell->hasFocus()) MSFlexGrid1->setFocus(Qt::OtherFocusReason);
     TxtEditCell->hide();
     applyPlace(TxtEditCell);  // hidden, it keeps its design place
-    if (SSTab1->currentIndex() == 1 && !QApplication::focusWidget()) MSFlexGrid1->setFocus();
-    if (QApplication::focusWidget() == TxtEditCell || !QApplication::focusWidget()) MSFlexGrid1->setFocus();
   }
   m_closingEditor = false;
+  return closed;
+}
+
+void FrmTamrel::cellEditorRefused() {
+  // The text stays where the user can mend it: the editor, on its own tab, with the focus.
+  SSTab1->setCurrentIndex(1);
+  followCell();
+  TxtEditCell->setFocus(Qt::OtherFocusReason);
+}
+
+void FrmTamrel::moveFocusPast(QWidget* from, bool next) {
+  for (QWidget* w = next ? from->nextInFocusChain() : from->previousInFocusChain(); w && w != from;
+       w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+    if (w->window() == this && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) {
+      w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+      return;
+    }
+  }
 }
 
 void FrmTamrel::newPathLeft() {
@@ -721,7 +830,7 @@ bool FrmTamrel::eventFilter(QObject* watched, QEvent* event) {
       (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
     for (QObject* child : watched->children())
       if (auto* control = qobject_cast<QWidget*>(child)) applyPlace(control);
-    if (watched == m_sqlPage && TxtEditCell->isVisible()) gridOpensEditor(true);
+    if (watched == m_sqlPage && editorOpen()) followCell();
     return false;
   }
   if (watched == TxtNewPath) {
@@ -733,17 +842,40 @@ bool FrmTamrel::eventFilter(QObject* watched, QEvent* event) {
     }
   } else if (watched == TxtEditCell) {
     if (event->type() == QEvent::KeyPress) {
-      const int key = static_cast<QKeyEvent*>(event)->key();
-      if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
-        closeCellEditor(key == Qt::Key_Escape);
+      const auto* key = static_cast<QKeyEvent*>(event);
+      const bool tab = (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+                       !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+      if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape || tab) {
+        // Enter, Escape and Tab end the edit in the grid, which keeps the keyboard.
+        closeCellEditor(key->key() == Qt::Key_Escape, true);
         return true;
       }
     } else if (event->type() == QEvent::FocusOut && !m_inCommand) {
       const auto reason = static_cast<QFocusEvent*>(event)->reason();
-      if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) closeCellEditor(false);
+      if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) closeCellEditor(false, false);
     }
   } else if (watched == MSFlexGrid1 && event->type() == QEvent::KeyPress) {
-    const int vk = virtualKey(static_cast<QKeyEvent*>(event)->key());
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (editorOpen() && !closeCellEditor(false, false)) return true;
+    if (key->matches(QKeySequence::SelectAll)) {
+      selectAllCells();
+      return true;
+    }
+    if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+        !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+      // Tab walks the cells; past the last one (or before the first) it leaves the grid.
+      const bool next = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+      const Grid& g = m_ws->grid;
+      const QModelIndex at = MSFlexGrid1->currentIndex();
+      const bool atEnd = next ? at.row() >= g.rows() - 1 && at.column() >= g.cols() - 1
+                              : at.row() <= 1 && at.column() <= 1;
+      if (!at.isValid() || atEnd) {
+        moveFocusPast(MSFlexGrid1, next);
+        return true;
+      }
+      return false;
+    }
+    const int vk = virtualKey(key->key());
     if (vk == 113 || vk == 116 || vk == 117) {
       bool opens = false;
       run([&](Workspace& ws) { opens = ws.gridKeyDown(vk); });

@@ -27,6 +27,7 @@ class QTreeView;
 
 namespace tamrel::gui {
 
+class Conveniences;
 class GridModel;
 class TreeModel;
 
@@ -66,6 +67,7 @@ class FrmTamrel final : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  friend class Conveniences;
   void buildControls();
   void buildMainTab(QWidget* page);
   void buildSqlTab(QWidget* page);
@@ -89,13 +91,16 @@ class FrmTamrel final : public QWidget {
   // A button's command: the editors that hold the focus let go of it first, as they would
   // when the click takes the focus.
   void press(QWidget* button, const std::function<void(Workspace&)>& command);
-  void leaveEditors();
+  // False when the cell editor cannot close (its text does not fit the code page); the
+  // command then does not run.
+  bool leaveEditors();
   bool pullControls();
   void pushControls();
   void refreshViews();
   void showTreeSelection();
   void showGridSelection();
   void mirrorGridSelection();
+  void selectAllCells();
 
   void nodeCurrentChanged();
   void nodeClicked(const class QModelIndex& index);
@@ -103,7 +108,16 @@ class FrmTamrel final : public QWidget {
   void nodeExpanded(const class QModelIndex& index);
   void gridDoubleClicked(const class QModelIndex& index);
   void gridOpensEditor(bool opens);
-  void closeCellEditor(bool escape);
+  // Whether the cell editor is open, seen or not (its tab may be hidden).
+  bool editorOpen() const;
+  // Keeps the open editor over its cell, inside the cells' area; closes it when the cell
+  // has scrolled out of sight.
+  void followCell();
+  // Ends the edit: Escape keeps the cell's text, anything else the editor's. With refocus
+  // the grid takes the keyboard. False when the text cannot be kept and the editor stays.
+  bool closeCellEditor(bool escape, bool refocus);
+  void cellEditorRefused();
+  void moveFocusPast(QWidget* from, bool next);
   void newPathLeft();
   void about();
 
@@ -115,6 +129,7 @@ class FrmTamrel final : public QWidget {
   PosixFileSystem m_fileSystem;
   Prompter* m_prompter = nullptr;
   std::unique_ptr<Workspace> m_ws;
+  Conveniences* m_conveniences = nullptr;
   TreeModel* m_treeModel = nullptr;
   GridModel* m_gridModel = nullptr;
   unsigned long m_seenTreeRevision = ~0ul;

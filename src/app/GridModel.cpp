@@ -1,47 +1,32 @@
 #include "GridModel.h"
 
-#include <QApplication>
-#include <QFont>
-#include <QPalette>
-
 #include "QtPlatform.h"
 
 namespace tamrel::gui {
 
 QVariant GridModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= m_grid.rows() || index.column() >= m_grid.cols()) return {};
-  const bool fixed = isFixed(index.row(), index.column());
   switch (role) {
-    case Qt::DisplayRole:
-    case Qt::ToolTipRole: {
-      const std::string& text = m_grid.textMatrix(index.row(), index.column());
-      if (role == Qt::ToolTipRole && (fixed || text.size() < 30)) return {};
-      return decoded(text);
-    }
-    case Qt::BackgroundRole:
-      if (fixed) return QApplication::palette().button();
-      return {};
-    case Qt::ForegroundRole:
-      if (fixed) return QApplication::palette().buttonText();
-      return {};
-    case Qt::FontRole:
-      if (index.row() == 0) {
-        QFont font = QApplication::font();
-        font.setBold(true);
-        return font;
-      }
-      return {};
-    case Qt::TextAlignmentRole:
-      if (index.row() == 0) return int(Qt::AlignCenter);
-      return int(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::DisplayRole: return decoded(m_grid.textMatrix(index.row(), index.column()));
+    case Qt::TextAlignmentRole: return int(Qt::AlignLeft | Qt::AlignVCenter);
+    default: return {};
+  }
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  const bool across = orientation == Qt::Horizontal;
+  if (section < 0 || section >= (across ? m_grid.cols() : m_grid.rows())) return {};
+  switch (role) {
+    case Qt::DisplayRole: return decoded(across ? m_grid.textMatrix(0, section) : m_grid.textMatrix(section, 0));
+    case Qt::TextAlignmentRole: return int(Qt::AlignCenter);
     default: return {};
   }
 }
 
 Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
-  // Fixed cells take clicks (a double-click on the header row sorts) but are never selected.
-  if (isFixed(index.row(), index.column())) return Qt::ItemIsEnabled;
+  // The fixed cells are never current and never selected.
+  if (isFixed(index.row(), index.column())) return Qt::NoItemFlags;
   return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 

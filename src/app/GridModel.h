@@ -1,5 +1,7 @@
-// The SQL grid view's model: the core Grid cell for cell, row 0 and column 0 drawn as the
-// fixed header cells they are, so that the core's row and column numbers are the view's.
+// The SQL grid view's model: the core Grid cell for cell, so that the core's row and column
+// numbers are the view's. Row 0 and column 0 are the grid's fixed cells: the view shows them
+// in its own headers (headerData), which stay in place while the rows scroll, and hides them
+// among the cells.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -22,6 +24,8 @@ class GridModel final : public QAbstractTableModel {
   int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_grid.rows(); }
   int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_grid.cols(); }
   QVariant data(const QModelIndex& index, int role) const override;
+  // The horizontal header shows row 0, the vertical header column 0.
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
  private:

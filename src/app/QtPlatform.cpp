@@ -1,11 +1,14 @@
 #include "QtPlatform.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTranslator>
 
 #include "text/CodePage.h"
 
@@ -23,13 +26,28 @@ QString messageText(const std::string& bytes) {
   return text;
 }
 
+bool installRussianQtTexts() {
+  static QTranslator* installed = nullptr;
+  if (installed) return true;
+  auto* translator = new QTranslator(qApp);
+  if (!translator->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+      !QCoreApplication::installTranslator(translator)) {
+    delete translator;
+    return false;
+  }
+  installed = translator;
+  return true;
+}
+
 QString qtFilter(const std::string& filter) {
   const QStringList parts = decoded(filter).split(QLatin1Char('|'));
   QStringList choices;
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    QString patterns = parts[i + 1];
-    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-    choices << parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    // "*.*" is every file on Windows; here it would pass over the names without a dot.
+    for (QString& p : patterns)
+      if (p == QStringLiteral("*.*")) p = QStringLiteral("*");
+    choices << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
   }
   if (parts.size() % 2 == 1 && !parts.back().isEmpty()) choices << parts.back();
   return choices.join(QStringLiteral(";;"));
@@ -89,12 +107,13 @@ Answer QtPrompter::ask(const std::string& text, const std::string& title, Button
   return Answer::Ok;
 }
 
-std::optional<FileDialogResult> QtFileDialog::show(bool save) {
-  QFileDialog dialog(m_parent);
+void QtFileDialog::configure(QFileDialog& dialog, bool save) {
   dialog.setWindowTitle(decoded(settings.title));
   dialog.setNameFilter(qtFilter(settings.filter));
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  // The dialog tests nothing about the name: the commands do (the project opening reports a
+  // missing file; a new path may name a file that is still to be copied there).
+  dialog.setFileMode(QFileDialog::AnyFile);
   // The commands ask their own overwrite question, with their own words and backup.
   dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
   const QString name = decoded(settings.fileName);
@@ -105,6 +124,17 @@ std::optional<FileDialogResult> QtFileDialog::show(bool save) {
     dialog.selectFile(info.fileName());
   }
   if (!dir.isEmpty()) dialog.setDirectory(dir);
+  if (!sidebarAdditions.isEmpty()) {
+    QList<QUrl> places = dialog.sidebarUrls();
+    for (const QUrl& url : sidebarAdditions)
+      if (!places.contains(url)) places.push_back(url);
+    dialog.setSidebarUrls(places);
+  }
+}
+
+std::optional<FileDialogResult> QtFileDialog::show(bool save) {
+  QFileDialog dialog(m_parent);
+  configure(dialog, save);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   const QString chosen = dialog.selectedFiles().front();
   const auto full = encoded(chosen);

@@ -3,12 +3,15 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QList>
+#include <QUrl>
 #include <QString>
 
 #include "platform/FileDialog.h"
 #include "platform/Progress.h"
 #include "platform/Prompter.h"
 
+class QFileDialog;
 class QProgressBar;
 class QWidget;
 
@@ -20,6 +23,11 @@ std::optional<std::string> encoded(const QString& text);
 
 // A message text of the core as the box shows it: its "\n\r" (and CR LF) breaks as line breaks.
 QString messageText(const std::string& bytes);
+
+// Qt's own texts (the standard buttons "Да", "Нет", "Отмена", the file dialog) in Russian, as
+// the rest of the window is: Qt's translation installed into the application, once.
+// False when the system has no Russian translation of Qt; the texts then stay English.
+bool installRussianQtTexts();
 
 // "desc|pattern|desc|pattern" as Qt's "desc (pattern);;desc (pattern)".
 QString qtFilter(const std::string& filter);
@@ -40,6 +48,10 @@ class QtFileDialog final : public FileDialog {
   QtFileDialog(QWidget* parent, Prompter& prompter) : m_parent(parent), m_prompter(prompter) {}
   std::optional<FileDialogResult> showOpen() override { return show(false); }
   std::optional<FileDialogResult> showSave() override { return show(true); }
+  // Places the side bar offers beside the usual ones (the recent projects' directories).
+  QList<QUrl> sidebarAdditions;
+  // The Qt dialog set up from the settings, as a show would set it up.
+  void configure(QFileDialog& dialog, bool save);
 
  private:
   std::optional<FileDialogResult> show(bool save);

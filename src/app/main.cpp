@@ -5,11 +5,17 @@
 
 #include "FrmTamrel.h"
 #include "Icons.h"
+#include "platform/TemporaryFiles.h"
+#include "QtPlatform.h"
 
 int main(int argc, char** argv) {
+  // A window ended by a signal (its terminal closed, a logout, kill) during a save leaves
+  // no half-written temporary file behind.
+  tamrel::temporary::removeOnSignals();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tamrel"));
   QApplication::setWindowIcon(tamrel::gui::appIcon());
+  tamrel::gui::installRussianQtTexts();
   QStringList args = QApplication::arguments();
   args.removeFirst();
   tamrel::gui::FrmTamrel window;

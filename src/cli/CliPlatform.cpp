@@ -1,9 +1,16 @@
 #include "CliPlatform.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <iostream>
+#include <cstring>
+#include <new>
 
 #include "text/CodePage.h"
+#include "text/Failure.h"
+#include "text/PathCharacters.h"
 #include "text/PathText.h"
 
 namespace tamrel::cli {
@@ -66,9 +73,84 @@ bool openProject(Workspace& ws, const CliPrompter& prompter, const std::string& 
   return false;
 }
 
-void writeOut(const std::string& bytes) {
-  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-  std::fflush(stdout);
+Outcome guarded(const std::string& shownName, const std::string& consequence, const std::function<Outcome()>& work) {
+  try {
+    return work();
+  } catch (const std::bad_alloc&) {
+    // The work's own memory is given back by now, so the message has room.
+    printError("tamrel-cli: " + shownName + ": недостаточно памяти. " + consequence);
+  } catch (const Failure& f) {
+    printError("tamrel-cli: " + shownName + ": " + cp1251::toUtf8(f.description) + " (" + std::to_string(f.number) +
+               "). " + consequence);
+  } catch (const std::exception& e) {
+    printError("tamrel-cli: " + shownName + ": " + e.what() + ". " + consequence);
+  }
+  return Outcome::Failed;
+}
+
+Outcome withOpenProject(const std::string& shownName, const std::string& consequence, bool yesToAll,
+                        const std::function<Outcome(Workspace&, CliPlatform&)>& work) {
+  return guarded(shownName, consequence, [&] {
+    auto project = fromTerminal(shownName, "имя проекта");
+    if (!project) return Outcome::Failed;
+    CliPlatform cli;
+    cli.prompter.yesToAll = yesToAll;
+    Workspace ws(cli.platform());
+    if (!openProject(ws, cli.prompter, *project, shownName)) return Outcome::Failed;
+    return work(ws, cli);
+  });
+}
+
+bool pathAccepted(const std::string& path, const std::string& command, const char* what) {
+  const std::string bad = forbiddenPathCharacter(path);
+  if (bad.empty()) return true;
+  printError("tamrel-cli " + command + ": " + what + " содержит " + cp1251::toUtf8(bad) +
+             ", которого не может быть в пути проекта");
+  return false;
+}
+
+namespace {
+
+bool stdoutUsed = false;
+bool stdoutFailed = false;
+
+void reportStdoutFailure(int err) {
+  stdoutFailed = true;
+  const char* why = err == ENOSPC ? "на диске нет места"
+                    : err == EBADF ? "стандартный вывод закрыт"
+                    : err == EPIPE ? "канал закрыт"
+                                   : std::strerror(err);
+  printError(std::string("tamrel-cli: не удается записать в стандартный вывод: ") + why);
+}
+
+}  // namespace
+
+bool writeOut(std::string_view bytes) {
+  if (stdoutFailed) return false;
+  stdoutUsed = true;
+  errno = 0;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() &&
+                       std::fflush(stdout) == 0 && !std::ferror(stdout);
+  if (!written) reportStdoutFailure(errno ? errno : EIO);
+  return written;
+}
+
+void guardStandardStreams() {
+  // Opened in turn, each takes the lowest free descriptor: the one that is missing. Opened
+  // for reading only, so that writing to it fails and the failure is seen.
+  for (int fd = 0; fd <= 2; ++fd)
+    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      const int opened = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+      if (opened >= 0 && opened != fd) ::close(opened);
+    }
+}
+
+int finishStdout(int status) {
+  if (!stdoutUsed) return status;
+  errno = 0;
+  const bool closed = std::fclose(stdout) == 0;
+  if (!closed && !stdoutFailed) reportStdoutFailure(errno ? errno : EIO);
+  return stdoutFailed ? kExitFailed : status;
 }
 
 void printError(const std::string& utf8Message) {

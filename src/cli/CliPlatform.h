@@ -2,8 +2,10 @@
 // by the command's flags, the file dialog answers with the -o file, nothing is shown.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/DirectoryChooser.h"
@@ -46,6 +48,40 @@ struct CliPlatform {
   Platform platform() { return Platform{prompter, dialog, chooser, fileSystem, progress}; }
 };
 
+// The exit statuses: done and nothing said; done (and written) with a warning; wrong
+// arguments, nothing done; some project refused or failed and not written.
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitWarned = 1;
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitFailed = 3;
+
+// What became of one project of a command, in order of gravity.
+enum class Outcome { Done, Warned, Failed };
+
+// The exit status of a command over several projects: the gravest outcome decides.
+class ExitStatus {
+ public:
+  void add(Outcome outcome) {
+    if (outcome > m_worst) m_worst = outcome;
+  }
+  int code() const {
+    return m_worst == Outcome::Failed ? kExitFailed : m_worst == Outcome::Warned ? kExitWarned : kExitDone;
+  }
+
+ private:
+  Outcome m_worst = Outcome::Done;
+};
+
+// Runs one project's work; an exception that escaped it (memory exhausted, a failure no
+// command caught) is said on stderr naming the project and `consequence`, and is Failed.
+Outcome guarded(const std::string& shownName, const std::string& consequence, const std::function<Outcome()>& work);
+
+// One project's work, guarded: the name converted from the terminal's encoding, a platform
+// of its own answering questions Yes with yesToAll, the project opened; then `work`. Failed
+// when the name or the opening failed (both said).
+Outcome withOpenProject(const std::string& shownName, const std::string& consequence, bool yesToAll,
+                        const std::function<Outcome(Workspace&, CliPlatform&)>& work);
+
 // A command-line text in the terminal's encoding as Windows-1251; a message on stderr and
 // nothing when the code page cannot hold it.
 std::optional<std::string> fromTerminal(const std::string& utf8, const char* what);
@@ -54,9 +90,21 @@ std::optional<std::string> fromTerminal(const std::string& utf8, const char* wha
 // fails without a message of its own, says so on stderr naming `shownName`.
 bool openProject(Workspace& ws, const CliPrompter& prompter, const std::string& project, const std::string& shownName);
 
-// Writes bytes to stdout unchanged.
-void writeOut(const std::string& bytes);
+// A path given on the command line (OLD, NEW, -o) that a project cannot hold: said on
+// stderr with the character, false. `what` names the argument.
+bool pathAccepted(const std::string& path, const std::string& command, const char* what);
+
+// Writes bytes to stdout unchanged and flushes them. False when the bytes did not all get
+// there (a full disk, a closed stdout): said once on stderr, and every later call is false.
+bool writeOut(std::string_view bytes);
 void printError(const std::string& utf8Message);
+
+// Before anything is opened: a standard stream that the caller closed gets a descriptor
+// that takes nothing, so that no file the command opens lands on it and receives output.
+void guardStandardStreams();
+// At the end: what is still buffered for stdout reaches it, or the failure is said; the
+// exit status of the command, worsened to kExitFailed when stdout lost anything.
+int finishStdout(int status);
 
 int runList(const std::vector<std::string>& args);
 int runSql(const std::vector<std::string>& args);

@@ -11,30 +11,27 @@ int runList(const std::vector<std::string>& args) {
     if (a == "--full") full = true;
     else if (!a.empty() && a[0] == '-' && a != "-") {
       printError("tamrel-cli list: неизвестный ключ " + a);
-      return 2;
+      return kExitUsage;
     } else projects.push_back(a);
   }
   if (projects.empty()) {
     printError("tamrel-cli list: не указан проект");
-    return 2;
+    return kExitUsage;
   }
-  int status = 0;
+  ExitStatus status;
   for (const std::string& name : projects) {
-    auto project = fromTerminal(name, "имя проекта");
-    if (!project) {
-      status = 1;
-      continue;
-    }
-    CliPlatform cli;
-    Workspace ws(cli.platform());
-    if (!openProject(ws, cli.prompter, *project, name)) {
-      status = 1;
-      continue;
-    }
-    writeOut(exportListing(ws, full));
-    if (cli.prompter.reported > 0) status = 1;
+    bool outputLost = false;
+    status.add(withOpenProject(name, "Список не выведен.", false, [&](Workspace& ws, CliPlatform& cli) {
+      if (!writeOut(exportListing(ws, full))) {
+        outputLost = true;
+        return Outcome::Failed;
+      }
+      return cli.prompter.reported > 0 ? Outcome::Warned : Outcome::Done;
+    }));
+    // Where stdout takes nothing, the next listings would be lost the same way.
+    if (outputLost) break;
   }
-  return status;
+  return status.code();
 }
 
 }  // namespace tamrel::cli

@@ -36,7 +36,7 @@ bool parseArgs(const std::string& command, const std::vector<std::string>& args,
         return false;
       }
       auto out = fromTerminal(args[++i], "имя файла");
-      if (!out) return false;
+      if (!out || !pathAccepted(*out, command, "имя файла после -o")) return false;
       common.output = *out;
     } else if (!optionsEnd && a.size() > 1 && a[0] == '-') {
       if (!option(a)) {
@@ -50,58 +50,87 @@ bool parseArgs(const std::string& command, const std::vector<std::string>& args,
   return true;
 }
 
-// One project: open, edit, save. False when anything was reported or refused.
-bool saveOne(const std::string& name, const std::string& project, const Common& common, bool yesToAll,
-             const std::function<bool(Workspace&, CliPlatform&)>& edit) {
-  CliPlatform cli;
-  cli.prompter.yesToAll = yesToAll;
-  Workspace ws(cli.platform());
-  try {
-    if (!openProject(ws, cli.prompter, project, name)) return false;
-    if (!edit(ws, cli)) return false;
+// One project: open, edit, save. Done when nothing was said; Warned when something was said
+// and the project was written all the same, or needed no writing (its text was already the
+// file's); Failed when it was refused or not written.
+Outcome saveOne(const std::string& name, const Common& common, bool yesToAll,
+                const std::function<bool(Workspace&, CliPlatform&)>& edit) {
+  return withOpenProject(name, "Проект не записан.", yesToAll, [&](Workspace& ws, CliPlatform& cli) {
+    if (!edit(ws, cli)) return Outcome::Failed;
     if (common.output) {
       cli.dialog.saveTarget = *common.output;
       ws.saveAs();
     } else {
       ws.save();
     }
-  } catch (const Failure& f) {
-    // A failure that no command caught: this project is given up, the others go on.
-    printError("tamrel-cli: " + name + ": " + cp1251::toUtf8(f.description) + " (" + std::to_string(f.number) +
-               "). " + "Проект не записан.");
-    return false;
-  } catch (const std::exception& e) {
-    printError("tamrel-cli: " + name + ": " + e.what() + ". Проект не записан.");
-    return false;
-  }
-  return cli.prompter.reported == 0;
+    if (ws.lastSave == SaveOutcome::NotSaved) return Outcome::Failed;
+    return cli.prompter.reported == 0 ? Outcome::Done : Outcome::Warned;
+  });
 }
 
 // Opens each project, runs `edit` on it and saves it unless the edit was refused; the exit
-// status of the command.
+// status of the command. A project named more than once, in whatever spelling, is done
+// once: a second save would put the first one's result into the ".old" backup and lose the
+// original.
 int forEachProject(const std::string& command, const Common& common, std::size_t firstProject, bool yesToAll,
                    const std::function<bool(Workspace&, CliPlatform&)>& edit) {
   if (common.positional.size() <= firstProject) {
     printError("tamrel-cli " + command + ": не указан проект");
-    return 2;
+    return kExitUsage;
   }
   const std::size_t projects = common.positional.size() - firstProject;
   if (common.output && projects > 1) {
     printError("tamrel-cli " + command + ": с ключом -o можно сохранить только один проект, указано " +
                std::to_string(projects));
-    return 2;
+    return kExitUsage;
   }
-  int status = 0;
+  ExitStatus status;
+  struct Named {
+    std::string shown;                  // as typed
+    std::optional<std::string> project;  // Windows-1251
+  };
+  std::vector<Named> named;
   for (std::size_t i = firstProject; i < common.positional.size(); ++i) {
     const std::string& name = common.positional[i];
-    auto project = fromTerminal(name, "имя проекта");
-    if (!project) {
-      status = 1;
-      continue;
-    }
-    if (!saveOne(name, *project, common, yesToAll, edit)) status = 1;
+    named.push_back({name, fromTerminal(name, "имя проекта")});
+    if (!named.back().project) status.add(Outcome::Failed);
   }
-  return status;
+  // Which names are the same file is decided before anything is saved: a save may give the
+  // file a new identity on disk.
+  PosixFileSystem fs;
+  std::vector<bool> repeated(named.size(), false);
+  for (std::size_t i = 0; i < named.size(); ++i) {
+    if (!named[i].project) continue;
+    for (std::size_t j = 0; j < i && !repeated[i]; ++j) {
+      if (repeated[j] || !named[j].project || !fs.sameFile(*named[j].project, *named[i].project)) continue;
+      printError("tamrel-cli " + command + ": " + named[i].shown + " — тот же проект, что и " + named[j].shown +
+                 "; он обработан один раз");
+      status.add(Outcome::Warned);
+      repeated[i] = true;
+    }
+  }
+  for (std::size_t i = 0; i < named.size(); ++i)
+    if (named[i].project && !repeated[i])
+      status.add(saveOne(named[i].shown, common, yesToAll, edit));
+  return status.code();
+}
+
+// A replacement that changed nothing is not saved: the save would only replace the ".old"
+// backup, perhaps the one copy of the original, with the same text. The usual cause is a
+// mistyped OLD or FIND.
+bool somethingReplaced(const std::string& command, const std::string& project, int changed) {
+  if (changed > 0) return true;
+  printError("tamrel-cli " + command + ": " + cp1251::toUtf8(project) + ": ничего не заменено. Проект не записан.");
+  return false;
+}
+
+// The one option of a command whose only question is whether to overwrite: --yes.
+std::function<bool(const std::string&)> yesOption(bool& yes) {
+  return [&yes](const std::string& a) {
+    if (a != "--yes") return false;
+    yes = true;
+    return true;
+  };
 }
 
 enum class Scope { WholeProject, Directory, File };
@@ -124,8 +153,9 @@ int findNode(const Tree& tree, Scope scope, const std::string& old) {
 
 int runRewrite(const std::vector<std::string>& args) {
   Common common;
-  if (!parseArgs("rewrite", args, common, [](const std::string&) { return false; })) return 2;
-  return forEachProject("rewrite", common, 0, false, [](Workspace&, CliPlatform&) { return true; });
+  bool yes = false;
+  if (!parseArgs("rewrite", args, common, yesOption(yes))) return kExitUsage;
+  return forEachProject("rewrite", common, 0, yes, [](Workspace&, CliPlatform&) { return true; });
 }
 
 int runReplace(const std::vector<std::string>& args) {
@@ -144,18 +174,20 @@ int runReplace(const std::vector<std::string>& args) {
     else return false;
     return true;
   });
-  if (!parsed) return 2;
+  if (!parsed) return kExitUsage;
   if (scopes > 1) {
     printError("tamrel-cli replace: укажите только один из ключей --dir, --file, --whole-project");
-    return 2;
+    return kExitUsage;
   }
   if (common.positional.size() < 2) {
     printError("tamrel-cli replace: нужны OLD, NEW и хотя бы один проект");
-    return 2;
+    return kExitUsage;
   }
   auto oldPath = fromTerminal(common.positional[0], "старый путь");
   auto newPath = fromTerminal(common.positional[1], "новый путь");
-  if (!oldPath || !newPath) return 2;
+  if (!oldPath || !newPath) return kExitUsage;
+  if (!pathAccepted(*oldPath, "replace", "старый путь") || !pathAccepted(*newPath, "replace", "новый путь"))
+    return kExitUsage;
 
   return forEachProject("replace", common, 2, yes, [&](Workspace& ws, CliPlatform&) {
     const int node = findNode(ws.tree, scope, *oldPath);
@@ -178,21 +210,22 @@ int runReplace(const std::vector<std::string>& args) {
     ws.controls.TxtNewPath = *newPath;
     ws.newPathLostFocus();
     ws.changePath();
-    return true;
+    return somethingReplaced("replace", ws.project.ProjFileFullName, ws.lastReport.changedEntries);
   });
 }
 
 int runSqlReplace(const std::vector<std::string>& args) {
   Common common;
-  if (!parseArgs("sql-replace", args, common, [](const std::string&) { return false; })) return 2;
+  bool yes = false;
+  if (!parseArgs("sql-replace", args, common, yesOption(yes))) return kExitUsage;
   if (common.positional.size() < 2) {
     printError("tamrel-cli sql-replace: нужны FIND, REPLACE и хотя бы один проект");
-    return 2;
+    return kExitUsage;
   }
   auto find = fromTerminal(common.positional[0], "искомый текст");
   auto replace = fromTerminal(common.positional[1], "текст замены");
-  if (!find || !replace) return 2;
-  return forEachProject("sql-replace", common, 2, false, [&](Workspace& ws, CliPlatform&) {
+  if (!find || !replace) return kExitUsage;
+  return forEachProject("sql-replace", common, 2, yes, [&](Workspace& ws, CliPlatform&) {
     ws.controls.TxtOldSQL = *find;
     ws.controls.TxtNewSQL = *replace;
     ws.grid.setRow(1);
@@ -200,7 +233,7 @@ int runSqlReplace(const std::vector<std::string>& args) {
     ws.grid.setRowSel(ws.grid.rows() - 1);
     ws.grid.setColSel(5);
     ws.replaceSQL();
-    return true;
+    return somethingReplaced("sql-replace", ws.project.ProjFileFullName, ws.lastReport.replacedCells);
   });
 }
 

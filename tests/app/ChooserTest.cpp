@@ -318,7 +318,7 @@ TEST_F(ChooserFixture, ADirectoryNameOutsideTheCodePageIsRefusedNotReplaced) {
   EXPECT_EQ(chosen, projectPath(plain));
 }
 
-TEST_F(ChooserFixture, Screenshot) {
+TEST_F(ChooserFixture, WritesAPngOfTheChooserForPeopleToLookAt) {
   const auto dir = tmp.path() / "Проект" / "Карты";
   for (const char* sub : {"дороги", "реки", "rasters"}) std::filesystem::create_directories(dir / sub);
   FrmChDir dialog(fileSystem, prompter);

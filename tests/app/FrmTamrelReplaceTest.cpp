@@ -10,12 +10,6 @@
 namespace tamrel::test {
 namespace {
 
-QModelIndex nodeNamed(QTreeView* tree, const char* text) {
-  const QAbstractItemModel* m = tree->model();
-  const auto found = m->match(m->index(0, 0), Qt::DisplayRole, q(text), 1, Qt::MatchRecursive | Qt::MatchExactly);
-  return found.isEmpty() ? QModelIndex() : found.front();
-}
-
 // The sample project copied into a temporary directory, opened in the window.
 struct SampleCopy {
   TempDir dir;

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QProgressBar>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTreeView>
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <map>
 
+#include "CaptionFrame.h"
 #include "WindowFixture.h"
 
 namespace tamrel::test {
@@ -164,6 +166,38 @@ TEST(WindowLayout, NarrowedColumnsStopAtASoundWidthAndComeBack) {
   expectSamePlaces(wide, placesOf(win));
 }
 
+TEST(WindowLayout, TheFramesCaptionSitsOnItsBorderAboveTheFirstLabel) {
+  SqlWindow win;
+  win.get<QTabWidget>("SSTab1")->setCurrentIndex(0);
+  win.settle();
+  auto* frame = win.get<gui::CaptionFrame>("Frame1");
+  const QRect label = win.get<QLabel>("Label1_0")->geometry();
+  EXPECT_EQ(win.label("Label1_0"), q("Старый корень"));
+  EXPECT_GT(label.top(), frame->borderLine() + 1) << "the label lies below the border line";
+  EXPECT_GE(label.top(), frame->captionRect().bottom()) << "and below the caption";
+  EXPECT_LT(frame->borderLine(), frame->captionRect().bottom()) << "the line runs through the caption";
+  // The border is drawn at that line: its pixels differ from the frame's face, the label's do not.
+  const QImage picture = frame->grab().toImage();
+  const QColor face = picture.pixelColor(frame->width() - 4, frame->height() / 2);
+  EXPECT_NE(picture.pixelColor(frame->width() - 4, frame->borderLine()), face);
+}
+
+// The window first stands at its design place, 1905 and 2460 twips from the screen's corner,
+// unless that would put it past the screen's edge, as at a large scale factor.
+TEST(WindowLayout, TheStartPlaceKeepsTheWindowOnTheScreen) {
+  for (const double dpi : {96.0, 144.0, 192.0, 288.0}) {
+    SCOPED_TRACE(dpi);
+    Window win(dpi);
+    const QRect room = win.w.screen()->availableGeometry();
+    const QRect at(win.w.pos(), win.w.size());
+    EXPECT_TRUE(room.contains(at.topLeft()));
+    EXPECT_TRUE(at.width() > room.width() || at.right() <= room.right()) << "a window that fits stays inside";
+    EXPECT_TRUE(at.height() > room.height() || at.bottom() <= room.bottom());
+    const QPoint design(win.w.twips().xPixels(1905), win.w.twips().yPixels(2460));
+    EXPECT_TRUE(!room.contains(QRect(design, at.size())) || at.topLeft() == design) << "the design place where it fits";
+  }
+}
+
 TEST(WindowCommands, AboutShowsSixLines) {
   Window win;
   win.click("CmdAbout");
@@ -222,28 +256,6 @@ TEST(WindowCommands, AboutIsShownWithTheMainTabOnlyAndProgressOnlyDuringWork) {
 }
 
 // ---- the SQL tab
-
-struct SqlWindow : Window {
-  QTableView* grid = nullptr;
-  QLineEdit* editor = nullptr;
-  SqlWindow() {
-    w.load(QString::fromStdString(samplePath()));
-    w.show();
-    settle();
-    get<QTabWidget>("SSTab1")->setCurrentIndex(1);
-    grid = get<QTableView>("MSFlexGrid1");
-    editor = get<QLineEdit>("TxtEditCell");
-    QApplication::setActiveWindow(&w);
-    grid->setFocus();
-    settle();
-  }
-  QString cell(int r, int c) { return grid->model()->data(grid->model()->index(r, c)).toString(); }
-  void select(int r, int c) { grid->setCurrentIndex(grid->model()->index(r, c)); }
-  void doubleClick(int r, int c) {
-    select(r, c);
-    emit grid->doubleClicked(grid->model()->index(r, c));
-  }
-};
 
 TEST(WindowSql, EditorKeepsOnEnterRestoresOnEscapeKeepsOnLeaving) {
   struct Case {
@@ -354,7 +366,7 @@ TEST(WindowCommands, LeavingTheNewPathBoxClosesADirectoryPath) {
 
 // ---- pictures for people to look at
 
-TEST(WindowPictures, BothTabsWithTheSampleOpen) {
+TEST(WindowPictures, WritesPngsOfBothTabsForPeopleToLookAt) {
   SqlWindow win;
   QDir().mkpath(QStringLiteral(TAMREL_SCREENSHOT_DIR));
   auto* tabs = win.get<QTabWidget>("SSTab1");

@@ -1,7 +1,15 @@
 // The conversions at the window's edge: the dialog's filter and the message boxes' texts.
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include "QtPlatform.h"
+#include "Scripted.h"
 #include "text/CodePage.h"
 
 namespace tamrel::gui {
@@ -14,9 +22,10 @@ TEST(QtPlatform, FiltersBecomeQtChoices) {
     const char* qt;
   };
   const Case cases[] = {
-      {"project dialog", "Проект *.APR|*.apr|All Files*.*|*.*", "Проект *.APR (*.apr);;All Files*.* (*.*)"},
+      {"project dialog", "Проект *.APR|*.apr|All Files*.*|*.*", "Проект *.APR (*.apr);;All Files*.* (*)"},
       {"export dialog", "Text(*.txt)|*.txt", "Text(*.txt) (*.txt)"},
       {"several patterns", "Data|*.shp;*.dbf", "Data (*.shp *.dbf)"},
+      {"every file, also without a dot", "Файл *.shp|*.shp|All Files*.*|*.*", "Файл *.shp (*.shp);;All Files*.* (*)"},
       {"empty", "", ""},
   };
   for (const Case& c : cases) {
@@ -31,6 +40,61 @@ TEST(QtPlatform, MessageBreaksBecomeLineBreaksAndTextIsDecoded) {
   EXPECT_EQ(decoded(cp1251::ru("города.dbf")).toStdString(), "города.dbf");
   EXPECT_FALSE(encoded(QString::fromUtf8("日本")).has_value());
   EXPECT_EQ(encoded(QString::fromUtf8("ёлка")), cp1251::ru("ёлка"));
+}
+
+TEST(QtPlatform, QtsOwnButtonsAreRussian) {
+  ASSERT_TRUE(installRussianQtTexts()) << "the Russian translation of Qt (qt6-translations-l10n) is missing";
+  EXPECT_TRUE(installRussianQtTexts()) << "a second call finds it installed";
+  QMessageBox box;
+  box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+  auto shown = [&](QMessageBox::StandardButton b) { return box.button(b)->text().remove(QLatin1Char('&')).toStdString(); };
+  EXPECT_EQ(shown(QMessageBox::Yes), "Да");
+  EXPECT_EQ(shown(QMessageBox::No), "Нет");
+  EXPECT_EQ(shown(QMessageBox::Cancel), "Отмена");
+}
+
+// The dialog of the new path, answered as a user would: a name typed that no file has yet.
+TEST(QtPlatform, TheOpenDialogTakesANameThatDoesNotExistYet) {
+  test::TempDir dir;
+  dir.write("data/roads.shp", "x");
+  dir.write("data/readme", "x");
+  test::ScriptedPrompter prompter;
+  QtFileDialog chooser(nullptr, prompter);
+  chooser.settings.filter = cp1251::ru("Файл *.shp|*.shp|All Files*.*|*.*");
+  chooser.settings.fileName = "roads.shp";
+  chooser.settings.initDir = dir.dir() + "data/";
+  QStringList filters;
+  QString shownDir, refused;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QFileDialog*>(w)) d->reject();
+      return;
+    }
+    filters = dialog->nameFilters();
+    shownDir = dialog->directory().absolutePath();
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (name) name->setText(QStringLiteral("streets.shp"));
+    // A dialog that insists on an existing file refuses with a box of its own: that box is
+    // noted and closed, and the dialog cancelled, so that the test goes on to fail.
+    QTimer::singleShot(0, [&refused, dialog] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        refused = box->text();
+        box->reject();
+        dialog->reject();
+      }
+    });
+    QMetaObject::invokeMethod(dialog, "accept");  // the "Открыть" button
+  });
+  const auto chosen = chooser.showOpen();
+  EXPECT_EQ(refused.toStdString(), "");
+  ASSERT_TRUE(chosen.has_value());
+  EXPECT_EQ(chosen->fileName, dir.dir() + "data/streets.shp");
+  EXPECT_EQ(chosen->fileTitle, "streets.shp");
+  EXPECT_TRUE(prompter.asked.empty());
+  EXPECT_EQ(shownDir.toStdString() + "/", dir.dir() + "data/");
+  EXPECT_EQ(filters, QStringList({QString::fromUtf8("Файл *.shp (*.shp)"), QStringLiteral("All Files*.* (*)")}));
 }
 
 }  // namespace

@@ -3,10 +3,15 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QHeaderView>
+#include <QTest>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QString>
+#include <QTreeView>
+#include <QTabWidget>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +24,13 @@
 namespace tamrel::test {
 
 inline QString q(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// The tree's node with that text, searched through every level; invalid when there is none.
+inline QModelIndex nodeNamed(QTreeView* tree, const char* text) {
+  const QAbstractItemModel* m = tree->model();
+  const auto found = m->match(m->index(0, 0), Qt::DisplayRole, q(text), 1, Qt::MatchRecursive | Qt::MatchExactly);
+  return found.isEmpty() ? QModelIndex() : found.front();
+}
 
 inline std::string samplePath() { return std::string(TAMREL_SOURCE_DIR) + "/examples/sample/sample.apr"; }
 
@@ -41,6 +53,43 @@ struct Window {
   void click(const char* name) { get<QPushButton>(name)->click(); }
   void settle() {
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  }
+};
+
+// The window opened on a project and showing its SQL tab, the grid holding the focus.
+struct SqlWindow : Window {
+  QTableView* grid = nullptr;
+  QLineEdit* editor = nullptr;
+  explicit SqlWindow(const std::string& project = samplePath()) {
+    w.load(QString::fromStdString(project));
+    w.show();
+    settle();
+    get<QTabWidget>("SSTab1")->setCurrentIndex(1);
+    grid = get<QTableView>("MSFlexGrid1");
+    editor = get<QLineEdit>("TxtEditCell");
+    QApplication::setActiveWindow(&w);
+    grid->setFocus();
+    settle();
+  }
+  QModelIndex index(int r, int c) { return grid->model()->index(r, c); }
+  QString cell(int r, int c) { return grid->model()->data(index(r, c)).toString(); }
+  void select(int r, int c) { grid->setCurrentIndex(index(r, c)); }
+  QPoint centre(int r, int c) { return grid->visualRect(index(r, c)).center(); }
+  // A double-click of the mouse, on the header row's section for row 0.
+  void doubleClick(int r, int c) {
+    QWidget* target = grid->viewport();
+    QPoint at;
+    if (r == 0) {
+      QHeaderView* header = grid->horizontalHeader();
+      target = header->viewport();
+      at = QPoint(header->sectionViewportPosition(c) + header->sectionSize(c) / 2, header->height() / 2);
+    } else {
+      grid->scrollTo(index(r, c));
+      at = centre(r, c);
+    }
+    QTest::mouseClick(target, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(target, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(target, Qt::LeftButton, {}, at);
   }
 };
 

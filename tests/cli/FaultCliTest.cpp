@@ -43,7 +43,7 @@ TEST(Faults, ReadOnlyDirectoryRefusesTheSaveAndKeepsTheProject) {
     program = "/usr/bin/setpriv";
   }
   const auto r = runCommand(program, args);
-  EXPECT_NE(r.status, 0);
+  EXPECT_EQ(r.status, 3);
   EXPECT_NE(r.err.find("Отказано в разрешении"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("Проект не записан"), std::string::npos) << r.err;
   EXPECT_EQ(dir.read("ro/p.apr"), kSmall);
@@ -58,7 +58,7 @@ TEST(Faults, SaveAsOntoADirectoryIsRefused) {
   const std::string project = dir.write("p.apr", kSmall);
   std::filesystem::create_directories(dir.path() / "out.apr");
   const auto r = runCommand(TAMREL_CLI, {"rewrite", "-o", dir.dir() + "out.apr", project});
-  EXPECT_NE(r.status, 0);
+  EXPECT_EQ(r.status, 3);
   EXPECT_FALSE(r.err.empty());
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "out.apr"));
   EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "out.apr"));
@@ -80,7 +80,7 @@ TEST(Faults, FullDiskKeepsTheOldProject) {
   for (int i = 0; i < 2500; ++i) text += "\tPath:\t\"c:\\d\\f" + std::to_string(i) + ".shp\"\r\n\tName:\t\"x\"\r\n";
   const std::string project = dir.write("small/p.apr", text);
   const auto r = runCommand(TAMREL_CLI, {"rewrite", project});
-  EXPECT_NE(r.status, 0);
+  EXPECT_EQ(r.status, 3);
   EXPECT_NE(r.err.find("Проект не записан"), std::string::npos) << r.err;
   EXPECT_EQ(dir.read("small/p.apr"), text) << "the project keeps its old text";
   std::vector<std::string> left;
@@ -112,7 +112,7 @@ TEST(Faults, LongPathLineWithABackslashPastThe16BitLimit) {
   const std::string text = "\tPath:\t\"c:/" + std::string(40000, 'a') + "\\b.shp\"\r\n";
   const std::string project = dir.write("p.apr", text);
   const auto r = runCommand(TAMREL_CLI, {"rewrite", project});
-  EXPECT_NE(r.status, 0) << "the writer's 16-bit positions overflow: reported";
+  EXPECT_EQ(r.status, 3) << "the writer's 16-bit positions overflow: reported";
   EXPECT_NE(r.err.find("Проект не записан"), std::string::npos) << r.err;
   EXPECT_EQ(dir.read("p.apr"), text);
 }
@@ -123,7 +123,7 @@ TEST(Faults, MorePathLinesThanTheTableHolds) {
   for (int i = 0; i < 40000; ++i) text += "\tPath:\t\"c:\\d\\f" + std::to_string(i) + ".shp\"\r\n";
   const std::string project = dir.write("p.apr", text);
   const auto r = runCommand(TAMREL_CLI, {"rewrite", project});
-  EXPECT_NE(r.status, 0);
+  EXPECT_EQ(r.status, 3);
   EXPECT_NE(r.err.find("40000"), std::string::npos) << r.err;
   EXPECT_EQ(dir.read("p.apr"), text) << "nothing written wrong";
 }
@@ -136,7 +136,7 @@ TEST(Faults, TextTheCodePageCannotHoldIsRefused) {
            {"replace", "c:/dätä/", "d:/x/", project},
            {"sql-replace", "a", "€uro✓", project}}) {
     const auto r = runCommand(TAMREL_CLI, args);
-    EXPECT_NE(r.status, 0) << args[2];
+    EXPECT_EQ(r.status, 2) << args[2];
     EXPECT_NE(r.err.find("Windows-1251"), std::string::npos) << r.err;
     EXPECT_EQ(dir.read("p.apr"), kSmall);
     EXPECT_FALSE(dir.exists("p.old"));
@@ -150,10 +150,10 @@ TEST(Faults, BinaryFileIsNotTakenForAProject) {
   for (int i = 0; i < 200000; ++i) bytes += static_cast<char>(rng() & 0xFF);
   const std::string project = dir.write("image.apr", bytes);
   const auto list = runCommand(TAMREL_CLI, {"list", project});
-  EXPECT_NE(list.status, 0);
+  EXPECT_EQ(list.status, 1) << "listed, with a warning";
   EXPECT_NE(list.err.find("не похож на проект ArcView"), std::string::npos) << list.err;
   const auto save = runCommand(TAMREL_CLI, {"rewrite", project});
-  EXPECT_NE(save.status, 0);
+  EXPECT_EQ(save.status, 3);
   EXPECT_EQ(dir.read("image.apr"), bytes) << "a binary file is never rewritten";
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <random>
 #include <thread>
 
@@ -32,6 +33,21 @@ std::string bigProject() {
   return text;
 }
 
+// Starts tamrel-cli rewrite on the project without waiting for it, its output discarded; the
+// process id, or 0 when it could not be started.
+pid_t startRewrite(const std::string& project) {
+  std::string cli = TAMREL_CLI;
+  std::vector<char*> argv = {cli.data(), const_cast<char*>("rewrite"), const_cast<char*>(project.c_str()), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  if (::posix_spawn(&pid, cli.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = 0;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
 TEST(KillDuringSave, ProjectAndBackupAreAlwaysWhole) {
   TempDir dir;
   const std::string original = bigProject();
@@ -49,15 +65,10 @@ TEST(KillDuringSave, ProjectAndBackupAreAlwaysWhole) {
   std::mt19937 rng(42);
   int killedMidway = 0;
   for (int round = 0; round < 40; ++round) {
-    std::string cli = TAMREL_CLI;
-    std::vector<char*> argv = {cli.data(), const_cast<char*>("rewrite"), const_cast<char*>(project.c_str()), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    ASSERT_EQ(::posix_spawn(&pid, cli.c_str(), &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    // Every run starts from the original: a run over the rewritten text would write nothing.
+    if (dir.read("big.apr") != original) dir.write("big.apr", original);
+    const pid_t pid = startRewrite(project);
+    ASSERT_GT(pid, 0);
     std::this_thread::sleep_for(std::chrono::microseconds(rng() % (span.count() + 1)));
     ::kill(pid, SIGKILL);
     int status = 0;
@@ -74,6 +85,48 @@ TEST(KillDuringSave, ProjectAndBackupAreAlwaysWhole) {
   }
   // The timing is random; most rounds must have hit a running save for the test to mean anything.
   EXPECT_GT(killedMidway, 10);
+}
+
+// SIGINT, SIGTERM and SIGHUP end the program as they always do, but first remove the
+// temporary file of a save in progress: the directory holds the project and its backup only.
+TEST(KillDuringSave, TerminatingSignalsLeaveNoTemporaryFile) {
+  TempDir dir;
+  const std::string original = bigProject();
+  dir.write("ref.apr", original);
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(test::runCommand(TAMREL_CLI, {"rewrite", dir.dir() + "ref.apr"}).status, 0);
+  const auto span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+  const std::string rewritten = dir.read("ref.apr");
+  std::filesystem::remove(dir.path() / "ref.apr");
+  std::filesystem::remove(dir.path() / "ref.old");
+
+  std::mt19937 rng(7);
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    int endedBySignal = 0;
+    for (int round = 0; round < 20; ++round) {
+      const std::string project = dir.write("big.apr", original);
+      const pid_t pid = startRewrite(project);
+      ASSERT_GT(pid, 0);
+      // Within the length of an undisturbed save, past its start: the temporary file lives late.
+      std::this_thread::sleep_for(std::chrono::microseconds(span.count() / 4 + rng() % (span.count() * 3 / 4 + 1)));
+      ::kill(pid, sig);
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      if (WIFSIGNALED(status)) {
+        EXPECT_EQ(WTERMSIG(status), sig) << "the signal's own default action ends the program";
+        ++endedBySignal;
+      }
+      std::vector<std::string> left;
+      for (const auto& e : std::filesystem::directory_iterator(dir.path())) left.push_back(e.path().filename());
+      for (const auto& name : left)
+        EXPECT_TRUE(name == "big.apr" || name == "big.old") << "signal " << sig << ", round " << round << ": left "
+                                                            << name;
+      const std::string now = dir.read("big.apr");
+      EXPECT_TRUE(now == original || now == rewritten) << "neither old nor new";
+      std::filesystem::remove(dir.path() / "big.old");
+    }
+    EXPECT_GT(endedBySignal, 2) << "signal " << sig << ": too few runs were still saving";
+  }
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ TEST(CliList, ReportsAProjectThatCannotBeOpenedAndListsTheOthers) {
   const std::string a = makeProject(dir, "a.apr");
   const std::string b = makeProject(dir, "b.apr");
   const auto r = runCommand(TAMREL_CLI, {"list", a, dir.dir() + "missing.apr", b});
-  EXPECT_NE(r.status, 0);
+  EXPECT_EQ(r.status, 3);
   EXPECT_NE(r.err.find("Файл"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("missing.apr"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("не найден"), std::string::npos) << r.err;

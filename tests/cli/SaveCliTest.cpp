@@ -86,7 +86,7 @@ TEST(CliSave, AMissingProjectIsReportedAndTheOthersAreSaved) {
   const std::string original = golden("project.apr");
   const std::string a = dir.write("a.apr", original);
   const auto r = runCommand(TAMREL_CLI, {"rewrite", dir.dir() + "missing.apr", a});
-  EXPECT_NE(r.status, 0);
+  EXPECT_EQ(r.status, 3);
   EXPECT_NE(r.err.find("missing.apr"), std::string::npos) << r.err;
   EXPECT_TRUE(dir.read("a.apr") == golden("rewrite.apr"));
 }
@@ -96,18 +96,19 @@ TEST(CliSave, RefusalsWriteNothing) {
     const char* name;
     std::vector<std::string> args;  // "P" and "Q" stand for two projects, "O" for an output file
     const char* mentions;
+    int status;  // 2: the arguments are wrong; 3: the project refused the command
   };
   const std::vector<Case> cases = {
-      {"-o with several projects", {"rewrite", "-o", "O", "P", "Q"}, "-o"},
-      {"-o with several projects, replace", {"replace", "-o", "O", "c:/data/", "d:/", "P", "Q"}, "-o"},
-      {"OLD outside the code page", {"replace", "c:/数据/", "d:/gis/", "P"}, "Windows-1251"},
-      {"REPLACE outside the code page", {"sql-replace", "towns", "城市", "P"}, "Windows-1251"},
-      {"two scopes", {"replace", "--dir", "--file", "c:/data/", "d:/", "P"}, "--dir"},
-      {"unknown option", {"rewrite", "--bogus", "P"}, "--bogus"},
-      {"no project", {"rewrite"}, "проект"},
-      {"replace without NEW", {"replace", "c:/data/"}, "NEW"},
-      {"--dir naming no directory", {"replace", "--dir", "c:/nowhere/", "d:/", "P"}, "c:/nowhere/"},
-      {"--file naming no file", {"replace", "--file", "c:/data/none.shp", "d:/n.shp", "P"}, "c:/data/none.shp"},
+      {"-o with several projects", {"rewrite", "-o", "O", "P", "Q"}, "-o", 2},
+      {"-o with several projects, replace", {"replace", "-o", "O", "c:/data/", "d:/", "P", "Q"}, "-o", 2},
+      {"OLD outside the code page", {"replace", "c:/数据/", "d:/gis/", "P"}, "Windows-1251", 2},
+      {"REPLACE outside the code page", {"sql-replace", "towns", "城市", "P"}, "Windows-1251", 2},
+      {"two scopes", {"replace", "--dir", "--file", "c:/data/", "d:/", "P"}, "--dir", 2},
+      {"unknown option", {"rewrite", "--bogus", "P"}, "--bogus", 2},
+      {"no project", {"rewrite"}, "проект", 2},
+      {"replace without NEW", {"replace", "c:/data/"}, "NEW", 2},
+      {"--dir naming no directory", {"replace", "--dir", "c:/nowhere/", "d:/", "P"}, "c:/nowhere/", 3},
+      {"--file naming no file", {"replace", "--file", "c:/data/none.shp", "d:/n.shp", "P"}, "c:/data/none.shp", 3},
   };
   const std::string original = golden("project.apr");
   for (const auto& c : cases) {
@@ -117,7 +118,7 @@ TEST(CliSave, RefusalsWriteNothing) {
     std::vector<std::string> args;
     for (const auto& a : c.args) args.push_back(a == "P" ? p : a == "Q" ? q : a == "O" ? dir.dir() + "out.apr" : a);
     const auto r = runCommand(TAMREL_CLI, args);
-    EXPECT_NE(r.status, 0) << c.name;
+    EXPECT_EQ(r.status, c.status) << c.name;
     EXPECT_NE(r.err.find(c.mentions), std::string::npos) << c.name << ": " << r.err;
     // A project for which nothing could be done is not saved either.
     EXPECT_EQ(fileNames(dir), (std::vector<std::string>{"p.apr", "q.apr"})) << c.name;
@@ -139,7 +140,7 @@ TEST(CliSave, AnExistingOutputIsOverwrittenOnlyWithYes) {
       EXPECT_TRUE(dir.read("out.apr") == golden("replace-whole.apr"));
       EXPECT_EQ(dir.read("out.old"), "keep\r\n");
     } else {
-      EXPECT_NE(r.status, 0);
+      EXPECT_EQ(r.status, 3);
       EXPECT_NE(r.err.find("Переписать?"), std::string::npos) << r.err;
       EXPECT_EQ(dir.read("out.apr"), "keep\r\n");
       EXPECT_FALSE(dir.exists("out.old"));

@@ -41,7 +41,7 @@ TEST(CliSql, ALoadingFailureGoesToStderrWithTheRowsBeforeOnStdout) {
   const std::string project = dir.write(
       "p.apr", sqlObject(1, "SELECT a FROM t", "c") + sqlObject(2, "SELECT b", "c") + sqlObject(3, "SELECT c FROM v", "c"));
   const auto r = runCommand(TAMREL_CLI, {"sql", project});
-  EXPECT_NE(r.status, 0);
+  EXPECT_EQ(r.status, 1) << "listed, with a warning";
   EXPECT_EQ(r.out, "1\ta\tt\t\tc\r\n");
   EXPECT_NE(r.err.find("Tamrel: 5 "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("FROM"), std::string::npos) << r.err;
@@ -54,16 +54,17 @@ TEST(CliSql, RefusesWrongArgumentsAndMissingProjects) {
     const char* name;
     std::vector<std::string> args;
     const char* inErr;
+    int status;
   };
   const std::vector<Case> cases = {
-      {"no project", {"sql"}, "не указан проект"},
-      {"two projects", {"sql", project, project}, "один проект"},
-      {"unknown flag", {"sql", "--full", project}, "--full"},
-      {"missing project", {"sql", dir.dir() + "missing.apr"}, "не найден"},
+      {"no project", {"sql"}, "не указан проект", 2},
+      {"two projects", {"sql", project, project}, "один проект", 2},
+      {"unknown flag", {"sql", "--full", project}, "--full", 2},
+      {"missing project", {"sql", dir.dir() + "missing.apr"}, "не найден", 3},
   };
   for (const auto& c : cases) {
     const auto r = runCommand(TAMREL_CLI, c.args);
-    EXPECT_NE(r.status, 0) << c.name;
+    EXPECT_EQ(r.status, c.status) << c.name;
     EXPECT_EQ(r.out, "") << c.name;
     EXPECT_NE(r.err.find(c.inErr), std::string::npos) << c.name << ": " << r.err;
   }

@@ -39,6 +39,10 @@ TEST(ChooseNewPath, FileNodeSetsUpTheOpenDialog) {
       {"relative directory that exists", "data/roads.shp", "roads.shp", "Файл *.shp|*.shp|All Files*.*|*.*",
        "~data/"},
       {"relative directory that does not", "gone/roads.shp", "roads.shp", "Файл *.shp|*.shp|All Files*.*|*.*", "~"},
+      {"a \"/\" directory is its own", t.dir() + "data/roads.shp", "roads.shp", "Файл *.shp|*.shp|All Files*.*|*.*",
+       "~data/"},
+      {"a network directory is its own", "//server/gis/roads.shp", "roads.shp", "Файл *.shp|*.shp|All Files*.*|*.*",
+       "//server/gis/"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

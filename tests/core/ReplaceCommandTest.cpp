@@ -148,6 +148,52 @@ TEST(ChangePath, NoSelectionSaysWrongNodeAndChangesNothing) {
   EXPECT_EQ(table(h.ws.paths), "c:/d/x.shp\n");
 }
 
+// A path is written between quotes on a line of its own: a quote would end it early, a line
+// break would start new lines of the project. Either box is refused before anything changes.
+TEST(ChangePath, RefusesAPathThatAProjectLineCannotHold) {
+  struct Case {
+    const char* name;
+    std::string select;
+    std::string oldPath, newPath;  // empty old path: the one selecting the node put there
+    const char* named;             // what the message calls the character
+  };
+  const std::vector<Case> cases = {
+      {"a quote in the new path", "dir:c:/data/", "", "d:/x\"y/", "символ \" (кавычка)"},
+      {"an LF in the new path", "dir:c:/data/", "", "d:/x\n(FN.9/", "символ LF (перевод строки)"},
+      {"a CR in the new path", "dir:c:/data/", "", "d:/x\ry/", "символ CR (возврат каретки)"},
+      {"a TAB in the new path", "dir:c:/data/", "", "d:/x\ty/", "символ TAB (табуляция)"},
+      {"another control character", "dir:c:/data/", "", std::string("d:/x\x01y/"), "управляющий символ с кодом 1"},
+      {"DEL", "dir:c:/data/", "", "d:/x\x7Fy/", "управляющий символ с кодом 127"},
+      {"a quote in the old path", "dir:c:/data/", "c:/da\"ta/", "d:/gis/", "символ \" (кавычка)"},
+      {"a quote in a new file path", "file:c:/data/roads.shp", "", "c:/data/ro\"ads.shp", "символ \" (кавычка)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness h;
+    h.ws.project.ProjFileFullName = "/nowhere/p.apr";
+    h.ws.project.ProjHomeDir = "/nowhere/";
+    setPaths(h.ws, {"c:/data/roads.shp", "c:/data/roads.dbf"});
+    h.ws.FillTree();
+    const int node = findNode(h.ws.tree, c.select);
+    h.ws.nodeClick(node);
+    if (!c.oldPath.empty()) h.ws.controls.TxtOldPath = c.oldPath;
+    h.ws.controls.TxtNewPath = c.newPath;
+    h.ws.controls.ChkAllProj = true;
+    h.ws.controls.ChkAllNames = true;
+    const std::string before = table(h.ws.paths);
+    const unsigned long revision = h.ws.tree.revision;
+    h.ws.changePath();
+    ASSERT_EQ(h.prompter.asked.size(), 1u);
+    EXPECT_NE(h.prompter.asked[0].text.find(c.named), std::string::npos) << h.prompter.asked[0].text;
+    EXPECT_NE(h.prompter.asked[0].text.find("Замена не сделана"), std::string::npos) << h.prompter.asked[0].text;
+    EXPECT_EQ(h.prompter.asked[0].icon, Icon::Exclamation);
+    EXPECT_EQ(table(h.ws.paths), before) << "no entry changed or marked";
+    EXPECT_EQ(h.ws.tree.revision, revision) << "the tree is not rebuilt";
+    EXPECT_EQ(h.ws.tree.selected, node);
+    EXPECT_EQ(h.ws.lastReport.changedEntries, 0);
+  }
+}
+
 // A real project on disk, with copying on: the replace command hands each family to
 // CopyFiles, and a directory that the replacement leaves as it was copies nothing onto itself.
 TEST(ChangePath, WholeProjectCopiesEveryFamilyAndNeverOntoItself) {

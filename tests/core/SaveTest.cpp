@@ -11,6 +11,7 @@
 
 #include "Scripted.h"
 #include "text/CodePage.h"
+#include "text/Failure.h"
 
 namespace tamrel {
 namespace {
@@ -96,8 +97,18 @@ TEST(Save, RefusesAndLeavesTheProjectAsItIs) {
   const std::vector<Case> cases = {
       {"no .apr in the name: the backup would be the file itself", "p.txt", [](const TempDir&) {}, kProject,
        {"p.txt"}, "сам в себя"},
-      {"a directory named .apr whose backup directory is missing", "x.apr/p.apr", [](const TempDir&) {}, kProject,
-       {"x.apr/p.apr"}, "x.old"},
+      {"project hard-linked under another name", "p.apr",
+       [](const TempDir& d) { std::filesystem::create_hard_link(d.path() / "p.apr", d.path() / "link.apr"); },
+       kProject, {"link.apr", "p.apr"}, "жёстких ссылки"},
+      {"project changed on disk keeping its length and time", "p.apr",
+       [](const TempDir& d) {
+         const auto time = std::filesystem::last_write_time(d.path() / "p.apr");
+         std::string edited = kProject;
+         edited[edited.find("roads")] = 'R';
+         d.write("p.apr", edited);
+         std::filesystem::last_write_time(d.path() / "p.apr", time);
+       },
+       "(FN.1\r\n\tPath:\t\"c:\\data\\Roads.shp\"\r\n)\r\n", {"p.apr"}, "изменён"},
       {"project deleted after opening", "p.apr",
        [](const TempDir& d) { std::filesystem::remove(d.path() / "p.apr"); }, std::nullopt, {}, "p.apr"},
       {"project changed on disk after opening", "p.apr",
@@ -127,6 +138,78 @@ TEST(Save, RefusesAndLeavesTheProjectAsItIs) {
       EXPECT_FALSE(dir.exists(c.file)) << c.name;
     }
     EXPECT_EQ(fileNames(dir), c.expectedFiles) << c.name;
+  }
+}
+
+// Where the backup goes: beside the project, with ".apr" replaced in the file name only, and
+// the temporary name short enough for a project name of 250 bytes.
+TEST(Save, TheBackupLiesBesideTheProject) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string backup;
+  };
+  const std::string longStem(246, 'p');
+  const std::vector<Case> cases = {
+      {"a directory named .apr", "x.apr/p.apr", "x.apr/p.old"},
+      {".apr twice in the name", "a.apr.apr", "a.old.old"},
+      {"a 250-byte file name", longStem + ".apr", longStem + ".old"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    Harness h;
+    // An unrelated file where the old rule put the backup: it must stay as it is.
+    dir.write("x.old/p.old", "unrelated\r\n");
+    const std::string path = dir.write(c.file, kProject);
+    ASSERT_TRUE(h.ws.openSequence(path, true)) << c.name;
+    h.prompter.asked.clear();
+    h.prompter.answers.push_back(Answer::Yes);
+    h.ws.save();
+    EXPECT_EQ(h.prompter.asked.size(), 1u) << c.name << "\n" << boxes(h);
+    EXPECT_EQ(dir.read(c.file), kRewritten) << c.name;
+    EXPECT_EQ(dir.read(c.backup), kProject) << c.name;
+    EXPECT_EQ(dir.read("x.old/p.old"), "unrelated\r\n") << c.name;
+    std::vector<std::string> expected = {c.file, c.backup, "x.old/p.old"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(fileNames(dir), expected) << c.name;
+  }
+}
+
+// A save that fails, or that would write what the file already holds, writes nothing: the
+// project and the backup from before stay exactly as they are.
+TEST(Save, NothingIsWrittenWhenTheWriterFailsOrNothingChanged) {
+  std::string tooMany;
+  for (int i = 0; i <= kMax16; ++i) tooMany += "\tPath:\t\"c:/p" + std::to_string(i) + ".shp\"\r\n";
+  struct Case {
+    const char* name;
+    std::string project;
+    const char* box;  // the box after the question
+  };
+  const std::vector<Case> cases = {
+      {"32,768 Path: lines overflow the writer's numbering", tooMany, "Переполнение"},
+      {"the new text is the file's own", kRewritten, "Проект не изменён: файл не переписан."},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    Harness h;
+    const std::string path = dir.write("p.apr", c.project);
+    dir.write("p.old", "the backup before\r\n");
+    const auto before = std::filesystem::last_write_time(dir.path() / "p.apr");
+    struct stat st {};
+    ASSERT_EQ(::stat((dir.path() / "p.apr").c_str(), &st), 0);
+    const ino_t inode = st.st_ino;
+    ASSERT_TRUE(h.ws.openSequence(path, true)) << c.name;
+    h.prompter.asked.clear();
+    h.prompter.answers.push_back(Answer::Yes);
+    h.ws.save();
+    ASSERT_EQ(h.prompter.asked.size(), 2u) << c.name << "\n" << boxes(h);
+    EXPECT_NE(h.prompter.asked[1].text.find(c.box), std::string::npos) << c.name << "\n" << boxes(h);
+    EXPECT_TRUE(dir.read("p.apr") == c.project) << c.name;
+    EXPECT_EQ(dir.read("p.old"), "the backup before\r\n") << c.name;
+    EXPECT_EQ(std::filesystem::last_write_time(dir.path() / "p.apr"), before) << c.name;
+    ASSERT_EQ(::stat((dir.path() / "p.apr").c_str(), &st), 0);
+    EXPECT_EQ(st.st_ino, inode) << c.name << ": the file was replaced";
+    EXPECT_EQ(fileNames(dir), (std::vector<std::string>{"p.apr", "p.old"})) << c.name;
   }
 }
 
@@ -243,6 +326,27 @@ TEST(SaveAs, ThenSaveWritesTheNewFileWithItsOwnBackup) {
   EXPECT_EQ(dir.read("q.old"), kRewritten);
   EXPECT_EQ(dir.read("p.apr"), kProject);
   EXPECT_FALSE(dir.exists("p.old"));
+}
+
+// The program holds the text it read: Save As to another file still works when the project
+// has changed or gone on disk since, and writes the edits into that text.
+TEST(SaveAs, WritesTheHeldTextWhenTheProjectChangedOrWentOnDisk) {
+  const std::vector<std::pair<const char*, std::function<void(const TempDir&)>>> cases = {
+      {"deleted", [](const TempDir& d) { std::filesystem::remove(d.path() / "p.apr"); }},
+      {"rewritten by someone else", [](const TempDir& d) { d.write("p.apr", "other\r\n"); }},
+  };
+  for (const auto& [name, afterOpen] : cases) {
+    TempDir dir;
+    Harness h;
+    ASSERT_TRUE(h.ws.openSequence(dir.write("p.apr", kProject), true)) << name;
+    afterOpen(dir);
+    h.prompter.asked.clear();
+    h.dialog.choices.push_back(dir.dir() + "q.apr");
+    h.ws.saveAs();
+    EXPECT_TRUE(h.prompter.asked.empty()) << name << "\n" << boxes(h);
+    EXPECT_EQ(dir.read("q.apr"), kRewritten) << name;
+    EXPECT_EQ(h.ws.project.ProjFileFullName, dir.dir() + "q.apr") << name;
+  }
 }
 
 TEST(SaveAs, CancelledIsSilentAndChangesNothing) {

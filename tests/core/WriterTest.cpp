@@ -83,7 +83,11 @@ TEST(WriterRoundTrip, RealProjectsComeBackByteForByte) {
     std::string expected = original;
     if (expected.size() < 2 || expected.compare(expected.size() - 2, 2, "\r\n") != 0) expected += "\r\n";
     EXPECT_TRUE(dir.read("p.apr") == expected) << file.filename();
-    EXPECT_TRUE(boxesAfterQuestion(h).empty()) << file.filename();
+    // A project that comes back as it was is not written again, and the save says so.
+    const std::vector<std::string> unchanged = {": Проект не изменён: файл не переписан."};
+    EXPECT_EQ(boxesAfterQuestion(h), expected == original ? unchanged : std::vector<std::string>{})
+        << file.filename();
+    EXPECT_EQ(dir.exists("p.old"), expected != original) << file.filename();
   }
 }
 
@@ -151,7 +155,7 @@ TEST(WriterChangedEntries, EachChangedPathGoesIntoItsOwnLine) {
   }
 }
 
-TEST(WriterChangedEntries, SavingTwiceGivesTheSameTextAndTheOldHoldsTheFirstResult) {
+TEST(WriterChangedEntries, SavingTwiceWritesOnceAndTheOldKeepsTheOriginal) {
   TempDir dir;
   Harness h;
   openProject(h, dir, kThree);
@@ -161,10 +165,13 @@ TEST(WriterChangedEntries, SavingTwiceGivesTheSameTextAndTheOldHoldsTheFirstResu
   saveYes(h);
   const std::string first = dir.read("p.apr");
   EXPECT_NE(first.find("\"q:/y.shp\""), std::string::npos);
+  EXPECT_TRUE(boxesAfterQuestion(h).empty()) << ::testing::PrintToString(boxesAfterQuestion(h));
+  // The second save would write the same bytes: it writes nothing, so the backup still holds
+  // the original instead of a copy of the first result.
   saveYes(h);
   EXPECT_EQ(dir.read("p.apr"), first);
-  EXPECT_EQ(dir.read("p.old"), first);
-  EXPECT_TRUE(boxesAfterQuestion(h).empty()) << ::testing::PrintToString(boxesAfterQuestion(h));
+  EXPECT_EQ(dir.read("p.old"), kThree);
+  EXPECT_EQ(boxesAfterQuestion(h), std::vector<std::string>{": Проект не изменён: файл не переписан."});
 }
 
 // Every failure of the writer stops it with its box and leaves the project as it was.

@@ -8,13 +8,26 @@ namespace tamrel::test {
 
 struct CommandResult {
   int status = -1;  // the exit status, or -1 when the program did not exit normally
+  int signal = 0;   // the signal that ended it, when one did
   std::string out;  // stdout bytes, unchanged
   std::string err;  // stderr bytes
+};
+
+// Where the program's stdout goes: kept for the result, closed, or onto a file or device
+// that the child opens for reading and writing (the test itself writes nothing there).
+enum class StdoutTo { Captured, Closed, Opened };
+
+struct RunOptions {
+  std::string cwd;                         // the working directory; empty: the current one
+  StdoutTo stdoutTo = StdoutTo::Captured;
+  std::string stdoutPath;                  // for StdoutTo::Opened
+  unsigned long long addressSpace = 0;     // a limit of the child's address space in bytes; 0: none
 };
 
 // Runs program with the arguments (no shell interpretation) in the working directory cwd
 // (empty: the current one).
 CommandResult runCommand(const std::string& program, const std::vector<std::string>& args,
                          const std::string& cwd = {});
+CommandResult runCommand(const std::string& program, const std::vector<std::string>& args, const RunOptions& options);
 
 }  // namespace tamrel::test

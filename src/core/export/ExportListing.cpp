@@ -1,5 +1,7 @@
 #include "export/ExportListing.h"
 
+#include <functional>
+
 #include "text/CodePage.h"
 #include "text/Failure.h"
 #include "text/Lines.h"
@@ -61,15 +63,20 @@ void Workspace::exportList(int index) {
                    Icon::None);
       return;
     }
-    if (fs.findsAny(target, false)) {
+    // Any file under that name is asked about, a hidden one too, and one that may not be
+    // replaced (a device, a FIFO, a read-only file) is refused before the question.
+    std::function<void()> backup;
+    if (fs.entryExists(target)) {
+      fs.checkReplaceable(target);
       const Answer answer = prompter.ask(cp1251::ru("Файл существует") + "\n\r" + target + "\n\r" +
                                              cp1251::ru("Переписать?"),
                                          "SaveAs", Buttons::YesNo, Icon::Exclamation);
       if (answer != Answer::Yes) return;
-      fs.copyFile(target, StrTran("." + ext, target, ".old"), true);
+      backup = [&] { fs.makeBackup(target, backupPathOf(target, "." + ext)); };
     }
-    // Written whole or not at all: the listing replaces the file only once it is complete.
-    fs.writeFileAtomic(target, exportListing(*this, index != 0));
+    // Written whole or not at all: the listing replaces the file only once it is complete,
+    // and the backup is made only then.
+    fs.writeFileAtomic(target, exportListing(*this, index != 0), backup);
   } catch (const Failure& f) {
     prompter.ask(f.description, "", Buttons::Ok, Icon::None);
   }

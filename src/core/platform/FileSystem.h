@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +23,12 @@ struct FileStamp {
   std::int64_t size = -1;
   std::int64_t mtimeNs = 0;
   bool operator==(const FileStamp&) const = default;
+};
+
+// An exclusive lock on a project file, held until the object goes.
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
 };
 
 class FileSystem {
@@ -43,6 +51,8 @@ class FileSystem {
 
   virtual bool fileExists(const std::string& path) = 0;       // an ordinary file, not hidden
   virtual bool directoryExists(const std::string& path) = 0;
+  // Anything at all under that name: hidden files, directories, devices, links too.
+  virtual bool entryExists(const std::string& path) = 0;
 
   // The same file on disk, however the two paths are spelled; false when either is missing.
   virtual bool sameFile(const std::string& a, const std::string& b) = 0;
@@ -53,13 +63,37 @@ class FileSystem {
   // Fails as opening the file for reading would; reads nothing.
   virtual void checkReadable(const std::string& path) = 0;
 
-  // Writes the whole content or nothing: a temporary file beside the target, flushed to
-  // disk, renamed over the target. An existing target keeps its permissions.
-  virtual void writeFileAtomic(const std::string& path, std::string_view content) = 0;
+  // Fails, with a message that names the file and says why, when path exists and may not
+  // be replaced by a new file: it is not an ordinary file (a directory, device, FIFO,
+  // socket, or a link to one), the user may not write it, or it has several hard links,
+  // which a new file would split. A symbolic link to an ordinary file is judged by that
+  // file. A missing path passes.
+  virtual void checkReplaceable(const std::string& path) = 0;
 
-  // Copies the bytes to exactly the destination path, as completely as writeFileAtomic.
+  // Writes the whole content or nothing: a temporary file in the target's directory (the
+  // directory of the file a symbolic link names, the link staying), flushed to disk, then
+  // beforeRename (when given; its failure leaves the target untouched), then renamed over
+  // the target. An existing target keeps its owner and group where the user may set them,
+  // its mode without setuid and setgid, its ACL and extended attributes; a new one gets
+  // the process's umask. Refuses what checkReplaceable refuses.
+  virtual void writeFileAtomic(const std::string& path, std::string_view content,
+                               const std::function<void()>& beforeRename = {}) = 0;
+
+  // A backup: the bytes of source at destination, replacing what is there, with the
+  // source's own owner, mode (without setuid and setgid), ACL, extended attributes and
+  // times. Fails when destination is the source itself or may not be replaced.
+  virtual void makeBackup(const std::string& source, const std::string& destination) = 0;
+
+  // Copies a data file's bytes to exactly the destination path, as completely as
+  // writeFileAtomic, keeping the source's modification time and its holes. A new file gets
+  // the source's permissions under the process's umask, a replaced one keeps its own.
   // Fails when the destination exists and overwrite is false, and when it is the source.
   virtual void copyFile(const std::string& source, const std::string& destination, bool overwrite) = 0;
+
+  // Waits for an exclusive lock on the file that path names (other saves of it, in this
+  // program or another, take the same lock) and holds it while the object lives; nothing
+  // when there is no such file.
+  virtual std::unique_ptr<FileLock> lockForSave(const std::string& path) = 0;
 
   // One directory whose parent exists.
   virtual void createDirectory(const std::string& path) = 0;

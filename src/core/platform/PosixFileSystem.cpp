@@ -2,16 +2,22 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <random>
 
+#include "platform/TemporaryFiles.h"
 #include "text/CodePage.h"
 #include "text/Failure.h"
 #include "text/PathText.h"
@@ -80,23 +86,236 @@ std::string baseOf(const std::string& native) {
   return p == std::string::npos ? native : native.substr(p + 1);
 }
 
+// One spelling of a directory for the listing cache: "./a", "a/" and "a" are the same.
+std::string dirKey(std::string dir) {
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  while (dir.size() > 2 && dir.compare(0, 2, "./") == 0) dir.erase(0, 2);
+  return dir.empty() ? "." : dir;
+}
+
+// The process's umask, read once before any thread starts. The kernel reports it in
+// /proc/self/status; only where that is missing is it read by setting it, the one moment
+// when no other thread can be creating a file under the wrong mask.
+mode_t readUmask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  return mask;
+}
+const mode_t g_umask = readUmask();
+
+Failure notOrdinary(const std::string& path) {
+  return Failure(75,
+                 cp1251::ru("Это не обычный файл (устройство, канал, сокет, каталог или ссылка на них), заменить его "
+                            "нельзя (") +
+                     path + ")",
+                 "FileSystem");
+}
+
+Failure readOnly(const std::string& path) {
+  return Failure(failure::kPermissionDenied,
+                 cp1251::ru("Отказано в разрешении: файл только для чтения, заменить его нельзя (") + path + ")",
+                 "FileSystem");
+}
+
+Failure hardLinked(const std::string& path, nlink_t links) {
+  return Failure(failure::kPermissionDenied,
+                 cp1251::ru("У файла ") + std::to_string(links) +
+                     cp1251::ru(" жёстких ссылки: новый файл отделил бы его от остальных, поэтому он не заменён (") +
+                     path + ")",
+                 "FileSystem");
+}
+
+// Where a write to a native name lands: a symbolic link is followed to the file it names,
+// which must be an ordinary file the user may write, with no other hard link.
+struct Landing {
+  std::string native;
+  bool exists = false;
+  struct stat st {};
+};
+
+Landing landingOf(const std::string& projectPath, const std::string& native) {
+  Landing l{native};
+  struct stat st;
+  if (::lstat(native.c_str(), &st) != 0) {
+    if (errno == ENOENT) return l;
+    throw errnoFailure(errno, projectPath);
+  }
+  if (S_ISLNK(st.st_mode)) {
+    char real[PATH_MAX];
+    if (::realpath(native.c_str(), real) == nullptr || ::stat(real, &st) != 0) throw notOrdinary(projectPath);
+    l.native = real;
+  }
+  if (S_ISDIR(st.st_mode)) throw errnoFailure(EISDIR, projectPath);
+  if (!S_ISREG(st.st_mode)) throw notOrdinary(projectPath);
+  if (st.st_nlink > 1) throw hardLinked(projectPath, st.st_nlink);
+  if (::faccessat(AT_FDCWD, l.native.c_str(), W_OK, AT_EACCESS) != 0) {
+    if (errno == EACCES || errno == EPERM || errno == EROFS) throw readOnly(projectPath);
+    throw errnoFailure(errno, projectPath);
+  }
+  l.exists = true;
+  l.st = st;
+  return l;
+}
+
+void writeAll(int fd, const char* data, std::size_t size, off_t at, const std::string& projectPath) {
+  while (size > 0) {
+    ssize_t n = ::pwrite(fd, data, size, at);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw errnoFailure(errno, projectPath);
+    }
+    data += n;
+    at += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+// Copies the bytes of in to out at the same places, skipping the holes of a sparse file,
+// and gives out the same length.
+void copyBytes(int in, int out, off_t size, const std::string& source, const std::string& destination) {
+  std::vector<char> buf(1 << 16);
+  auto copyRange = [&](off_t from, off_t to) {
+    while (from < to) {
+      const std::size_t want = static_cast<std::size_t>(std::min<off_t>(to - from, static_cast<off_t>(buf.size())));
+      ssize_t n = ::pread(in, buf.data(), want, from);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        throw errnoFailure(errno, source);
+      }
+      if (n == 0) break;  // the source became shorter while it was copied
+      writeAll(out, buf.data(), static_cast<std::size_t>(n), from, destination);
+      from += n;
+    }
+  };
+  off_t pos = 0;
+  while (pos < size) {
+    const off_t data = ::lseek(in, pos, SEEK_DATA);
+    if (data < 0) {
+      if (errno == ENXIO) break;  // only a hole is left
+      copyRange(pos, size);       // no hole search on this file system: copy it all
+      pos = size;
+      break;
+    }
+    off_t hole = ::lseek(in, data, SEEK_HOLE);
+    if (hole < 0) hole = size;
+    copyRange(data, std::min(hole, size));
+    pos = hole;
+  }
+  if (::ftruncate(out, size) != 0) throw errnoFailure(errno, destination);
+}
+
+// Every extended attribute of the file at native (its ACL is one) onto fd. The security
+// and trusted namespaces are for the system to set: where it does not let the user, they
+// are left to it; any other attribute that cannot be copied fails the write, so that an
+// ACL is never dropped in silence.
+void copyAttributes(const std::string& native, int fd, const std::string& projectPath) {
+  ssize_t size = ::listxattr(native.c_str(), nullptr, 0);
+  if (size < 0) {
+    if (errno == ENOTSUP) return;
+    throw errnoFailure(errno, projectPath);
+  }
+  std::vector<char> names(static_cast<std::size_t>(size) + 1);
+  size = ::listxattr(native.c_str(), names.data(), names.size());
+  if (size < 0) throw errnoFailure(errno, projectPath);
+  std::vector<char> value;
+  for (const char* name = names.data(); name < names.data() + size; name += std::strlen(name) + 1) {
+    ssize_t length = ::getxattr(native.c_str(), name, nullptr, 0);
+    if (length < 0) continue;  // gone meanwhile
+    value.resize(static_cast<std::size_t>(length) + 1);
+    length = ::getxattr(native.c_str(), name, value.data(), value.size());
+    if (length < 0) continue;
+    if (::fsetxattr(fd, name, value.data(), static_cast<std::size_t>(length), 0) != 0) {
+      const bool systemOwned = std::strncmp(name, "security.", 9) == 0 || std::strncmp(name, "trusted.", 8) == 0;
+      if (systemOwned && (errno == EPERM || errno == ENOTSUP || errno == EACCES)) continue;
+      throw errnoFailure(errno, projectPath);
+    }
+  }
+}
+
+// A short random name in dir, created empty for writing, remembered for the signal cleanup.
+struct Temporary {
+  std::string name;
+  int fd = -1;
+  int slot = -1;
+};
+
+Temporary createTemporary(const std::string& dir, const std::string& projectPath) {
+  static thread_local std::mt19937_64 random(std::random_device{}() ^
+                                             static_cast<std::uint64_t>(::getpid()) ^
+                                             static_cast<std::uint64_t>(
+                                                 std::chrono::steady_clock::now().time_since_epoch().count()));
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = (dir == "/" ? "/" : dir + "/") + ".~tmr";
+    for (int i = 0; i < 8; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+    // Remembered before it exists: a signal between creation and remembering would leave it.
+    const int slot = temporary::remember(name.c_str());
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) return {name, fd, slot};
+    const int err = errno;
+    temporary::forget(slot);
+    if (err != EEXIST) throw errnoFailure(err, projectPath);
+  }
+  throw errnoFailure(EEXIST, projectPath);
+}
+
+class PosixFileLock final : public FileLock {
+ public:
+  explicit PosixFileLock(int fd) : m_fd(fd) {}
+  ~PosixFileLock() override { ::close(m_fd); }
+
+ private:
+  int m_fd;
+};
+
 }  // namespace
 
-const std::vector<PosixFileSystem::Entry>& PosixFileSystem::listing(const std::string& nativeDir) {
-  auto it = m_listings.find(nativeDir);
+namespace {
+
+std::string upperOfNative(const std::string& native) {
+  auto cp = cp1251::fromUtf8(native);
+  return cp ? cp1251::upper(*cp) : std::string();
+}
+
+}  // namespace
+
+void PosixFileSystem::Listing::add(const std::string& native) {
+  std::string upper = upperOfNative(native);
+  if (!upper.empty()) byUpper.emplace(std::move(upper), native);
+}
+
+void PosixFileSystem::Listing::remove(const std::string& native) {
+  byUpper.erase({upperOfNative(native), native});
+}
+
+PosixFileSystem::Listing& PosixFileSystem::listing(const std::string& nativeDir) {
+  const std::string key = dirKey(nativeDir);
+  auto it = m_listings.find(key);
   if (it != m_listings.end()) return it->second;
-  std::vector<Entry> entries;
-  if (DIR* d = ::opendir(nativeDir.empty() ? "." : nativeDir.c_str())) {
+  Listing entries;
+  if (DIR* d = ::opendir(key.c_str())) {
     while (dirent* e = ::readdir(d)) {
       std::string name = e->d_name;
       if (name == "." || name == "..") continue;
-      auto cp = cp1251::fromUtf8(name);
-      entries.push_back({name, cp ? cp1251::upper(*cp) : std::string()});
+      entries.add(name);
     }
     ::closedir(d);
   }
-  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.native < b.native; });
-  return m_listings.emplace(nativeDir, std::move(entries)).first->second;
+  return m_listings.emplace(key, std::move(entries)).first->second;
+}
+
+void PosixFileSystem::noteAdded(const std::string& native) {
+  auto it = m_listings.find(dirKey(parentOf(native)));
+  if (it != m_listings.end()) it->second.add(baseOf(native));
+}
+
+void PosixFileSystem::noteRemoved(const std::string& native) {
+  auto it = m_listings.find(dirKey(parentOf(native)));
+  if (it != m_listings.end()) it->second.remove(baseOf(native));
 }
 
 std::optional<std::string> PosixFileSystem::matchChild(const std::string& nativeDir, const std::string& component) {
@@ -105,10 +324,12 @@ std::optional<std::string> PosixFileSystem::matchChild(const std::string& native
   if (::lstat(exact.c_str(), &st) == 0) return exact;
   auto cp = cp1251::fromUtf8(component);
   if (!cp) return std::nullopt;
+  const Listing& l = listing(nativeDir);
   const std::string wanted = cp1251::upper(*cp);
-  for (const Entry& e : listing(nativeDir))
-    if (!e.upper.empty() && e.upper == wanted) return (nativeDir == "/" ? "/" : nativeDir + "/") + e.native;
-  return std::nullopt;
+  // Of several spellings of one name, the first in the order of native names.
+  auto it = l.byUpper.lower_bound({wanted, std::string()});
+  if (it == l.byUpper.end() || it->first != wanted) return std::nullopt;
+  return (nativeDir == "/" ? "/" : nativeDir + "/") + it->second;
 }
 
 std::optional<std::string> PosixFileSystem::resolve(const std::string& path) {
@@ -116,6 +337,17 @@ std::optional<std::string> PosixFileSystem::resolve(const std::string& path) {
   const std::string native = nativeOf(path);
   struct stat st;
   if (::lstat(native.c_str(), &st) == 0) return native;
+  // Most missing names are a new file in a directory spelled exactly: one look at the
+  // directory and its listing, not a walk from the root.
+  if (native.back() != '/') {
+    const std::string parent = parentOf(native);
+    if (parent != native && statOf(parent, st) && S_ISDIR(st.st_mode)) {
+      const std::string base = baseOf(native);
+      std::string result = matchChild(parent, base).value_or((parent == "/" ? "/" : parent + "/") + base);
+      if (native[0] != '/' && result.rfind("./", 0) == 0 && native.rfind("./", 0) != 0) result = result.substr(2);
+      return result;
+    }
+  }
   // Walk the components, matching each one ignoring case where the exact name is missing.
   std::string current = native[0] == '/' ? "/" : ".";
   std::size_t i = 0;
@@ -186,8 +418,16 @@ std::vector<std::string> PosixFileSystem::find(const std::string& path, bool dir
   }
   if (hasWildcard(fileName)) {
     const std::string pattern = cp1251::upper(fileName);
-    for (const Entry& e : listing(nativeDir))
-      if (!e.upper.empty() && wildcardMatch(pattern, e.upper) && accept(e.native)) found.push_back(projectOf(e.native));
+    // Only the names that begin with the pattern's literal part are looked at: a family
+    // "stem.*" in a directory of thousands of files is a few names.
+    const std::string literal = pattern.substr(0, pattern.find_first_of("*?"));
+    const Listing& l = listing(nativeDir);
+    std::vector<std::string> natives;
+    for (auto it = l.byUpper.lower_bound({literal, std::string()});
+         it != l.byUpper.end() && it->first.compare(0, literal.size(), literal) == 0; ++it)
+      if (wildcardMatch(pattern, it->first) && accept(it->second)) natives.push_back(it->second);
+    std::sort(natives.begin(), natives.end());
+    for (const std::string& native : natives) found.push_back(projectOf(native));
     return found;
   }
   auto child = matchChild(nativeDir, nativeOf(fileName));
@@ -265,114 +505,165 @@ void PosixFileSystem::checkReadable(const std::string& path) {
   ::close(fd);
 }
 
+// What a new file gets besides its bytes.
+struct PosixFileSystem::WriteMeta {
+  // The file whose owner, group, mode and extended attributes it takes; empty: newMode.
+  std::string from;
+  mode_t newMode = 0666 & ~g_umask;
+  std::optional<struct timespec> mtime;  // its modification time, when kept from a source
+  bool durable = true;                   // flushed to disk with its directory before it counts
+  bool replace = true;                   // false: a file that appeared meanwhile is not replaced
+  std::function<void()> beforeRename;
+};
+
 template <class Fill>
 void PosixFileSystem::replaceAtomically(const std::string& projectPath, const std::string& nativeTarget, Fill fill,
-                                        std::optional<unsigned> modeFrom) {
-  struct stat st;
-  std::optional<unsigned> mode = modeFrom;
-  if (statOf(nativeTarget, st)) {
-    if (S_ISDIR(st.st_mode)) throw errnoFailure(EISDIR, projectPath);
-    mode = st.st_mode & 07777;
-  }
-  if (!mode) {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666u & ~static_cast<unsigned>(mask);
-  }
+                                        const WriteMeta& meta) {
   const std::string dir = parentOf(nativeTarget);
-  std::string tmpl = (dir == "/" ? "/" : dir + "/") + "." + baseOf(nativeTarget) + ".tamrel-XXXXXX";
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  int fd = ::mkstemp(name.data());
-  if (fd < 0) throw errnoFailure(errno, projectPath);
-  const std::string tmpName = name.data();
-  auto fail = [&](int err) {
-    ::close(fd);
-    ::unlink(tmpName.c_str());
-    throw errnoFailure(err, projectPath);
-  };
-  auto writeAll = [&](const char* data, std::size_t size) {
-    while (size > 0) {
-      ssize_t n = ::write(fd, data, size);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        fail(errno);
-      }
-      data += n;
-      size -= static_cast<std::size_t>(n);
-    }
+  Temporary tmp = createTemporary(dir, projectPath);
+  auto discard = [&] {
+    if (tmp.fd >= 0) ::close(tmp.fd);
+    ::unlink(tmp.name.c_str());
+    temporary::forget(tmp.slot);
   };
   try {
-    fill(writeAll);
+    fill(tmp.fd);
+    mode_t mode = meta.newMode;
+    if (!meta.from.empty()) {
+      struct stat from;
+      if (::stat(meta.from.c_str(), &from) != 0) throw errnoFailure(errno, projectPath);
+      // The owner first: changing it clears set-id bits, and the mode is set after it anyway.
+      // A user who may not give the file away keeps at least the group where that is allowed.
+      if (::fchown(tmp.fd, from.st_uid, from.st_gid) != 0) (void)::fchown(tmp.fd, static_cast<uid_t>(-1), from.st_gid);
+      mode = from.st_mode & 01777;  // never setuid or setgid: the new file is not what was vetted
+    }
+    if (::fchmod(tmp.fd, mode) != 0) throw errnoFailure(errno, projectPath);
+    // After the mode: an ACL sets the group bits from its mask, which are the source's own.
+    if (!meta.from.empty()) copyAttributes(meta.from, tmp.fd, projectPath);
+    if (meta.mtime) {
+      const struct timespec times[2] = {{0, UTIME_OMIT}, *meta.mtime};
+      if (::futimens(tmp.fd, times) != 0) throw errnoFailure(errno, projectPath);
+    }
+    if (meta.durable && ::fsync(tmp.fd) != 0) throw errnoFailure(errno, projectPath);
+    const int fd = tmp.fd;
+    tmp.fd = -1;
+    if (::close(fd) != 0) throw errnoFailure(errno, projectPath);
+    if (meta.beforeRename) meta.beforeRename();
+    int renamed = meta.replace ? ::rename(tmp.name.c_str(), nativeTarget.c_str())
+                               : ::renameat2(AT_FDCWD, tmp.name.c_str(), AT_FDCWD, nativeTarget.c_str(), RENAME_NOREPLACE);
+    if (renamed != 0 && !meta.replace && errno == EINVAL) {
+      // No atomic no-replace rename here: a hard link fails on an existing name just the same.
+      renamed = ::link(tmp.name.c_str(), nativeTarget.c_str());
+      if (renamed == 0) ::unlink(tmp.name.c_str());
+    }
+    if (renamed != 0) throw errnoFailure(errno, projectPath);
+    temporary::forget(tmp.slot);
   } catch (...) {
-    ::close(fd);
-    ::unlink(tmpName.c_str());
+    discard();
     throw;
   }
-  if (::fchmod(fd, static_cast<mode_t>(*mode)) != 0) fail(errno);
-  if (::fsync(fd) != 0) fail(errno);
-  if (::close(fd) != 0) {
-    int err = errno;
-    ::unlink(tmpName.c_str());
-    throw errnoFailure(err, projectPath);
+  if (meta.durable) {
+    if (int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
+      ::fsync(dfd);
+      ::close(dfd);
+    }
   }
-  if (::rename(tmpName.c_str(), nativeTarget.c_str()) != 0) {
-    int err = errno;
-    ::unlink(tmpName.c_str());
-    throw errnoFailure(err, projectPath);
-  }
-  if (int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-  // The new file is part of the listing now.
-  m_listings.erase(dir);
+  noteAdded(nativeTarget);
 }
 
-void PosixFileSystem::writeFileAtomic(const std::string& path, std::string_view content) {
+bool PosixFileSystem::entryExists(const std::string& path) {
+  auto r = resolve(path);
+  struct stat st;
+  return r && ::lstat(r->c_str(), &st) == 0;
+}
+
+void PosixFileSystem::checkReplaceable(const std::string& path) {
+  if (auto r = resolve(path)) landingOf(path, *r);
+}
+
+void PosixFileSystem::writeFileAtomic(const std::string& path, std::string_view content,
+                                      const std::function<void()>& beforeRename) {
   auto target = resolve(path);
   if (!target) throw errnoFailure(ENOENT, path);
+  const Landing landing = landingOf(path, *target);
+  WriteMeta meta;
+  if (landing.exists) meta.from = landing.native;
+  meta.beforeRename = beforeRename;
   replaceAtomically(
-      path, *target, [&](auto& writeAll) { writeAll(content.data(), content.size()); }, std::nullopt);
+      path, landing.native, [&](int fd) { writeAll(fd, content.data(), content.size(), 0, path); }, meta);
+}
+
+void PosixFileSystem::makeBackup(const std::string& source, const std::string& destination) {
+  copy(source, destination, true, true);
 }
 
 void PosixFileSystem::copyFile(const std::string& source, const std::string& destination, bool overwrite) {
+  copy(source, destination, overwrite, false);
+}
+
+void PosixFileSystem::copy(const std::string& source, const std::string& destination, bool overwrite, bool backup) {
   auto src = resolve(source);
   struct stat ss;
   if (!src || !statOf(*src, ss) || !S_ISREG(ss.st_mode)) throw notFound(source);
   auto dst = resolve(destination);
   if (!dst) throw errnoFailure(ENOENT, destination);
   struct stat ds;
-  if (statOf(*dst, ds)) {
-    if (ds.st_dev == ss.st_dev && ds.st_ino == ss.st_ino)
+  if (::lstat(dst->c_str(), &ds) == 0) {
+    if (statOf(*dst, ds) && ds.st_dev == ss.st_dev && ds.st_ino == ss.st_ino)
       throw Failure(failure::kPermissionDenied,
                     cp1251::ru("Отказано в разрешении: файл нельзя скопировать сам в себя (") + destination + ")",
                     "FileSystem");
     if (!overwrite) throw errnoFailure(EEXIST, destination);
   }
-  int in = ::open(src->c_str(), O_RDONLY | O_CLOEXEC);
+  const Landing landing = landingOf(destination, *dst);
+  const int in = ::open(src->c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) throw errnoFailure(errno, source);
+  WriteMeta meta;
+  meta.mtime = ss.st_mtim;
+  if (backup) {
+    meta.from = *src;  // the backup is the project's twin, private where the project is
+  } else {
+    if (landing.exists) meta.from = landing.native;
+    meta.newMode = (ss.st_mode & 0777) & ~g_umask;
+    meta.replace = overwrite;
+    // A data copy is whole or absent for everyone who looks, as the rename makes it; it is
+    // not forced to the disk one by one as a project is: its source stays where it was, and
+    // a flush per file would make copying thousands of files take minutes.
+    meta.durable = false;
+  }
   try {
     replaceAtomically(
-        destination, *dst,
-        [&](auto& writeAll) {
-          char buf[1 << 16];
-          for (;;) {
-            ssize_t n = ::read(in, buf, sizeof buf);
-            if (n < 0) {
-              if (errno == EINTR) continue;
-              throw errnoFailure(errno, source);
-            }
-            if (n == 0) break;
-            writeAll(buf, static_cast<std::size_t>(n));
-          }
-        },
-        static_cast<unsigned>(ss.st_mode & 0777));
+        destination, landing.native, [&](int fd) { copyBytes(in, fd, ss.st_size, source, destination); }, meta);
   } catch (...) {
     ::close(in);
     throw;
   }
   ::close(in);
+}
+
+std::unique_ptr<FileLock> PosixFileSystem::lockForSave(const std::string& path) {
+  auto r = resolve(path);
+  if (!r) return nullptr;
+  for (;;) {
+    const int fd = ::open(r->c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      if (errno == ENOENT) return nullptr;
+      throw errnoFailure(errno, path);
+    }
+    while (::flock(fd, LOCK_EX) != 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      throw errnoFailure(err, path);
+    }
+    // The lock is on the file that was open; a save that finished meanwhile renamed a new
+    // file into the name, and that one is the file to lock.
+    struct stat locked, named;
+    const bool same = ::fstat(fd, &locked) == 0 && ::stat(r->c_str(), &named) == 0 && locked.st_dev == named.st_dev &&
+                      locked.st_ino == named.st_ino;
+    if (same) return std::make_unique<PosixFileLock>(fd);
+    ::close(fd);
+  }
 }
 
 void PosixFileSystem::createDirectory(const std::string& path) {
@@ -381,7 +672,7 @@ void PosixFileSystem::createDirectory(const std::string& path) {
   auto target = resolve(p);
   if (!target) throw errnoFailure(ENOENT, path);
   if (::mkdir(target->c_str(), 0777) != 0) throw errnoFailure(errno, path);
-  m_listings.erase(parentOf(*target));
+  noteAdded(*target);
 }
 
 void PosixFileSystem::deleteFile(const std::string& path) {
@@ -390,7 +681,7 @@ void PosixFileSystem::deleteFile(const std::string& path) {
   if (!target || !statOf(*target, st)) throw notFound(path);
   if (S_ISDIR(st.st_mode)) throw errnoFailure(EISDIR, path);
   if (::unlink(target->c_str()) != 0) throw errnoFailure(errno, path);
-  m_listings.erase(parentOf(*target));
+  noteRemoved(*target);
 }
 
 std::vector<Volume> PosixFileSystem::volumes() {

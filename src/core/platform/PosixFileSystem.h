@@ -6,7 +6,9 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/FileSystem.h"
@@ -20,13 +22,18 @@ class PosixFileSystem : public FileSystem {
   std::vector<std::string> find(const std::string& path, bool directoriesToo) override;
   bool fileExists(const std::string& path) override;
   bool directoryExists(const std::string& path) override;
+  bool entryExists(const std::string& path) override;
   bool sameFile(const std::string& a, const std::string& b) override;
   std::int64_t fileLength(const std::string& path) override;
   FileStamp stamp(const std::string& path) override;
   std::string readFile(const std::string& path) override;
   void checkReadable(const std::string& path) override;
-  void writeFileAtomic(const std::string& path, std::string_view content) override;
+  void checkReplaceable(const std::string& path) override;
+  void writeFileAtomic(const std::string& path, std::string_view content,
+                       const std::function<void()>& beforeRename = {}) override;
+  void makeBackup(const std::string& source, const std::string& destination) override;
   void copyFile(const std::string& source, const std::string& destination, bool overwrite) override;
+  std::unique_ptr<FileLock> lockForSave(const std::string& path) override;
   void createDirectory(const std::string& path) override;
   void deleteFile(const std::string& path) override;
   std::vector<Volume> volumes() override;
@@ -38,18 +45,34 @@ class PosixFileSystem : public FileSystem {
   std::optional<std::string> resolve(const std::string& path);
 
  private:
-  struct Entry {
-    std::string native;  // the name on disk
-    std::string upper;   // the name in Windows-1251, upper-cased; empty when it has no such form
+  // What a directory holds, read once per command and kept up to date by this object's own
+  // copies, creations and deletions, so that copying thousands of files into a big
+  // directory lists it once.
+  struct Listing {
+    // (Windows-1251 upper-cased name, native name), so that both an exact case-ignoring
+    // lookup and a pattern's literal beginning are a search in order; names the code page
+    // cannot hold match nothing and are not kept.
+    std::set<std::pair<std::string, std::string>> byUpper;
+    void add(const std::string& native);
+    void remove(const std::string& native);
   };
-  const std::vector<Entry>& listing(const std::string& nativeDir);
+  Listing& listing(const std::string& nativeDir);
   std::optional<std::string> matchChild(const std::string& nativeDir, const std::string& component);
-  // Writes a temporary file beside target through fill, flushes it and renames it over target.
+  // A file now exists at, or has gone from, a native path: the cached listing follows.
+  void noteAdded(const std::string& native);
+  void noteRemoved(const std::string& native);
+
+  // A copy of a data file, or with asBackup the source's twin with all its metadata.
+  void copy(const std::string& source, const std::string& destination, bool overwrite, bool asBackup);
+
+  struct WriteMeta;
+  // Writes a temporary file in nativeTarget's directory through fill, gives it its
+  // metadata, flushes it and renames it over nativeTarget.
   template <class Fill>
   void replaceAtomically(const std::string& projectPath, const std::string& nativeTarget, Fill fill,
-                         std::optional<unsigned> modeFrom);
+                         const WriteMeta& meta);
 
-  std::map<std::string, std::vector<Entry>> m_listings;
+  std::map<std::string, Listing> m_listings;
 };
 
 }  // namespace tamrel

@@ -13,6 +13,20 @@ namespace tamrel {
 namespace {
 // Separator between the current directory and a bare file name.
 constexpr char kNativeSeparator = '/';
+
+// The directory, with its separator, that a bare name found in the current directory is
+// joined to: the current directory itself, so that the project's name stays valid whatever
+// the process later does. A current directory whose name the code page cannot write (or
+// that can no longer be named at all) would give a name that reaches nothing; the name is
+// then kept relative to the current directory, which the program never changes.
+std::string homeOfBareName(FileSystem& fs, const std::string& name) {
+  try {
+    const std::string current = fs.currentDir() + kNativeSeparator;
+    if (fs.sameFile(current + name, name)) return current;
+  } catch (const Failure&) {
+  }
+  return std::string(".") + kNativeSeparator;
+}
 }  // namespace
 
 bool Workspace::OpenProject(const std::string& fileArg, bool fromCmdLine) {
@@ -20,6 +34,15 @@ bool Workspace::OpenProject(const std::string& fileArg, bool fromCmdLine) {
   static int nextFileNumber = 0;
   try {
     if (fromCmdLine && !fileArg.empty()) {
+      // A directory search for "sub/" lists the files inside sub, and a bare name's join
+      // with the current directory would then name one of them in the wrong place: a name
+      // that ends in a separator or names a directory is said to be no project at all.
+      const bool endsInSeparator = fileArg.back() == '/' || fileArg.back() == '\\';
+      if (endsInSeparator || fs.directoryExists(fileArg)) {
+        m_platform.prompter.ask(fileArg + "\n\r" + cp1251::ru("это каталог, а не проект"), "", Buttons::Ok,
+                                Icon::Exclamation);
+        return false;
+      }
       const auto found = fs.find(fileArg, false);
       if (found.empty()) {
         m_platform.prompter.ask(cp1251::ru("Файл") + "\n\r" + fileArg + "\n\r" + cp1251::ru("не найден"), "",
@@ -31,13 +54,21 @@ bool Workspace::OpenProject(const std::string& fileArg, bool fromCmdLine) {
         project.ProjFileFullName = fileArg;
         project.ProjHomeDir = dir;
       } else {
-        const std::string current = fs.currentDir();
-        project.ProjFileFullName = current + kNativeSeparator + found.front();
-        project.ProjHomeDir = current + kNativeSeparator;
+        const std::string home = homeOfBareName(fs, found.front());
+        project.ProjFileFullName = home + found.front();
+        project.ProjHomeDir = home;
       }
       project.ProjFileTitle = StrTran(project.ProjHomeDir, fileArg, "");
       project.fileNumber = ++nextFileNumber;
-      fs.checkReadable(project.ProjFileFullName);
+      try {
+        fs.checkReadable(project.ProjFileFullName);
+      } catch (const Failure& f) {
+        // The file is there but cannot be read: the name was typed, so the user hears why.
+        m_platform.prompter.ask(cp1251::ru("Не удается открыть проект") + "\n\r" + project.ProjFileFullName + "\n\r" +
+                                    f.description,
+                                "", Buttons::Ok, Icon::Exclamation);
+        return false;
+      }
     } else {
       FileDialog& dialog = m_platform.fileDialog;
       dialog.settings.filter = cp1251::ru("Проект *.APR|*.apr|All Files*.*|*.*");
@@ -69,6 +100,7 @@ bool Workspace::openSequence(const std::string& fileArg, bool fromCmdLine) {
   // loading tries the file itself and reports its own failure.
   if (const auto bytes = project.readBytes) loadSqlGrid(*bytes);
   else FillSQLGrid();
+  resetHistory();
   return true;
 }
 

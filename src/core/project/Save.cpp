@@ -2,6 +2,8 @@
 // text is complete in memory before anything is replaced, and it reaches its file through a
 // temporary file renamed over the target, so that a save stopped at any point leaves the
 // project either old or new, and whole.
+#include <functional>
+
 #include "text/CodePage.h"
 #include "text/Failure.h"
 #include "text/PathText.h"
@@ -11,7 +13,7 @@ namespace tamrel {
 
 namespace {
 
-std::string backupPath(const std::string& path) { return StrTran(".apr", path, ".old"); }
+std::string backupPath(const std::string& path) { return backupPathOf(path, ".apr"); }
 
 std::string notWritten() { return cp1251::ru("Проект не записан."); }
 
@@ -27,10 +29,18 @@ void reportFailure(Prompter& prompter, const Failure& f, const std::string& titl
                Buttons::Ok, Icon::Exclamation);
 }
 
+// A save that would write the very bytes the file holds writes nothing: rewriting them
+// would only replace the backup, the one copy of the version before, with a copy of this one.
+void reportUnchanged(Prompter& prompter, const std::string& title) {
+  prompter.ask(cp1251::ru("Проект не изменён: файл не переписан."), title, Buttons::Ok, Icon::None);
+}
+
 // The project's bytes as they are on disk now, refused when they are not what the opening
-// read: the edits were made against that text, and writing them into another one would
-// put paths and SQL rows into the wrong lines. A file whose stamp is still the one seen is
-// not read again: the bytes kept from then are its content.
+// (or the last save) left there: the edits were made against that text, and writing them
+// into another one would put paths and SQL rows into the wrong lines, or throw away what
+// someone else saved meanwhile. The content is compared every time: an outside edit may
+// keep the length and the time stamp. Called with the project's save lock held, so that
+// nobody can replace the file between this look and the rename.
 std::shared_ptr<const std::string> currentProjectBytes(FileSystem& fs, const ProjectState& project) {
   const std::string& name = project.ProjFileFullName;
   auto changed = [&] {
@@ -38,11 +48,8 @@ std::shared_ptr<const std::string> currentProjectBytes(FileSystem& fs, const Pro
                    cp1251::ru("Файл проекта изменён или удалён после открытия (") + name + ")", "Tamrel");
   };
   if (!fs.fileExists(name)) throw changed();
-  const FileStamp now = fs.stamp(name);
-  if (project.readSnapshot && project.readBytes && now == project.readSnapshot->stamp) return project.readBytes;
   auto bytes = std::make_shared<const std::string>(fs.readFile(name));
-  if (project.readSnapshot && now != project.readSnapshot->stamp && contentHash(*bytes) != project.readSnapshot->hash)
-    throw changed();
+  if (project.readSnapshot && contentHash(*bytes) != project.readSnapshot->hash) throw changed();
   return bytes;
 }
 
@@ -57,23 +64,36 @@ void remember(ProjectState& project, FileSystem& fs, const std::string& target, 
 void Workspace::save() {
   Prompter& prompter = m_platform.prompter;
   FileSystem& fs = m_platform.fileSystem;
+  lastSave = SaveOutcome::NotSaved;
   if (refused(prompter, project, "")) return;
   if (prompter.ask(cp1251::ru("Сохранить изменения?"), "", Buttons::YesNo, Icon::None) != Answer::Yes) return;
   fs.newCommand();
   const std::string target = project.ProjFileFullName;
   try {
+    // Refused before the writer runs: a file that may not be replaced needs no new text.
+    fs.checkReplaceable(target);
+    const auto lock = fs.lockForSave(target);
     const auto input = currentProjectBytes(fs, project);
-    // A path without ".apr" is its own backup path: the copy refuses to copy a file onto
-    // itself, and so the save stops before anything is written.
-    fs.copyFile(target, backupPath(target), true);
     std::string text;
     try {
       text = ArrayToFile(*input);
     } catch (const Failure&) {
-      return;  // reported by the writer; the project keeps its old text
+      return;  // reported by the writer; the project and its backup keep what they hold
     }
-    fs.writeFileAtomic(target, text);
+    if (text == *input) {
+      reportUnchanged(prompter, "");
+      lastSave = SaveOutcome::Unchanged;
+      markSaved();
+      return;
+    }
+    // The backup is made once the new text lies complete on disk beside the project, so
+    // that no failure of the writing replaces the old backup. A path without ".apr" is its
+    // own backup path: the backup refuses to copy a file onto itself, and the save stops
+    // before the project is replaced.
+    fs.writeFileAtomic(target, text, [&] { fs.makeBackup(target, backupPath(target)); });
+    lastSave = SaveOutcome::Written;
     remember(project, fs, target, std::move(text));
+    markSaved();
   } catch (const Failure& f) {
     reportFailure(prompter, f, "");
   }
@@ -84,30 +104,43 @@ void Workspace::saveAs() {
   FileSystem& fs = m_platform.fileSystem;
   FileDialog& dialog = m_platform.fileDialog;
   const std::string title = "SaveAs";
+  lastSave = SaveOutcome::NotSaved;
   if (refused(prompter, project, title)) return;
   const auto chosen = dialog.showSave();
   if (!chosen) return;
   fs.newCommand();
   const std::string& target = chosen->fileName;
   try {
-    const bool exists = fs.fileExists(target);
+    // A hidden file is still a file that the user would lose: it is asked about too.
+    const bool exists = fs.entryExists(target);
     if (exists) {
+      fs.checkReplaceable(target);
       const Answer answer = prompter.ask(cp1251::ru("Файл существует") + "\n\r" + target + "\n\r" +
                                              cp1251::ru("Переписать?"),
                                          title, Buttons::YesNo, Icon::Exclamation);
       if (answer != Answer::Yes) return;
     }
-    // When the target is the project itself its backup, made next, holds these same bytes:
-    // the text read here is what the writer would read from that backup.
-    const auto input = currentProjectBytes(fs, project);
-    if (exists) fs.copyFile(target, backupPath(target), true);
+    // Over the project itself this is a save, locked and checked as one. Another file is
+    // written from the text the program holds, which stays possible when the project has
+    // changed or gone on disk meanwhile.
+    const bool own = exists && fs.sameFile(target, project.ProjFileFullName);
+    const auto lock = own ? fs.lockForSave(target) : nullptr;
+    const auto input = own || !project.readBytes ? currentProjectBytes(fs, project) : project.readBytes;
     std::string text;
     try {
       text = ArrayToFile(*input);
     } catch (const Failure&) {
       return;  // reported by the writer; nothing was written, so the project stays the old one
     }
-    fs.writeFileAtomic(target, text);
+    if (own && text == *input) {
+      reportUnchanged(prompter, title);
+      lastSave = SaveOutcome::Unchanged;
+    } else {
+      std::function<void()> backup;
+      if (exists) backup = [&] { fs.makeBackup(target, backupPath(target)); };
+      fs.writeFileAtomic(target, text, backup);
+      lastSave = SaveOutcome::Written;
+    }
 
     project.ProjFileFullName = chosen->fileName;
     project.ProjFileTitle = chosen->fileTitle;
@@ -120,6 +153,7 @@ void Workspace::saveAs() {
       tree.node(root).text = project.ProjFileFullName;
       ++tree.revision;
     }
+    markSaved();
   } catch (const Failure& f) {
     reportFailure(prompter, f, title);
   }

@@ -30,7 +30,9 @@ void Workspace::chooseNewPath() {
       std::string dir = project.ProjHomeDir;
       if (node->parent) {
         const std::string& parentText = tree.node(node->parent).text;
-        if (parentText.find(':') != std::string::npos) {
+        // A directory with a drive, and any other absolute one ("/" or a network path),
+        // is the place itself; only a relative one is looked for under the project.
+        if (parentText.find(':') != std::string::npos || isAbsolutePath(parentText)) {
           dir = parentText;
         } else {
           try {

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <charconv>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "project/PathTable.h"
 #include "text/CodePage.h"
 #include "text/Failure.h"
+#include "text/PathCharacters.h"
 #include "text/PathText.h"
 #include "workspace/Workspace.h"
 
@@ -100,6 +102,16 @@ void Workspace::changePath() {
   }
   const std::string oldPath = controls.TxtOldPath;
   const std::string newPath = controls.TxtNewPath;
+  // A path goes into the project between quotes on a line of its own: a quote or a line
+  // break in it would cut the line and make the entries vanish or new objects appear.
+  for (const auto& [text, what] : {std::pair{&oldPath, "Старый путь"}, std::pair{&newPath, "Новый путь"}}) {
+    const std::string bad = forbiddenPathCharacter(*text);
+    if (bad.empty()) continue;
+    m_platform.prompter.ask(cp1251::ru(what) + cp1251::ru(" содержит ") + bad +
+                                cp1251::ru(", которого не может быть в пути проекта.\n\rЗамена не сделана."),
+                            "", Buttons::Ok, Icon::Exclamation);
+    return;
+  }
   // Nothing to search for: replacing would change no text, so nothing is marked or copied.
   if (oldPath.empty()) return;
 
@@ -189,6 +201,7 @@ void Workspace::changePath() {
   if (!visited) return;
   aSort(paths, 0, true, m_platform.prompter);
   FillTree();
+  finishReplacement();
 }
 
 }  // namespace tamrel

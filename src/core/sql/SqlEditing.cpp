@@ -50,12 +50,14 @@ void Workspace::closeEditor(const std::string& editorText, bool escape) {
     return;
   }
   grid.setTextMatrix(r, c, editorText);
+  recordCommand(CommandKind::SqlEdit);
 }
 
 void Workspace::sortSQL(int index) {
   if (index != 0 && index != 1) return;
   const bool numeric = grid.colSel() == 0 || grid.col() == 0;
   grid.sort(numeric ? 3 + index : 1 + index);
+  recordCommand(CommandKind::SqlSort);
 }
 
 void Workspace::replaceSQL() {
@@ -91,6 +93,7 @@ void Workspace::replaceSQL() {
     m_platform.prompter.ask(cp1251::ru("Замена не сделана в ячейках: ") + std::to_string(notReplaced) + "\n\r" +
                                 std::to_string(lastFailure.number) + " " + lastFailure.description,
                             "", Buttons::Ok, Icon::Exclamation);
+  recordCommand(CommandKind::SqlReplace);
 }
 
 }  // namespace tamrel

@@ -38,6 +38,7 @@ void Workspace::FillSQLGrid() {
     return;
   }
   loadSqlGrid(bytes);
+  recordCommand(CommandKind::SqlReload);
 }
 
 void Workspace::loadSqlGrid(std::string_view bytes) {

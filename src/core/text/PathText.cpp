@@ -89,6 +89,12 @@ std::string DirName(std::string_view tmpStr) {
   return std::string(tmpStr.substr(0, p));
 }
 
+std::string backupPathOf(std::string_view path, std::string_view extension) {
+  const std::size_t sep = lastSeparatorAt(path);
+  const std::size_t nameAt = sep == std::string_view::npos ? 0 : sep + 1;
+  return std::string(path.substr(0, nameAt)) + StrTran(extension, path.substr(nameAt), ".old");
+}
+
 std::string ExtName(std::string_view fName) {
   std::size_t p = fName.rfind('.');
   if (p == std::string_view::npos) return {};

@@ -32,6 +32,11 @@ inline std::size_t lastSeparatorAt(std::string_view text) {
 // The text up to and including the last "\" or "/"; the whole text when it has neither.
 std::string DirName(std::string_view tmpStr);
 
+// The backup path of a file: every occurrence of extension (such as ".apr") in its file name,
+// found ignoring case, replaced by ".old". Only the name: a directory "x.apr" stays itself,
+// so that the backup lies beside the file and never in another directory of that name.
+std::string backupPathOf(std::string_view path, std::string_view extension);
+
 // The text after the last "." anywhere in the name; empty without a dot.
 std::string ExtName(std::string_view fName);
 

@@ -15,6 +15,7 @@
 #include "project/ProjectState.h"
 #include "sql/Grid.h"
 #include "tree/Tree.h"
+#include "workspace/History.h"
 
 namespace tamrel {
 
@@ -44,7 +45,12 @@ struct CommandReport {
   int replacedCells = 0;   // grid cells whose text changed
   int copiedFiles = 0;     // files CopyFiles copied
   int notCopiedFiles = 0;  // files CopyFiles was to copy and did not (declined, failed, kept)
+  int missingAtNewPlace = 0;  // changed entries whose file the rebuilt tree marks missing
 };
+
+// How the last Save or Save As ended, for the front ends that must tell a written project
+// from one that was refused or needed no writing.
+enum class SaveOutcome { NotSaved, Written, Unchanged };
 
 // Where the in-place editor of the grid is to open: the edited cell.
 struct EditedCell {
@@ -65,6 +71,7 @@ class Workspace {
   Controls controls;
   EditedCell editedCell;
   CommandReport lastReport;
+  History history;
 
   // ---- Opening (Load event and the open button) ----
   // The open sequence: OpenProject, then the path reading, sort, tree and SQL loading.
@@ -101,6 +108,7 @@ class Workspace {
   // ---- Saving ----
   void save();    // CmdSave
   void saveAs();  // CmdSaveAs
+  SaveOutcome lastSave = SaveOutcome::NotSaved;
   // The new text of the project read from `input`, or the failure that stopped the writer.
   // It has already been reported in the writer's message box when it throws.
   std::string ArrayToFile(const std::string& inputBytes);
@@ -108,9 +116,27 @@ class Workspace {
   // ---- Export ----
   void exportList(int index);  // CmdExport(index)
 
+  // ---- Undo and redo, back to the opened project ----
+  // The step undone or redone, nullptr when there is none. The table and the grid come back
+  // and the tree is rebuilt; files that a replacement copied stay where they are.
+  const HistoryStep* undo();
+  const HistoryStep* redo();
+  bool canUndo() const { return history.canUndo(); }
+  bool canRedo() const { return history.canRedo(); }
+  // Whether the table or the grid differ from what the project file holds.
+  bool modified() const { return history.modified(); }
+  // A save has written the present table and grid.
+  void markSaved();
+
  private:
   // FillSQLGrid over bytes already read.
   void loadSqlGrid(std::string_view bytes);
+  // The history's hooks: the opening starts it, each command that may change the table or
+  // the grid records what it left, and the replacement first counts its missing files.
+  void resetHistory();
+  void recordCommand(CommandKind kind);
+  void finishReplacement();
+  void restoreFromHistory();
 
   Platform m_platform;
 };

@@ -1,0 +1,47 @@
+// What the main window offers beyond its own controls, as a desktop editor does: undo and
+// redo keys, keys for the bottom frame's commands, Enter in the new-path box, the project's
+// name and unsaved mark in the title, the status line after a replacement, the recent
+// projects on the open button and in the open dialog, and opening a dropped project.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QLabel;
+class QMenu;
+class QPoint;
+
+namespace tamrel::gui {
+
+class FrmTamrel;
+
+class Conveniences final : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit Conveniences(FrmTamrel& window);
+
+  // After every command of the window: the title, the status line, the recent projects.
+  void afterCommand();
+  // The open sequence for a project named as on the command line (a drop, a recent project).
+  void openNamed(const QString& fileName);
+  // The title for the project's file name (empty before any opening) and its unsaved state.
+  static QString title(const QString& projectTitle, bool modified);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void bindKeys();
+  void undoOrRedo(bool undo);
+  void showRecentMenu(const QPoint& at);
+  void placeStatusLine();
+  void updateSidebar();
+
+  FrmTamrel& m_window;
+  QLabel* m_statusLine = nullptr;
+  unsigned long m_seenHistoryEvents = 0;
+  QString m_rememberedProject;
+};
+
+}  // namespace tamrel::gui

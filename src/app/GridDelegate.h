@@ -1,0 +1,25 @@
+// How the SQL grid's cells are drawn and explained: a cell whose text its column cuts off
+// shows that text as a tooltip, shortened and wrapped so that it never covers the screen.
+#pragma once
+
+#include <QStyledItemDelegate>
+
+namespace tamrel::gui {
+
+// A long text as a tooltip shows it: at most kToolTipChars characters (an ellipsis marks a
+// cut), broken into lines of at most kToolTipLine characters, at a blank where there is one.
+inline constexpr int kToolTipChars = 1000;
+inline constexpr int kToolTipLine = 80;
+QString boundedToolTip(const QString& text);
+
+class GridDelegate final : public QStyledItemDelegate {
+  Q_OBJECT
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  // Whether the cell's text is wider than the room the cell gives it.
+  bool isCutOff(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override;
+};
+
+}  // namespace tamrel::gui

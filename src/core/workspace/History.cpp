@@ -1,0 +1,159 @@
+// The undo history and the workspace's undo, redo and saved state.
+#include "workspace/History.h"
+
+#include <algorithm>
+#include <string>
+
+#include "text/PathText.h"
+#include "workspace/Workspace.h"
+
+namespace tamrel {
+
+bool sameTable(const PathTable& a, const PathTable& b) {
+  if (a.linesBeyondLimit != b.linesBeyondLimit || a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const PathEntry& x = a[i];
+    const PathEntry& y = b[i];
+    if (x.number != y.number || x.changed != y.changed || x.empty != y.empty || x.path != y.path) return false;
+  }
+  return true;
+}
+
+bool sameCells(const Grid& a, const Grid& b) {
+  if (a.rows() != b.rows() || a.cols() != b.cols() || a.loaded != b.loaded) return false;
+  const int cells = a.rows() * a.cols();
+  for (int i = 0; i < cells; ++i)
+    if (a.textArray(i) != b.textArray(i)) return false;
+  return true;
+}
+
+void History::happened(HistoryEvent event, const HistoryStep& step) {
+  ++m_events;
+  m_lastEvent = event;
+  m_lastStep = step;
+}
+
+void History::reset(const PathTable& paths, const Grid& grid) {
+  m_states.clear();
+  m_states.push_back({std::make_shared<const PathTable>(paths), std::make_shared<const Grid>(grid), ++m_nextId, {}});
+  m_at = 0;
+  m_savedId = m_states[0].id;
+  m_pathsMoved = false;
+  happened(HistoryEvent::Reset, {});
+}
+
+bool History::record(const HistoryStep& step, const PathTable& paths, const Grid& grid) {
+  if (m_states.empty()) return false;
+  const State& present = m_states[m_at];
+  const bool tableSame = sameTable(*present.paths, paths);
+  const bool gridSame = sameCells(*present.grid, grid);
+  if (tableSame && gridSame) return false;
+  State next{tableSame ? present.paths : std::make_shared<const PathTable>(paths),
+             gridSame ? present.grid : std::make_shared<const Grid>(grid), ++m_nextId, step};
+  m_states.resize(m_at + 1);
+  m_states.push_back(std::move(next));
+  m_at = m_states.size() - 1;
+  m_pathsMoved = !tableSame;
+  happened(HistoryEvent::Recorded, step);
+  return true;
+}
+
+const HistoryStep* History::undo() {
+  if (!canUndo()) return nullptr;
+  const State& from = m_states[m_at];
+  --m_at;
+  m_pathsMoved = from.paths != m_states[m_at].paths;
+  happened(HistoryEvent::Undone, from.step);
+  return &from.step;
+}
+
+const HistoryStep* History::redo() {
+  if (!canRedo()) return nullptr;
+  const State& from = m_states[m_at];
+  ++m_at;
+  m_pathsMoved = from.paths != m_states[m_at].paths;
+  happened(HistoryEvent::Redone, m_states[m_at].step);
+  return &m_states[m_at].step;
+}
+
+void History::markSaved(const PathTable& paths, const Grid& grid) {
+  if (m_states.empty()) return;
+  State& present = m_states[m_at];
+  if (!sameTable(*present.paths, paths)) present.paths = std::make_shared<const PathTable>(paths);
+  if (!sameCells(*present.grid, grid)) present.grid = std::make_shared<const Grid>(grid);
+  m_savedId = present.id;
+  happened(HistoryEvent::Saved, {});
+}
+
+// ---------------------------------------------------------------- the workspace's side
+
+const HistoryStep* Workspace::undo() {
+  const HistoryStep* step = history.undo();
+  if (step) restoreFromHistory();
+  return step;
+}
+
+const HistoryStep* Workspace::redo() {
+  const HistoryStep* step = history.redo();
+  if (step) restoreFromHistory();
+  return step;
+}
+
+void Workspace::restoreFromHistory() {
+  lastReport = {};
+  if (history.pathsMoved()) {
+    paths = history.paths();
+    m_platform.fileSystem.newCommand();
+    FillTree();
+  }
+  // The cells, the current cell and what the loading read come back; the column widths are
+  // the window's present ones, which no command of the history set.
+  Grid restored = history.grid();
+  for (int c = 0; c < restored.cols() && c < grid.cols(); ++c) restored.setColWidth(c, grid.colWidth(c));
+  restored.width = grid.width;
+  restored.revision = std::max(restored.revision, grid.revision) + 1;
+  grid = std::move(restored);
+}
+
+void Workspace::markSaved() { history.markSaved(paths, grid); }
+
+void Workspace::resetHistory() { history.reset(paths, grid); }
+
+void Workspace::recordCommand(CommandKind kind) {
+  history.record({kind, kind == CommandKind::Replace ? lastReport.copiedFiles : 0}, paths, grid);
+}
+
+void Workspace::finishReplacement() {
+  lastReport.missingAtNewPlace = 0;
+  if (!history.empty()) {
+    // The entries whose text this replacement changed, found by their entry numbers in the
+    // table as it was; the writer turns backslashes into slashes, so that is no change.
+    const PathTable& before = history.paths();
+    std::vector<const std::string*> oldPath;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+      const PathEntry& e = before[i];
+      if (e.empty || e.number < 0) continue;
+      const auto at = static_cast<std::size_t>(e.number);
+      if (oldPath.size() <= at) oldPath.resize(at + 1, nullptr);
+      oldPath[at] = &e.path;
+    }
+    auto changedText = [](const std::string& now, const std::string& was) {
+      return !std::equal(now.begin(), now.end(), was.begin(), was.end(),
+                         [](char a, char b) { return a == b || (a == '/' && b == '\\'); });
+    };
+    // The file node of an entry is that of the first entry of its run of equal paths.
+    std::size_t runStart = 0;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      const PathEntry& e = paths[i];
+      if (i == 0 || !equalsIgnoreCase(paths[i - 1].path, e.path)) runStart = i;
+      if (e.empty || e.number < 0) continue;
+      const auto at = static_cast<std::size_t>(e.number);
+      if (at < oldPath.size() && oldPath[at] && !changedText(e.path, *oldPath[at])) continue;
+      const int node = tree.find("f " + std::to_string(runStart));
+      if (node != 0 && tree.node(node).image == static_cast<int>(Image::nofile)) ++lastReport.missingAtNewPlace;
+    }
+  }
+  recordCommand(CommandKind::Replace);
+}
+
+}  // namespace tamrel

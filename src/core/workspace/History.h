@@ -1,0 +1,86 @@
+// The undo history of a workspace: the path table and the SQL grid as they were after the
+// opening and after every command that changed them, the present place among them, and which
+// of them the project file holds. The table and the grid are values; a state shares the one
+// that its command left unchanged with the state before it.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "project/PathTable.h"
+#include "sql/Grid.h"
+
+namespace tamrel {
+
+// The commands that make a state of their own.
+enum class CommandKind { Replace, SqlEdit, SqlReplace, SqlSort, SqlReload };
+
+// What a recorded command did, as its undo and redo report it.
+struct HistoryStep {
+  CommandKind kind = CommandKind::Replace;
+  int copiedFiles = 0;  // files it copied, which an undo leaves on disk
+};
+
+// What last happened to the history, so that a front end can say it.
+enum class HistoryEvent { None, Reset, Recorded, Undone, Redone, Saved };
+
+class History {
+ public:
+  // The opened project: the only state, and the one the file holds.
+  void reset(const PathTable& paths, const Grid& grid);
+  // After a command: when the table or the grid differ from the present state they become a
+  // new state after it, and the states that were undone are dropped. False when nothing
+  // differs, or when no project was ever opened.
+  bool record(const HistoryStep& step, const PathTable& paths, const Grid& grid);
+
+  bool canUndo() const { return !m_states.empty() && m_at > 0; }
+  bool canRedo() const { return m_at + 1 < m_states.size(); }
+  // One state back or forward: the step undone or redone, or nullptr when there is none.
+  // The state to restore is then paths() and grid().
+  const HistoryStep* undo();
+  const HistoryStep* redo();
+
+  bool empty() const { return m_states.empty(); }
+  const PathTable& paths() const { return *m_states[m_at].paths; }
+  const Grid& grid() const { return *m_states[m_at].grid; }
+  // Whether the table changed between the present state and the one before the last move.
+  bool pathsMoved() const { return m_pathsMoved; }
+
+  // A save wrote the present table and grid. The writer leaves the grid in file order, so
+  // what it left is taken into the present state, which becomes the saved one.
+  void markSaved(const PathTable& paths, const Grid& grid);
+  // False right after the opening, after a save, and after undoing or redoing back to it.
+  bool modified() const { return !m_states.empty() && m_states[m_at].id != m_savedId; }
+
+  std::size_t states() const { return m_states.size(); }
+  // Counts every event, so that a front end knows when to say something new.
+  unsigned long events() const { return m_events; }
+  HistoryEvent lastEvent() const { return m_lastEvent; }
+  // The step of the last record, undo or redo.
+  const HistoryStep& lastStep() const { return m_lastStep; }
+
+ private:
+  struct State {
+    std::shared_ptr<const PathTable> paths;
+    std::shared_ptr<const Grid> grid;
+    unsigned long id = 0;
+    HistoryStep step;  // the command that led here
+  };
+  void happened(HistoryEvent event, const HistoryStep& step);
+
+  std::vector<State> m_states;
+  std::size_t m_at = 0;
+  unsigned long m_nextId = 0;
+  unsigned long m_savedId = 0;
+  unsigned long m_events = 0;
+  HistoryEvent m_lastEvent = HistoryEvent::None;
+  HistoryStep m_lastStep;
+  bool m_pathsMoved = false;
+};
+
+// Whether two tables, or two grids' texts, are the same.
+bool sameTable(const PathTable& a, const PathTable& b);
+bool sameCells(const Grid& a, const Grid& b);
+
+}  // namespace tamrel

@@ -1,0 +1,202 @@
+// Saving through the real binary where the danger is at the edge: links, targets that are not
+// ordinary files, files the user may not write, and many saves of one project at once.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "RunCommand.h"
+#include "Scripted.h"
+
+extern char** environ;
+
+namespace tamrel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::runCommand;
+using test::TempDir;
+
+const std::string kProject = "(FN.1\r\n\tPath:\t\"c:\\data\\roads.shp\"\r\n)\r\n";
+const std::string kRewritten = "(FN.1\r\n\tPath:\t\"c:/data/roads.shp\"\r\n)\r\n";
+const std::string kReplaced = "(FN.1\r\n\tPath:\t\"d:/gis/roads.shp\"\r\n)\r\n";
+
+std::vector<std::string> allNames(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(CliSaveSafety, OutputOntoADeviceOrAFifoIsRefused) {
+  struct Case {
+    const char* name;
+    std::function<int(const char*)> make;
+    mode_t type;
+  };
+  const std::vector<Case> cases = {
+      {"a FIFO", [](const char* p) { return ::mkfifo(p, 0644); }, S_IFIFO},
+      {"a character device", [](const char* p) { return ::mknod(p, S_IFCHR | 0666, makedev(1, 3)); }, S_IFCHR},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string project = dir.write("p.apr", kProject);
+    const fs::path out = dir.path() / "out.apr";
+    if (c.make(out.c_str()) != 0) GTEST_SKIP() << "cannot make " << c.name << " here";
+    const auto r = runCommand(TAMREL_CLI, {"rewrite", "-o", out.string(), project});
+    EXPECT_NE(r.status, 0) << c.name;
+    EXPECT_NE(r.err.find("не обычный файл"), std::string::npos) << c.name << ": " << r.err;
+    EXPECT_NE(r.err.find(out.string()), std::string::npos) << c.name << ": " << r.err;
+    struct stat st {};
+    ASSERT_EQ(::lstat(out.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & S_IFMT, c.type) << c.name;
+    EXPECT_EQ(dir.read("p.apr"), kProject) << c.name;
+    EXPECT_EQ(allNames(dir.path()), (std::vector<std::string>{"out.apr", "p.apr"})) << c.name;
+  }
+}
+
+TEST(CliSaveSafety, LinkedProjects) {
+  // Symbolic link: written through, the link stays. Hard links: refused, both names keep the
+  // one file.
+  TempDir dir;
+  dir.write("data/p.apr", kProject);
+  fs::create_symlink("data/p.apr", dir.path() / "link.apr");
+  auto r = runCommand(TAMREL_CLI, {"rewrite", dir.dir() + "link.apr"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "link.apr"));
+  EXPECT_EQ(dir.read("data/p.apr"), kRewritten);
+  EXPECT_EQ(dir.read("link.old"), kProject);
+  EXPECT_EQ(allNames(dir.path() / "data"), std::vector<std::string>{"p.apr"});
+
+  TempDir hard;
+  const std::string project = hard.write("p.apr", kProject);
+  fs::create_hard_link(hard.path() / "p.apr", hard.path() / "q.apr");
+  r = runCommand(TAMREL_CLI, {"rewrite", project});
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find("жёстких ссылки"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(project), std::string::npos) << r.err;
+  EXPECT_EQ(fs::hard_link_count(hard.path() / "p.apr"), 2u);
+  EXPECT_EQ(hard.read("q.apr"), kProject);
+  EXPECT_EQ(allNames(hard.path()), (std::vector<std::string>{"p.apr", "q.apr"}));
+}
+
+// Files the saving user may not write, in a directory that user may write: each is refused
+// with its name and "только для чтения", and nothing changes.
+TEST(CliSaveSafety, ReadOnlyFilesAreRefusedForAnOrdinaryUser) {
+  struct Case {
+    const char* name;
+    const char* readOnly;  // the file made read-only
+    bool output;           // saved with -o out.apr
+  };
+  const std::vector<Case> cases = {
+      {"the project", "p.apr", false},
+      {"its backup", "p.old", false},
+      {"an existing -o target", "out.apr", true},
+  };
+  const bool root = ::geteuid() == 0;
+  if (root && !fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "setpriv is needed to drop root";
+  for (const auto& c : cases) {
+    TempDir dir;
+    fs::permissions(dir.path(), fs::perms::all);
+    const std::string project = dir.write("p.apr", kProject);
+    dir.write("p.old", "old backup\r\n");
+    dir.write("out.apr", "old out\r\n");
+    for (const char* name : {"p.apr", "p.old", "out.apr"}) {
+      const fs::path p = dir.path() / name;
+      // The unprivileged user owns what it may write; root keeps the read-only file.
+      if (root && std::string(name) != c.readOnly) {
+        ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0);
+      }
+      fs::permissions(p, std::string(name) == c.readOnly ? fs::perms(0444) : fs::perms(0644));
+    }
+    std::vector<std::string> args = {"rewrite"};
+    if (c.output) args.insert(args.end(), {"-o", dir.dir() + "out.apr"});
+    args.push_back(project);
+    std::string program = TAMREL_CLI;
+    if (root) {
+      // The build folder may lie where the unprivileged user cannot reach: run a copy of the binary.
+      const fs::path cli = dir.path() / "tamrel-cli";
+      fs::copy_file(TAMREL_CLI, cli);
+      fs::permissions(cli, fs::perms(0755));
+      args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", cli.string()});
+      program = "/usr/bin/setpriv";
+    }
+    const auto r = runCommand(program, args);
+    EXPECT_NE(r.status, 0) << c.name;
+    EXPECT_NE(r.err.find("только для чтения"), std::string::npos) << c.name << ": " << r.err;
+    EXPECT_NE(r.err.find(dir.dir() + c.readOnly), std::string::npos) << c.name << ": " << r.err;
+    EXPECT_EQ(dir.read("p.apr"), kProject) << c.name;
+    EXPECT_EQ(dir.read("p.old"), "old backup\r\n") << c.name;
+    EXPECT_EQ(dir.read("out.apr"), "old out\r\n") << c.name;
+    std::vector<std::string> expected = {"out.apr", "p.apr", "p.old"};
+    if (root) expected.push_back("tamrel-cli");
+    EXPECT_EQ(allNames(dir.path()), expected) << c.name;
+  }
+}
+
+// Fifty saves of one project at once: the replacements race each other and the rewrites,
+// which would write back the file's own bytes. Exactly one replacement wins; every other run
+// is refused because the project changed under it, or writes nothing because its text is the
+// file's own; the project is the one whole new version and the backup the original.
+TEST(CliSaveSafety, FiftyRacingSavesEndAsOneWholeVersion) {
+  TempDir dir;
+  fs::create_directories(dir.path() / "logs");
+  const std::string project = dir.write("proj/p.apr", kRewritten);
+  std::string cli = TAMREL_CLI;
+  std::vector<pid_t> pids;
+  for (int i = 0; i < 50; ++i) {
+    std::vector<std::string> args = {cli};
+    if (i % 2 == 0) {
+      args.insert(args.end(), {"replace", "c:/data/", "d:/gis/", project});
+    } else {
+      args.insert(args.end(), {"rewrite", project});
+    }
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string err = (dir.path() / "logs" / (std::to_string(i) + ".err")).string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, cli.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    pids.push_back(pid);
+  }
+  int winners = 0, changedUnder = 0, unchanged = 0;
+  for (std::size_t i = 0; i < pids.size(); ++i) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pids[i], &status, 0), pids[i]);
+    ASSERT_TRUE(WIFEXITED(status)) << "run " << i;
+    const std::string err = dir.read("logs/" + std::to_string(i) + ".err");
+    if (WEXITSTATUS(status) == 0 && err.empty()) {
+      ++winners;
+      EXPECT_EQ(i % 2, 0u) << "a rewrite wrote: " << err;
+    } else if (err.find("изменён или удалён после открытия") != std::string::npos) {
+      ++changedUnder;
+      EXPECT_NE(WEXITSTATUS(status), 0) << err;
+    } else {
+      ++unchanged;
+      // A rewrite of the already written text writes nothing; a replacement that opened
+      // the project after the winner's save finds nothing left to replace.
+      EXPECT_TRUE(err.find("Проект не изменён") != std::string::npos ||
+                  (i % 2 == 0 && err.find("ничего не заменено") != std::string::npos))
+          << "run " << i << ": " << err;
+      EXPECT_NE(WEXITSTATUS(status), 0) << err;
+    }
+  }
+  EXPECT_EQ(winners, 1) << changedUnder << " refused, " << unchanged << " unchanged";
+  EXPECT_EQ(dir.read("proj/p.apr"), kReplaced);
+  EXPECT_EQ(dir.read("proj/p.old"), kRewritten);
+  EXPECT_EQ(allNames(dir.path() / "proj"), (std::vector<std::string>{"p.apr", "p.old"}));
+}
+
+}  // namespace
+}  // namespace tamrel
