@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "CliPlatform.h"
 #include "Terminal.h"
 
 namespace tamrel::cli {
@@ -33,6 +34,16 @@ UINT consoleCodePageAtStart = 0;
 // The console outlives the program: its own code page comes back at exit.
 void restoreConsole() { ::SetConsoleOutputCP(consoleCodePageAtStart); }
 }  // namespace
+
+void guardStandardStreams() {
+  // As on POSIX systems: opened in turn, each takes the lowest free descriptor, the one that
+  // is missing; read-only, so that writing to it fails and the failure is seen.
+  for (int fd = 0; fd <= 2; ++fd)
+    if (_get_osfhandle(fd) == -1) {
+      const int opened = _open("NUL", _O_RDONLY | _O_NOINHERIT);
+      if (opened >= 0 && opened != fd) _close(opened);
+    }
+}
 
 void setUpTerminal() {
   consoleCodePageAtStart = ::GetConsoleOutputCP();

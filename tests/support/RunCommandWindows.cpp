@@ -81,6 +81,7 @@ CommandResult runCommand(const std::string& program, const std::vector<std::stri
   si.hStdError = err;
   PROCESS_INFORMATION pi{};
   const std::wstring dir = wideOf(cwd);
+  DWORD startFailure = 0;
   if (::CreateProcessW(programName.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
                        dir.empty() ? nullptr : dir.c_str(), &si, &pi)) {
     ::WaitForSingleObject(pi.hProcess, INFINITE);
@@ -88,12 +89,15 @@ CommandResult runCommand(const std::string& program, const std::vector<std::stri
     if (::GetExitCodeProcess(pi.hProcess, &code)) result.status = static_cast<int>(code);
     ::CloseHandle(pi.hThread);
     ::CloseHandle(pi.hProcess);
+  } else {
+    startFailure = ::GetLastError();
   }
   ::CloseHandle(in);
   ::CloseHandle(out);
   ::CloseHandle(err);
   result.out = slurp(outName);
   result.err = slurp(errName);
+  if (startFailure) result.err += "runCommand: CreateProcessW failed with error " + std::to_string(startFailure);
   ::DeleteFileW(outName);
   ::DeleteFileW(errName);
   return result;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -201,8 +202,10 @@ TEST(WindowsFileSystem, AReadOnlyProjectIsRefusedAndKeepsItsText) {
   }
   ::SetFileAttributesW(wideOf(project).c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(t.read("p.apr"), text);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(t.path()), std::filesystem::directory_iterator()), 3)
-      << "no temporary file is left beside the project";
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(t.path())) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"other.apr", "p.apr"})) << "neither a backup nor a temporary file is made";
 }
 
 TEST(WindowsFileSystem, ACopyKeepsItsTimeAndAnAtomicWriteLeavesOnlyTheTarget) {

@@ -6,8 +6,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <random>
 
+#include "platform/TemporaryFiles.h"
 #include "text/CodePage.h"
 #include "text/Failure.h"
 #include "text/PathText.h"
@@ -71,8 +73,30 @@ Failure notFound(const std::string& path) {
 }
 
 Failure readOnly(const std::string& path) {
-  return Failure(failure::kPermissionDenied, cp1251::ru("Отказано в разрешении: файл только для чтения (") + path + ")",
+  return Failure(failure::kPermissionDenied,
+                 cp1251::ru("Отказано в разрешении: файл только для чтения, заменить его нельзя (") + path + ")",
                  "FileSystem");
+}
+
+Failure notOrdinary(const std::string& path) {
+  return Failure(75,
+                 cp1251::ru("Это не обычный файл (устройство, канал, сокет, каталог или ссылка на них), заменить его "
+                            "нельзя (") +
+                     path + ")",
+                 "FileSystem");
+}
+
+Failure hardLinked(const std::string& path, DWORD links) {
+  return Failure(failure::kPermissionDenied,
+                 cp1251::ru("У файла ") + std::to_string(links) +
+                     cp1251::ru(" жёстких ссылки: новый файл отделил бы его от остальных, поэтому он не заменён (") +
+                     path + ")",
+                 "FileSystem");
+}
+
+Failure copyOntoItself(const std::string& path) {
+  return Failure(failure::kPermissionDenied,
+                 cp1251::ru("Отказано в разрешении: файл нельзя скопировать сам в себя (") + path + ")", "FileSystem");
 }
 
 Failure directoryGiven(const std::string& path) {
@@ -130,16 +154,15 @@ std::wstring parentOf(const std::wstring& native) {
   return p == std::wstring::npos ? std::wstring() : native.substr(0, p + 1);
 }
 
-std::wstring baseOf(const std::wstring& native) {
-  const auto p = native.find_last_of(L'\\');
-  return p == std::wstring::npos ? native : native.substr(p + 1);
-}
-
 // A name beside target that no other file has yet, for the new content before it takes the
-// target's place; the caller creates it with CREATE_NEW so that a race only retries.
+// target's place; the caller creates it with CREATE_NEW so that a race only retries. Short
+// and of fixed length, so that a target whose name is near the 255 characters a name may
+// have still gets one.
 std::wstring temporaryBeside(const std::wstring& target) {
-  static std::mt19937 random{std::random_device{}()};
-  return parentOf(target) + L"~" + baseOf(target) + L".tamrel-" + std::to_wstring(random() % 1000000u);
+  thread_local std::mt19937 random{std::random_device{}()};
+  wchar_t name[32];
+  std::swprintf(name, 32, L"~tamrel-%08x.tmp", static_cast<unsigned>(random()));
+  return parentOf(target) + name;
 }
 
 // Puts the finished temporary file in the target's place in one step. ReplaceFileW keeps the
@@ -152,21 +175,76 @@ bool moveInto(const std::wstring& temporary, const std::wstring& target, bool ta
   return ::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
-// Checks what may stand at the target before anything is written: a directory or a
-// read-only file is refused.
-std::optional<WIN32_FILE_ATTRIBUTE_DATA> checkTarget(const std::wstring& native, const std::string& path) {
-  auto a = attributesOf(native);
-  if (a && isDirectory(*a)) throw directoryGiven(path);
-  if (a && (a->dwFileAttributes & FILE_ATTRIBUTE_READONLY)) throw readOnly(path);
-  return a;
+HANDLE openForIdentity(const std::wstring& native) {
+  // No access right asked: the identity of a file that may not be read is still read.
+  return ::CreateFileW(native.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
+
+// Where a write to a native name lands: a symbolic link (or junction) is followed to the file
+// it names, so that the link stays; the name itself otherwise, and for a missing file.
+std::wstring landingOf(const std::wstring& native) {
+  auto a = attributesOf(native);
+  if (!a || !(a->dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) return native;
+  Handle h(openForIdentity(native));
+  if (!h.ok()) return native;
+  const DWORD n = ::GetFinalPathNameByHandleW(h.h, nullptr, 0, FILE_NAME_NORMALIZED);
+  std::wstring final(n, L'\0');
+  const DWORD written = ::GetFinalPathNameByHandleW(h.h, final.data(), n, FILE_NAME_NORMALIZED);
+  if (written == 0 || written >= n) return native;
+  final.resize(written);
+  return final;
+}
+
+// What may stand where a new file is to replace the old: nothing, or an ordinary file that
+// is neither read-only nor one of several hard links. Whether something stands there.
+bool checkReplaceableAt(const std::wstring& landing, const std::string& path) {
+  auto a = attributesOf(landing);
+  if (!a) return false;
+  if (isDirectory(*a) || (a->dwFileAttributes & FILE_ATTRIBUTE_DEVICE)) throw notOrdinary(path);
+  if (a->dwFileAttributes & FILE_ATTRIBUTE_READONLY) throw readOnly(path);
+  Handle h(openForIdentity(landing));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (h.ok() && ::GetFileInformationByHandle(h.h, &info) && info.nNumberOfLinks > 1)
+    throw hardLinked(path, info.nNumberOfLinks);
+  return true;
+}
+
+// A temporary name in the process-wide table, so that Ctrl+C or a closed console removes a
+// half-written file; forgotten when it was renamed into place or removed.
+class RememberedTemporary {
+ public:
+  void remember(const std::wstring& name) {
+    forget();
+    m_slot = temporary::remember(utf8Of(name).c_str());
+  }
+  void forget() {
+    if (m_slot >= 0) temporary::forget(m_slot);
+    m_slot = -1;
+  }
+  ~RememberedTemporary() { forget(); }
+
+ private:
+  int m_slot = -1;
+};
 
 }  // namespace
 
 std::wstring WindowsFileSystem::nativeOf(const std::string& path) {
   std::wstring wide = wideOf(path);
   std::replace(wide.begin(), wide.end(), L'/', L'\\');
-  return wide;
+  // Names longer than MAX_PATH reach the file system only as full paths in the "\\?\" form,
+  // which takes the name as it is: "." and ".." resolved first, by GetFullPathNameW.
+  constexpr std::size_t kRoomForTemporaryName = 32;
+  if (wide.size() + kRoomForTemporaryName < MAX_PATH || wide.rfind(L"\\\\?\\", 0) == 0) return wide;
+  const DWORD n = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return wide;
+  std::wstring full(n, L'\0');
+  const DWORD written = ::GetFullPathNameW(wide.c_str(), n, full.data(), nullptr);
+  if (written == 0 || written >= n) return wide;
+  full.resize(written);
+  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
 }
 
 std::optional<std::string> WindowsFileSystem::projectOf(const std::wstring& native) {
@@ -227,11 +305,13 @@ bool WindowsFileSystem::directoryExists(const std::string& path) {
   return a && isDirectory(*a);
 }
 
+bool WindowsFileSystem::entryExists(const std::string& path) { return attributesOf(nativeOf(path)).has_value(); }
+
+void WindowsFileSystem::checkReplaceable(const std::string& path) { checkReplaceableAt(landingOf(nativeOf(path)), path); }
+
 bool WindowsFileSystem::sameFile(const std::string& a, const std::string& b) {
   auto identity = [](const std::string& p, BY_HANDLE_FILE_INFORMATION& info) {
-    // Opening with no access right reads the identity of files that may not be read.
-    Handle h(::CreateFileW(nativeOf(p).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    Handle h(openForIdentity(nativeOf(p)));
     return h.ok() && ::GetFileInformationByHandle(h.h, &info);
   };
   BY_HANDLE_FILE_INFORMATION ia, ib;
@@ -284,13 +364,16 @@ void WindowsFileSystem::checkReadable(const std::string& path) {
   if (!h.ok()) throw lastFailure(path);
 }
 
-void WindowsFileSystem::writeFileAtomic(const std::string& path, std::string_view content) {
-  const std::wstring target = nativeOf(path);
-  const bool targetExists = checkTarget(target, path).has_value();
+void WindowsFileSystem::writeFileAtomic(const std::string& path, std::string_view content,
+                                        const std::function<void()>& beforeRename) {
+  const std::wstring target = landingOf(nativeOf(path));
+  const bool targetExists = checkReplaceableAt(target, path);
+  RememberedTemporary remembered;
   std::wstring temporary;
   Handle h(INVALID_HANDLE_VALUE);
   for (int attempt = 0; attempt < 100 && !h.ok(); ++attempt) {
     temporary = temporaryBeside(target);
+    remembered.remember(temporary);
     h.h = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (!h.ok() && ::GetLastError() != ERROR_FILE_EXISTS) break;
   }
@@ -305,28 +388,28 @@ void WindowsFileSystem::writeFileAtomic(const std::string& path, std::string_vie
     left -= written;
   }
   if (!::FlushFileBuffers(h.h) || !h.close()) throw discardTemporary(temporary, path, &h);
+  if (beforeRename) {
+    try {
+      beforeRename();
+    } catch (...) {
+      ::DeleteFileW(temporary.c_str());
+      throw;
+    }
+  }
   if (!moveInto(temporary, target, targetExists)) throw discardTemporary(temporary, path);
 }
 
-void WindowsFileSystem::copyFile(const std::string& source, const std::string& destination, bool overwrite) {
+void WindowsFileSystem::copyThrough(const std::string& source, const std::string& destination) {
   const std::wstring src = nativeOf(source);
-  auto sa = attributesOf(src);
-  if (!sa || !isOrdinaryFile(sa->dwFileAttributes)) throw notFound(source);
-  const std::wstring dst = nativeOf(destination);
-  if (attributesOf(dst)) {
-    if (sameFile(source, destination))
-      throw Failure(failure::kPermissionDenied,
-                    cp1251::ru("Отказано в разрешении: файл нельзя скопировать сам в себя (") + destination + ")",
-                    "FileSystem");
-    if (!overwrite) throw win32Failure(ERROR_FILE_EXISTS, destination);
-  }
-  checkTarget(dst, destination);
+  const std::wstring dst = landingOf(nativeOf(destination));
   // CopyFileW keeps the times and attributes; copying to a new name beside the destination
   // first means that a copy broken off half-way never stands in the destination's place.
+  RememberedTemporary remembered;
   std::wstring temporary;
   bool copied = false;
   for (int attempt = 0; attempt < 100 && !copied; ++attempt) {
     temporary = temporaryBeside(dst);
+    remembered.remember(temporary);
     copied = ::CopyFileW(src.c_str(), temporary.c_str(), TRUE) != 0;
     if (!copied && ::GetLastError() != ERROR_FILE_EXISTS) break;
   }
@@ -348,6 +431,61 @@ void WindowsFileSystem::copyFile(const std::string& source, const std::string& d
     ::SetFileAttributesW(dst.c_str(), attributes);
 }
 
+void WindowsFileSystem::makeBackup(const std::string& source, const std::string& destination) {
+  auto sa = attributesOf(nativeOf(source));
+  if (!sa || isDirectory(*sa)) throw notFound(source);
+  if (sameFile(source, destination)) throw copyOntoItself(destination);
+  checkReplaceable(destination);
+  copyThrough(source, destination);
+}
+
+void WindowsFileSystem::copyFile(const std::string& source, const std::string& destination, bool overwrite) {
+  auto sa = attributesOf(nativeOf(source));
+  if (!sa || !isOrdinaryFile(sa->dwFileAttributes)) throw notFound(source);
+  if (attributesOf(nativeOf(destination))) {
+    if (sameFile(source, destination)) throw copyOntoItself(destination);
+    if (!overwrite) throw win32Failure(ERROR_FILE_EXISTS, destination);
+  }
+  checkReplaceable(destination);
+  copyThrough(source, destination);
+}
+
+namespace {
+
+// Held by a byte-range lock far beyond the end of the file: other saves wait for it, while
+// readers of the file's real bytes are not hindered (Windows locks are mandatory).
+class WindowsFileLock final : public FileLock {
+ public:
+  explicit WindowsFileLock(HANDLE h) : m_handle(h) {}
+  ~WindowsFileLock() override {
+    OVERLAPPED at = kLockAt;
+    ::UnlockFileEx(m_handle.h, 0, 1, 0, &at);
+  }
+  static constexpr OVERLAPPED kLockAt = [] {
+    OVERLAPPED o{};
+    o.OffsetHigh = 0x40000000;  // 2^62
+    return o;
+  }();
+
+ private:
+  Handle m_handle;
+};
+
+}  // namespace
+
+std::unique_ptr<FileLock> WindowsFileSystem::lockForSave(const std::string& path) {
+  const std::wstring native = landingOf(nativeOf(path));
+  auto a = attributesOf(native);
+  if (!a || isDirectory(*a)) return nullptr;
+  HANDLE h = ::CreateFileW(native.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) throw lastFailure(path);
+  auto lock = std::make_unique<WindowsFileLock>(h);
+  OVERLAPPED at = WindowsFileLock::kLockAt;
+  if (!::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at)) throw lastFailure(path);
+  return lock;
+}
+
 void WindowsFileSystem::createDirectory(const std::string& path) {
   std::wstring native = nativeOf(path);
   while (native.size() > 1 && native.back() == L'\\') native.pop_back();
@@ -359,7 +497,6 @@ void WindowsFileSystem::deleteFile(const std::string& path) {
   auto a = attributesOf(native);
   if (!a) throw notFound(path);
   if (isDirectory(*a)) throw directoryGiven(path);
-  if (a->dwFileAttributes & FILE_ATTRIBUTE_READONLY) throw readOnly(path);
   if (!::DeleteFileW(native.c_str())) throw lastFailure(path);
 }
 
