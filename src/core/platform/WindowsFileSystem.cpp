@@ -189,11 +189,11 @@ std::wstring landingOf(const std::wstring& native) {
   Handle h(openForIdentity(native));
   if (!h.ok()) return native;
   const DWORD n = ::GetFinalPathNameByHandleW(h.h, nullptr, 0, FILE_NAME_NORMALIZED);
-  std::wstring final(n, L'\0');
-  const DWORD written = ::GetFinalPathNameByHandleW(h.h, final.data(), n, FILE_NAME_NORMALIZED);
+  std::wstring resolved(n, L'\0');
+  const DWORD written = ::GetFinalPathNameByHandleW(h.h, resolved.data(), n, FILE_NAME_NORMALIZED);
   if (written == 0 || written >= n) return native;
-  final.resize(written);
-  return final;
+  resolved.resize(written);
+  return resolved;
 }
 
 // What may stand where a new file is to replace the old: nothing, or an ordinary file that
@@ -336,15 +336,27 @@ FileStamp WindowsFileSystem::stamp(const std::string& path) {
   return {lengthOf(*a), static_cast<std::int64_t>(ticks - kEpochDifference) * 100};
 }
 
-std::string WindowsFileSystem::readFile(const std::string& path) {
-  const std::wstring native = nativeOf(path);
+namespace {
+
+// An ordinary, visible file opened for reading, failing as reading it would; its length.
+HANDLE openReadable(const std::string& path, std::int64_t& length) {
+  const std::wstring native = WindowsFileSystem::nativeOf(path);
   auto a = attributesOf(native);
   if (!a || (a->dwFileAttributes & kInvisible)) throw notFound(path);
   if (isDirectory(*a)) throw directoryGiven(path);
-  Handle h(openForReading(native));
-  if (!h.ok()) throw lastFailure(path);
+  HANDLE h = openForReading(native);
+  if (h == INVALID_HANDLE_VALUE) throw lastFailure(path);
+  length = lengthOf(*a);
+  return h;
+}
+
+}  // namespace
+
+std::string WindowsFileSystem::readFile(const std::string& path) {
+  std::int64_t length = 0;
+  Handle h(openReadable(path, length));
   std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(lengthOf(*a)));
+  bytes.reserve(static_cast<std::size_t>(length));
   char buf[1 << 16];
   for (;;) {
     DWORD n = 0;
@@ -356,12 +368,8 @@ std::string WindowsFileSystem::readFile(const std::string& path) {
 }
 
 void WindowsFileSystem::checkReadable(const std::string& path) {
-  const std::wstring native = nativeOf(path);
-  auto a = attributesOf(native);
-  if (!a || (a->dwFileAttributes & kInvisible)) throw notFound(path);
-  if (isDirectory(*a)) throw directoryGiven(path);
-  Handle h(openForReading(native));
-  if (!h.ok()) throw lastFailure(path);
+  std::int64_t length = 0;
+  Handle h(openReadable(path, length));
 }
 
 void WindowsFileSystem::writeFileAtomic(const std::string& path, std::string_view content,
