@@ -30,6 +30,7 @@
 #include "CaptionFrame.h"
 #include "FrmChDir.h"
 #include "GridDelegate.h"
+#include "FrmFindFiles.h"
 #include "GridModel.h"
 #include "Icons.h"
 #include "QtPlatform.h"
@@ -222,6 +223,10 @@ void FrmTamrel::buildMainTab(QWidget* page) {
   CmdChangePath = new QPushButton(u("Заменить"), Frame1);
   CmdChangePath->setObjectName(QStringLiteral("CmdChangePath"));
   setPlace(CmdChangePath, 120, 3720, 972, 372);
+  // Beside "Заменить": below it the frame has no room at its design size.
+  CmdFindFiles = new QPushButton(u("Найти файлы…"), Frame1);
+  CmdFindFiles->setObjectName(QStringLiteral("CmdFindFiles"));
+  setPlace(CmdFindFiles, 1200, 3720, 1452, 372);
 
   // Beside the tab captions, so it belongs to the container, shown with the first tab only.
   CmdAbout = new QPushButton(QStringLiteral("About"), SSTab1);
@@ -474,6 +479,7 @@ void FrmTamrel::connectHandlers() {
   connect(CmdAbout, &QPushButton::clicked, this, [this] { about(); });
   connect(CmdChangePath, &QPushButton::clicked, this,
           [this] { press(CmdChangePath, [](Workspace& ws) { ws.changePath(); }); });
+  connect(CmdFindFiles, &QPushButton::clicked, this, [this] { findFiles(); });
   connect(CmdChNewPath, &QPushButton::clicked, this,
           [this] { press(CmdChNewPath, [](Workspace& ws) { ws.chooseNewPath(); }); });
   connect(CmdLoadSQL, &QPushButton::clicked, this, [this] { press(CmdLoadSQL, [](Workspace& ws) { ws.FillSQLGrid(); }); });
@@ -897,6 +903,15 @@ std::string FrmTamrel::aboutText() {
       "mailto:tamrel@example.org\r\n"
       "\r\n"
       "2026");
+}
+
+void FrmTamrel::findFiles() {
+  auto* dialog = new FrmFindFiles(missingDirectories(*m_ws), this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->applyMoves = [this](const std::vector<DirectoryMove>& moves) {
+    press(CmdFindFiles, [&moves](Workspace& ws) { tamrel::applyMoves(ws, moves); });
+  };
+  dialog->open();
 }
 
 void FrmTamrel::about() { m_prompter->ask(aboutText(), "About Tamrel", Buttons::Ok, Icon::None); }

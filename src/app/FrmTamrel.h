@@ -120,6 +120,7 @@ class FrmTamrel final : public QWidget {
   void moveFocusPast(QWidget* from, bool next);
   void newPathLeft();
   void about();
+  void findFiles();  // CmdFindFiles: the dialog of moved files, its moves as replacements
 
   Twips m_twips;
   std::unique_ptr<Prompter> m_ownPrompter;
@@ -161,6 +162,7 @@ class FrmTamrel final : public QWidget {
   QCheckBox* ChkCopyFile = nullptr;
   QCheckBox* ChkOverwrite = nullptr;
   QPushButton* CmdChangePath = nullptr;
+  QPushButton* CmdFindFiles = nullptr;
   QPushButton* CmdAbout = nullptr;
   QTableView* MSFlexGrid1 = nullptr;
   QLineEdit* TxtEditCell = nullptr;

@@ -111,5 +111,10 @@ int runSql(const std::vector<std::string>& args);
 int runRewrite(const std::vector<std::string>& args);
 int runReplace(const std::vector<std::string>& args);
 int runSqlReplace(const std::vector<std::string>& args);
+int runFind(const std::vector<std::string>& args);
+
+// Opens a project, runs edit on it and saves it over itself as the batch commands do; false
+// when edit declined or the project was refused (nothing is then written).
+bool saveEdited(const std::string& shownName, const std::function<bool(Workspace&, CliPlatform&)>& edit);
 
 }  // namespace tamrel::cli

@@ -151,6 +151,10 @@ int findNode(const Tree& tree, Scope scope, const std::string& old) {
 
 }  // namespace
 
+bool saveEdited(const std::string& shownName, const std::function<bool(Workspace&, CliPlatform&)>& edit) {
+  return saveOne(shownName, Common{}, false, edit) != Outcome::Failed;
+}
+
 int runRewrite(const std::vector<std::string>& args) {
   Common common;
   bool yes = false;

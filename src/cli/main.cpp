@@ -19,6 +19,7 @@ const char* kUsage =
     "  tamrel-cli replace [--dir|--file|--whole-project] [--same-names] [--copy] [--overwrite]\n"
     "                     [--yes] [-o OUT] OLD NEW PROJECT...\n"
     "  tamrel-cli sql-replace [--yes] [-o OUT] FIND REPLACE PROJECT...\n"
+    "  tamrel-cli find --search DIR [--search DIR...] [--depth N] [--apply] PROJECT|DIR...\n"
     "\n"
     "--yes answers Yes to every question (create a directory, overwrite a file).\n"
     "A replacement that changes nothing is not saved. A project named twice is done once.\n"
@@ -37,6 +38,7 @@ int dispatch(const std::string& command, const std::vector<std::string>& args) {
   if (command == "rewrite") return runRewrite(args);
   if (command == "replace") return runReplace(args);
   if (command == "sql-replace") return runSqlReplace(args);
+  if (command == "find") return runFind(args);
   printError("tamrel-cli: неизвестная команда \"" + command + "\"");
   std::fputs(kUsage, stderr);
   return kExitUsage;

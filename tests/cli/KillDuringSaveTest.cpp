@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <random>
@@ -103,18 +104,24 @@ TEST(KillDuringSave, TerminatingSignalsLeaveNoTemporaryFile) {
   std::mt19937 rng(7);
   for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
     int endedBySignal = 0;
-    for (int round = 0; round < 20; ++round) {
+    // The moments are spread over the length of an undisturbed save, past its start (the
+    // temporary file lives late). On a loaded machine the save's length varies, so a run
+    // that ended before its signal shortens the span for the next ones, and rounds go on
+    // until enough runs were still saving when their signal came.
+    long long spanUs = span.count();
+    for (int round = 0; round < 60 && !(round >= 20 && endedBySignal > 2); ++round) {
       const std::string project = dir.write("big.apr", original);
       const pid_t pid = startRewrite(project);
       ASSERT_GT(pid, 0);
-      // Within the length of an undisturbed save, past its start: the temporary file lives late.
-      std::this_thread::sleep_for(std::chrono::microseconds(span.count() / 4 + rng() % (span.count() * 3 / 4 + 1)));
+      std::this_thread::sleep_for(std::chrono::microseconds(spanUs / 4 + static_cast<long long>(rng()) % (spanUs * 3 / 4 + 1)));
       ::kill(pid, sig);
       int status = 0;
       ::waitpid(pid, &status, 0);
       if (WIFSIGNALED(status)) {
         EXPECT_EQ(WTERMSIG(status), sig) << "the signal's own default action ends the program";
         ++endedBySignal;
+      } else {
+        spanUs = std::max<long long>(spanUs * 3 / 4, 1000);
       }
       std::vector<std::string> left;
       for (const auto& e : std::filesystem::directory_iterator(dir.path())) left.push_back(e.path().filename());

@@ -88,4 +88,18 @@ void setPaths(Workspace& ws, const std::vector<std::string>& paths) {
   aSort(ws.paths, 0, true, ws.platform().prompter);
 }
 
+std::string projectWithPaths(const std::vector<std::string>& paths) {
+  std::string text = "/3.2 (Workspace.1)\r\n(ODB.1\r\n\tFirstRootClassName:\t\"Project\"\r\n)\r\n";
+  for (std::size_t i = 0; i < paths.size(); ++i)
+    text += "(FN." + std::to_string(i + 2) + "\r\n\tPath:\t\"" + paths[i] + "\"\r\n)\r\n";
+  return text;
+}
+
+std::vector<std::string> sortedPaths(const Workspace& ws) {
+  std::vector<std::string> paths;
+  for (std::size_t i = 0; i < ws.paths.size(); ++i) paths.push_back(ws.paths[i].path);
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
 }  // namespace tamrel::test

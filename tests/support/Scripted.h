@@ -136,4 +136,9 @@ std::string testData(const std::string& relative);
 // Fills the table with these paths in file order and sorts it as opening does.
 void setPaths(Workspace& ws, const std::vector<std::string>& paths);
 
+// A small project whose FN objects name these paths (Windows-1251), in this order.
+std::string projectWithPaths(const std::vector<std::string>& paths);
+// The paths of the table, sorted by bytes, for comparing what a command left.
+std::vector<std::string> sortedPaths(const Workspace& ws);
+
 }  // namespace tamrel::test

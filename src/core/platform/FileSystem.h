@@ -31,6 +31,22 @@ class FileLock {
   virtual ~FileLock() = default;
 };
 
+// One entry of a directory listing. Kind and identity are those of what a symbolic link
+// points to; a dangling link is Other.
+enum class EntryKind { File, Directory, Other };
+struct DirectoryEntry {
+  std::string name;        // Windows-1251; the native bytes when nameFits is false
+  bool nameFits = true;    // the code page can hold the name
+  EntryKind kind = EntryKind::Other;
+  bool hidden = false;     // a name beginning with "."
+  bool symlink = false;
+  std::uint64_t device = 0, inode = 0;  // known for directories (and links to them)
+};
+struct DirectoryListing {
+  std::uint64_t device = 0, inode = 0;  // of the listed directory itself
+  std::vector<DirectoryEntry> entries;  // in no particular order, without "." and ".."
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -98,6 +114,9 @@ class FileSystem {
   // One directory whose parent exists.
   virtual void createDirectory(const std::string& path) = 0;
   virtual void deleteFile(const std::string& path) = 0;
+
+  // Every entry of one directory, read once and not cached; fails when it cannot be read.
+  virtual DirectoryListing listDirectory(const std::string& path) = 0;
 
   virtual std::vector<Volume> volumes() = 0;
   // The label of the volume that holds path; empty when there is none.

@@ -734,3 +734,52 @@ std::string PosixFileSystem::volumeLabel(const std::string& path) {
 }
 
 }  // namespace tamrel
+
+namespace tamrel {
+
+DirectoryListing PosixFileSystem::listDirectory(const std::string& path) {
+  auto r = resolve(path);
+  if (!r) throw errnoFailure(ENOENT, path);
+  DIR* d = ::opendir(r->empty() ? "." : r->c_str());
+  if (!d) throw errnoFailure(errno, path);
+  DirectoryListing listing;
+  const int fd = ::dirfd(d);
+  struct stat st;
+  if (::fstat(fd, &st) == 0) {
+    listing.device = static_cast<std::uint64_t>(st.st_dev);
+    listing.inode = static_cast<std::uint64_t>(st.st_ino);
+  }
+  errno = 0;
+  while (dirent* e = ::readdir(d)) {
+    const char* n = e->d_name;
+    if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'))) continue;
+    DirectoryEntry entry;
+    auto cp = cp1251::fromUtf8(n);
+    entry.nameFits = cp.has_value();
+    entry.name = cp ? std::move(*cp) : std::string(n);
+    entry.hidden = n[0] == '.';
+    unsigned char type = e->d_type;
+    entry.symlink = type == DT_LNK;
+    if (type == DT_UNKNOWN && ::fstatat(fd, n, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      // Some file systems do not say what an entry is; lstat does.
+      entry.symlink = S_ISLNK(st.st_mode);
+      type = entry.symlink ? DT_LNK : S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+    }
+    if (type == DT_REG) {
+      entry.kind = EntryKind::File;
+    } else if ((type == DT_DIR || type == DT_LNK) && ::fstatat(fd, n, &st, 0) == 0) {
+      // The identity of what the name leads to, so that a walk can see a directory again.
+      entry.kind = S_ISDIR(st.st_mode) ? EntryKind::Directory : S_ISREG(st.st_mode) ? EntryKind::File : EntryKind::Other;
+      entry.device = static_cast<std::uint64_t>(st.st_dev);
+      entry.inode = static_cast<std::uint64_t>(st.st_ino);
+    }
+    listing.entries.push_back(std::move(entry));
+    errno = 0;
+  }
+  const int err = errno;
+  ::closedir(d);
+  if (err != 0) throw errnoFailure(err, path);
+  return listing;
+}
+
+}  // namespace tamrel

@@ -37,6 +37,7 @@ class PosixFileSystem : public FileSystem {
   void createDirectory(const std::string& path) override;
   void deleteFile(const std::string& path) override;
   std::vector<Volume> volumes() override;
+  DirectoryListing listDirectory(const std::string& path) override;
   std::string volumeLabel(const std::string& path) override;
 
   // The native (UTF-8, "/"-separated) name that a project path resolves to: the exact name

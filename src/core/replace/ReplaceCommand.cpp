@@ -88,6 +88,54 @@ int replaceRun(PathTable& paths, int first, const std::string& oldText, const st
 
 }  // namespace
 
+bool Workspace::replaceInDirectory(int d, const std::string& oldPath, const std::string& newPath, std::string& buffer) {
+  bool visited = false;
+  std::vector<std::string> baseNames;
+  std::string lastP;
+  for (int f = tree.firstChild(d); f; f = tree.nextSibling(f)) {
+    const int index = entryIndexOf(tree.node(f), paths);
+    if (index < 0) continue;
+    // The names of the files to copy are gathered only when files are copied: for the
+    // whole project without copying this is most of the command's string work.
+    if (controls.ChkCopyFile) {
+      // The path as it was, before its replacement; assigned into one buffer, not copied anew.
+      lastP.assign(paths[static_cast<std::size_t>(index)].path);
+      std::string name = FlName(lastP);
+      if (baseNames.empty() || !equalsIgnoreCase(baseNames.back(), name)) baseNames.push_back(std::move(name));
+    }
+    lastReport.changedEntries += replaceRun(paths, index, oldPath, newPath, buffer);
+    visited = true;
+  }
+  if (lastP.empty()) return visited;
+  const std::string dir = DirName(lastP);
+  std::string newDir;
+  try {
+    newDir = StrTran(oldPath, dir, newPath);
+  } catch (const Failure&) {
+    return visited;
+  }
+  for (const std::string& n : baseNames) CopyFiles(dir + n + ".*", newDir + n + ".*", true);
+  return visited;
+}
+
+void Workspace::changeDirectories(const std::vector<std::pair<int, std::string>>& nodesAndNewPaths) {
+  m_platform.fileSystem.newCommand();
+  lastReport = {};
+  bool visited = false;
+  std::string buffer;
+  // The tree stays as it was until the end, so that every node still names its own entries
+  // however the moves before it changed other paths.
+  for (const auto& [node, newPath] : nodesAndNewPaths) {
+    if (node < 1 || node > tree.count() || tree.node(node).key.empty() || tree.node(node).key[0] != 'd') continue;
+    const std::string oldPath = tree.node(node).text;
+    if (oldPath.empty()) continue;
+    visited |= replaceInDirectory(node, oldPath, newPath, buffer);
+  }
+  if (!visited) return;
+  aSort(paths, 0, true, m_platform.prompter);
+  FillTree();
+}
+
 void Workspace::changePath() {
   m_platform.fileSystem.newCommand();
   lastReport = {};
@@ -127,33 +175,7 @@ void Workspace::changePath() {
       directories.push_back(sel);
     }
     std::string buffer;
-    for (int d : directories) {
-      std::vector<std::string> baseNames;
-      std::string lastP;
-      for (int f = tree.firstChild(d); f; f = tree.nextSibling(f)) {
-        const int index = entryIndexOf(tree.node(f), paths);
-        if (index < 0) continue;
-        // The names of the files to copy are gathered only when files are copied: for the
-        // whole project without copying this is most of the command's string work.
-        if (controls.ChkCopyFile) {
-          // The path as it was, before its replacement; assigned into one buffer, not copied anew.
-          lastP.assign(paths[static_cast<std::size_t>(index)].path);
-          std::string name = FlName(lastP);
-          if (baseNames.empty() || !equalsIgnoreCase(baseNames.back(), name)) baseNames.push_back(std::move(name));
-        }
-        lastReport.changedEntries += replaceRun(paths, index, oldPath, newPath, buffer);
-        visited = true;
-      }
-      if (lastP.empty()) continue;
-      const std::string dir = DirName(lastP);
-      std::string newDir;
-      try {
-        newDir = StrTran(oldPath, dir, newPath);
-      } catch (const Failure&) {
-        continue;
-      }
-      for (const std::string& n : baseNames) CopyFiles(dir + n + ".*", newDir + n + ".*", true);
-    }
+    for (int d : directories) visited |= replaceInDirectory(d, oldPath, newPath, buffer);
   } else {
     const TreeNode& node = tree.node(sel);
     std::vector<int> range{sel};

@@ -1,6 +1,7 @@
 // Windows-1251, the code page of the projects' bytes: decoding to Unicode, encoding from
 // UTF-8 (refusing what the code page cannot hold), upper-casing one byte for one, and the
-// ordering of texts by the Unicode code points of their characters.
+// ordering of texts by the Unicode code points of their characters. These are the routines
+// of the Windows-1251 CodePage (text/CodePages.h) under the names the code has always called.
 #pragma once
 
 #include <array>
@@ -9,16 +10,18 @@
 #include <string>
 #include <string_view>
 
+#include "text/CodePages.h"
+
 namespace tamrel::cp1251 {
 
 // The Unicode code point of a byte. The one byte that the code page leaves undefined (0x98)
 // maps to U+0098 so that decoding and encoding stay lossless.
-char32_t toUnicode(unsigned char byte);
+inline char32_t toUnicode(unsigned char byte) { return kWindows1251.toUnicode(byte); }
 
 // The code page's own upper-casing: Latin a-z, Cyrillic а-я and ё, and the other Cyrillic
 // letters of the code page (Ukrainian, Belarusian, Serbian, Macedonian).
-extern const std::array<char, 256> kUpperTable;
-inline char upper(char byte) { return kUpperTable[static_cast<unsigned char>(byte)]; }
+extern const std::array<char, 256>& kUpperTable;
+inline char upper(char byte) { return kWindows1251.upper(byte); }
 std::string upper(std::string_view text);
 // The other way round: each capital of the code page to its small letter.
 std::string lower(std::string_view text);

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/DirectoryChooser.h"
 #include "platform/FileDialog.h"
@@ -87,6 +89,10 @@ class Workspace {
 
   // ---- Replace (CmdChangePath, CmdChNewPath, TxtNewPath, check boxes) ----
   void changePath();
+  // Directory replacements of several directory nodes in one command: each as changePath
+  // makes it for that node with its own text as the old path (copying as the boxes say),
+  // then one sort and one tree rebuild.
+  void changeDirectories(const std::vector<std::pair<int, std::string>>& nodesAndNewPaths);
   void chooseNewPath();
   void newPathLostFocus();
   void clickCopyFile();
@@ -129,6 +135,9 @@ class Workspace {
   void markSaved();
 
  private:
+  // The replacement of one directory node's entries and the copying of their files; true
+  // when it visited any entry.
+  bool replaceInDirectory(int node, const std::string& oldPath, const std::string& newPath, std::string& buffer);
   // FillSQLGrid over bytes already read.
   void loadSqlGrid(std::string_view bytes);
   // The history's hooks: the opening starts it, each command that may change the table or

@@ -1,0 +1,71 @@
+// The dialog of "Найти файлы…": the folders to search and the depth, the search off the
+// interface thread with a progress bar and a cancel button, and the table of proposals whose
+// ticked rows become directory replacements in the main window.
+#pragma once
+
+#include <QDialog>
+
+#include <atomic>
+#include <functional>
+#include <vector>
+
+#include "find/MoveFinder.h"
+
+class QLabel;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+class QThread;
+
+namespace tamrel::gui {
+
+class FrmFindFiles final : public QDialog {
+  Q_OBJECT
+
+ public:
+  FrmFindFiles(std::vector<MissingDirectory> missing, QWidget* parent);
+  ~FrmFindFiles() override;
+
+  // Asks for one folder to search (native name); empty when cancelled. Tests put their own here.
+  std::function<QString()> chooseFolder;
+  // Called with the ticked rows when the user applies them.
+  std::function<void(const std::vector<DirectoryMove>&)> applyMoves;
+
+  bool searching() const { return m_thread != nullptr; }
+  const std::vector<MoveProposal>& proposals() const { return m_proposals; }
+
+ protected:
+  void reject() override;
+
+ private:
+  void addFolder();
+  void startSearch();
+  void cancelSearch();
+  void showProgress(const IndexCounts& counts);
+  void searchDone(std::vector<MoveProposal> proposals, IndexCounts counts, bool cancelled,
+                  std::vector<RootFailure> failures);
+  void fillTable();
+  void apply();
+  void stopThread();
+
+  std::vector<MissingDirectory> m_missing;
+  std::vector<MoveProposal> m_proposals;
+  std::atomic<bool> m_cancel{false};
+  QThread* m_thread = nullptr;
+
+  QListWidget* LstFolders = nullptr;
+  QPushButton* CmdAddFolder = nullptr;
+  QPushButton* CmdRemoveFolder = nullptr;
+  QSpinBox* SpnDepth = nullptr;
+  QPushButton* CmdSearch = nullptr;
+  QProgressBar* PrgSearch = nullptr;
+  QPushButton* CmdCancel = nullptr;
+  QLabel* LblStatus = nullptr;
+  QTableWidget* TblProposals = nullptr;
+  QPushButton* CmdApply = nullptr;
+  QPushButton* CmdClose = nullptr;
+};
+
+}  // namespace tamrel::gui
