@@ -24,6 +24,7 @@ class MemoryFileSystem final : public FileSystem {
   }
   bool fileExists(const std::string& path) override { return files.count(path) != 0; }
   bool directoryExists(const std::string& path) override { return path == "/mem/"; }
+  bool entryExists(const std::string& path) override { return files.count(path) != 0 || path == "/mem/"; }
   bool sameFile(const std::string& a, const std::string& b) override { return a == b && files.count(a); }
   std::int64_t fileLength(const std::string& path) override { return static_cast<std::int64_t>(get(path).size()); }
   FileStamp stamp(const std::string& path) override {
@@ -32,13 +33,24 @@ class MemoryFileSystem final : public FileSystem {
   }
   std::string readFile(const std::string& path) override { return get(path); }
   void checkReadable(const std::string& path) override { get(path); }
-  void writeFileAtomic(const std::string& path, std::string_view content) override { files[path] = content; }
+  void checkReplaceable(const std::string&) override {}
+  void writeFileAtomic(const std::string& path, std::string_view content,
+                       const std::function<void()>& beforeRename) override {
+    if (beforeRename) beforeRename();
+    files[path] = content;
+  }
+  void makeBackup(const std::string& from, const std::string& to) override {
+    if (from == to) throw Failure(failure::kPermissionDenied, "backup", "mem");
+    files[to] = get(from);
+  }
   void copyFile(const std::string& from, const std::string& to, bool overwrite) override {
     if (from == to || (!overwrite && files.count(to))) throw Failure(failure::kPermissionDenied, "copy", "mem");
     files[to] = get(from);
   }
+  std::unique_ptr<FileLock> lockForSave(const std::string&) override { return nullptr; }
   void createDirectory(const std::string&) override {}
   void deleteFile(const std::string& path) override { files.erase(path); }
+  DirectoryListing listDirectory(const std::string&) override { return {}; }
   std::vector<Volume> volumes() override { return {{"/", "mem"}}; }
   std::string volumeLabel(const std::string&) override { return "mem"; }
 

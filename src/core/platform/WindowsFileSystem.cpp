@@ -510,6 +510,66 @@ void WindowsFileSystem::deleteFile(const std::string& path) {
 
 namespace {
 
+// The volume and file number of what a name leads to (links followed): the identity by which
+// a walk sees a directory again.
+bool identityOf(const std::wstring& native, std::uint64_t& device, std::uint64_t& index) {
+  Handle h(openForIdentity(native));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!h.ok() || !::GetFileInformationByHandle(h.h, &info)) return false;
+  device = info.dwVolumeSerialNumber;
+  index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return true;
+}
+
+}  // namespace
+
+DirectoryListing WindowsFileSystem::listDirectory(const std::string& path) {
+  std::wstring dir = nativeOf(path);
+  if (dir.empty()) dir = L".";
+  auto a = attributesOf(dir);
+  if (!a) throw lastFailure(path);
+  if (!isDirectory(*a)) throw win32Failure(ERROR_DIRECTORY, path);
+  if (dir.back() != L'\\') dir += L'\\';
+  DirectoryListing listing;
+  identityOf(dir, listing.device, listing.inode);
+  WIN32_FIND_DATAW data;
+  HANDLE search = ::FindFirstFileExW((dir + L"*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) {
+    if (::GetLastError() == ERROR_FILE_NOT_FOUND) return listing;
+    throw lastFailure(path);
+  }
+  do {
+    const std::wstring name = data.cFileName;
+    if (name == L"." || name == L"..") continue;
+    DirectoryEntry entry;
+    auto converted = projectOf(name);
+    entry.nameFits = converted.has_value();
+    entry.name = converted ? std::move(*converted) : utf8Of(name);
+    entry.hidden = (data.dwFileAttributes & kInvisible) != 0;
+    entry.symlink = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+                    (data.dwReserved0 == IO_REPARSE_TAG_SYMLINK || data.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT);
+    const std::wstring full = dir + name;
+    if (entry.symlink) {
+      // Judged by what the link leads to; a dangling one stays Other.
+      const std::wstring target = landingOf(full);
+      auto targetAttributes = target != full ? attributesOf(target) : std::nullopt;
+      if (targetAttributes) entry.kind = isDirectory(*targetAttributes) ? EntryKind::Directory : EntryKind::File;
+    } else if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      entry.kind = EntryKind::Directory;
+    } else if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE)) {
+      entry.kind = EntryKind::File;
+    }
+    if (entry.kind == EntryKind::Directory) identityOf(full, entry.device, entry.inode);
+    listing.entries.push_back(std::move(entry));
+  } while (::FindNextFileW(search, &data));
+  const DWORD err = ::GetLastError();
+  ::FindClose(search);
+  if (err != ERROR_NO_MORE_FILES) throw win32Failure(err, path);
+  return listing;
+}
+
+namespace {
+
 // The name of the volume at a root such as "C:\"; the drive itself ("C:") when it has none.
 std::string labelOfRoot(const std::wstring& root) {
   wchar_t name[MAX_PATH + 1] = {};

@@ -32,6 +32,7 @@ class WindowsFileSystem : public FileSystem {
   std::unique_ptr<FileLock> lockForSave(const std::string& path) override;
   void createDirectory(const std::string& path) override;
   void deleteFile(const std::string& path) override;
+  DirectoryListing listDirectory(const std::string& path) override;
   std::vector<Volume> volumes() override;
   std::string volumeLabel(const std::string& path) override;
 
