@@ -127,13 +127,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The tree's file keys index the table in path order, whatever the writer did.
   if (!inPathOrder(f.ws.paths)) std::abort();
 
-  // The same through Save: the project gets the new text (or keeps its own when refused),
-  // and the backup holds the old one.
+  // The same through Save: the project gets the new text (or keeps its own when refused or
+  // when the new text is its own), and the backup holds the old one when the project was
+  // written; nothing is written, backup included, otherwise.
   f.ws.save();
   const auto& files = f.fileSystem.files;
   const auto project = files.find(fuzz::kProject);
   const auto backup = files.find("/mem/p.old");
-  if (project == files.end() || backup == files.end() || backup->second != input) std::abort();
-  if (project->second != (expected.refused ? input : expected.text)) std::abort();
+  const bool saved = !expected.refused && expected.text != input;
+  if (project == files.end() || project->second != (saved ? expected.text : input)) std::abort();
+  if (saved ? (backup == files.end() || backup->second != input) : backup != files.end()) std::abort();
   return 0;
 }
