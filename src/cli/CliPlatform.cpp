@@ -1,8 +1,5 @@
 #include "CliPlatform.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -141,16 +138,6 @@ bool writeOut(std::string_view bytes) {
                        std::fflush(stdout) == 0 && !std::ferror(stdout);
   if (!written) reportStdoutFailure(errno ? errno : EIO);
   return written;
-}
-
-void guardStandardStreams() {
-  // Opened in turn, each takes the lowest free descriptor: the one that is missing. Opened
-  // for reading only, so that writing to it fails and the failure is seen.
-  for (int fd = 0; fd <= 2; ++fd)
-    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-      const int opened = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-      if (opened >= 0 && opened != fd) ::close(opened);
-    }
 }
 
 int finishStdout(int status) {

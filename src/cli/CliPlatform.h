@@ -10,7 +10,7 @@
 
 #include "platform/DirectoryChooser.h"
 #include "platform/FileDialog.h"
-#include "platform/PosixFileSystem.h"
+#include "platform/NativeFileSystem.h"
 #include "platform/Progress.h"
 #include "platform/Prompter.h"
 #include "workspace/Workspace.h"
@@ -46,7 +46,7 @@ struct CliPlatform {
   CliPrompter prompter;
   CliFileDialog dialog;
   CliChooser chooser;
-  PosixFileSystem fileSystem;
+  NativeFileSystem fileSystem;
   NoProgress progress;
   Platform platform() { return Platform{prompter, dialog, chooser, fileSystem, progress}; }
 };

@@ -183,7 +183,7 @@ int runFind(const std::vector<std::string>& args) {
     return 2;
   }
 
-  PosixFileSystem fs;
+  NativeFileSystem fs;
   std::vector<ProjectArg> projects;
   for (const std::string& name : positional) {
     auto project = fromTerminal(name, "имя проекта");

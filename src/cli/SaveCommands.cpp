@@ -97,7 +97,7 @@ int forEachProject(const std::string& command, const Common& common, std::size_t
   }
   // Which names are the same file is decided before anything is saved: a save may give the
   // file a new identity on disk.
-  PosixFileSystem fs;
+  NativeFileSystem fs;
   std::vector<bool> repeated(named.size(), false);
   for (std::size_t i = 0; i < named.size(); ++i) {
     if (!named[i].project) continue;

@@ -1,12 +1,12 @@
 // tamrel-cli: the batch front end. Each command opens projects as the window opens a
 // command-line name and does what the window's command does.
 #include <cstdio>
-#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "CliPlatform.h"
+#include "Terminal.h"
 #include "platform/TemporaryFiles.h"
 
 namespace {
@@ -50,35 +50,37 @@ int dispatch(const std::string& command, const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
   using namespace tamrel::cli;
   guardStandardStreams();
+  setUpTerminal();
   // Ctrl+C or a closed terminal during a save leaves no half-written temporary file behind.
   tamrel::temporary::removeOnSignals();
-  if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-    if (argc < 2) {
+  const std::vector<std::string> args = terminalArguments(argc, argv);
+  if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+    if (args.empty()) {
       std::fputs(kUsage, stderr);
       return kExitUsage;
     }
     return finishStdout(writeOut(kUsage) ? kExitDone : kExitFailed);
   }
-  int first = 1;
+  std::size_t first = 0;
   // The language of the messages comes before the command, as the one option of them all.
-  if (std::strcmp(argv[first], "--lang") == 0 || std::strncmp(argv[first], "--lang=", 7) == 0) {
-    const bool joined = argv[first][6] == '=';
-    const char* code = joined ? argv[first] + 7 : (first + 1 < argc ? argv[first + 1] : "");
+  if (args[first] == "--lang" || args[first].rfind("--lang=", 0) == 0) {
+    const bool joined = args[first].size() > 6 && args[first][6] == '=';
+    const std::string code = joined ? args[first].substr(7) : (first + 1 < args.size() ? args[first + 1] : "");
     tamrel::Language language;
-    if (!tamrel::parseLanguage(code, language)) {
-      printError(std::string("tamrel-cli: неизвестный язык \"") + code + "\" (ru или en)");
+    if (!tamrel::parseLanguage(code.c_str(), language)) {
+      printError("tamrel-cli: неизвестный язык \"" + code + "\" (ru или en)");
       return kExitUsage;
     }
     setMessageLanguage(language);
     first += joined ? 1 : 2;
-    if (first >= argc) {
+    if (first >= args.size()) {
       std::fputs(kUsage, stderr);
       return kExitUsage;
     }
   }
   int status = kExitFailed;
   try {
-    status = dispatch(argv[first], std::vector<std::string>(argv + first + 1, argv + argc));
+    status = dispatch(args[first], std::vector<std::string>(args.begin() + static_cast<std::ptrdiff_t>(first) + 1, args.end()));
   } catch (const std::bad_alloc&) {
     // Each project's work catches its own; this is the arguments' handling itself.
     std::fputs("tamrel-cli: недостаточно памяти\n", stderr);

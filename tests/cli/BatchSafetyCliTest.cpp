@@ -2,10 +2,11 @@
 // nothing writes nothing, a project named twice is done once, a path a project line cannot
 // hold is refused, a directory is no project, and a bare name opens wherever the command runs.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 
 #include "RunCommand.h"
 #include "Scripted.h"
@@ -28,12 +29,11 @@ std::map<std::string, FileState> snapshot(const std::filesystem::path& dir) {
   std::map<std::string, FileState> files;
   for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
     if (!e.is_regular_file()) continue;
-    struct stat st {};
-    ::stat(e.path().c_str(), &st);
+    const auto mtime = std::filesystem::last_write_time(e.path()).time_since_epoch();
     std::ifstream in(e.path(), std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    files[std::filesystem::relative(e.path(), dir).string()] = {
-        bytes, static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+    files[std::filesystem::relative(e.path(), dir).generic_string()] = {
+        bytes, static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(mtime).count())};
   }
   return files;
 }
@@ -106,7 +106,13 @@ TEST(BatchSafety, AProjectNamedTwiceIsDoneOnce) {
     const std::string absolute = dir.write("p.apr", original);
     dir.write("q.apr", original);
     std::filesystem::create_directories(dir.path() / "sub");
-    std::filesystem::create_symlink("p.apr", dir.path() / "link.apr");
+    std::error_code linkFailure;
+    std::filesystem::create_symlink("p.apr", dir.path() / "link.apr", linkFailure);
+    if (linkFailure && c.projects.back() == "link.apr") {
+      // Windows lets only privileged users make symbolic links, and Wine none.
+      std::cout << "skipped: " << c.name << ": no symbolic link can be made here\n";
+      continue;
+    }
     std::vector<std::string> args = {"replace", "c:/data/", "d:/gis"};
     for (const auto& p : c.projects) args.push_back(p == "ABS" ? absolute : p);
     const auto r = runCommand(TAMREL_CLI, args, dir.path().string());

@@ -99,7 +99,7 @@ TEST(PathRules, NodeKeys) {
   struct Case {
     const char* key;
     NodeKind loose, exact;
-    long strictIndex;
+    std::int64_t strictIndex;
     int looseIndex;  // against a table of 100 entries
   };
   const std::vector<Case> cases = {
@@ -118,7 +118,7 @@ TEST(PathRules, NodeKeys) {
       {"f -1", NodeKind::File, NodeKind::File, -1, -1},
       {"f 1x", NodeKind::File, NodeKind::File, -1, -1},
       {"f ", NodeKind::File, NodeKind::File, -1, -1},
-      {"f 9999999999", NodeKind::File, NodeKind::File, 9999999999L, -1},
+      {"f 9999999999", NodeKind::File, NodeKind::File, 9999999999LL, -1},
       {"f 12345678901", NodeKind::File, NodeKind::File, -1, -1},
       {"x 5", NodeKind::None, NodeKind::None, -1, 5},
       {"", NodeKind::None, NodeKind::None, -1, -1},

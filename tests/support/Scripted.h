@@ -10,7 +10,7 @@
 
 #include "platform/DirectoryChooser.h"
 #include "platform/FileDialog.h"
-#include "platform/PosixFileSystem.h"
+#include "platform/NativeFileSystem.h"
 #include "platform/Progress.h"
 #include "platform/Prompter.h"
 #include "text/CodePage.h"
@@ -120,7 +120,7 @@ struct Harness {
   ScriptedPrompter prompter;
   ScriptedFileDialog dialog;
   ScriptedChooser chooser;
-  PosixFileSystem fileSystem;
+  NativeFileSystem fileSystem;
   RecordingProgress progress;
   Workspace ws{Platform{prompter, dialog, chooser, fileSystem, progress}};
 };

@@ -1,6 +1,7 @@
 #include "replace/DriveList.h"
 
 #include "text/CodePage.h"
+#include "text/PathText.h"
 
 namespace tamrel {
 
@@ -29,7 +30,7 @@ int volumeIndexOf(const std::vector<Volume>& volumes, std::string_view path) {
   int best = -1;
   std::size_t bestLength = 0;
   for (std::size_t i = 0; i < volumes.size(); ++i) {
-    const std::string root = withoutClosingSeparator(volumes[i].root);
+    const std::string root = slashes(withoutClosingSeparator(volumes[i].root));
     bool under;
     if (root == "/") {
       under = !p.empty() && p[0] == '/';
