@@ -29,6 +29,7 @@
 
 #include "Conveniences.h"
 #include "CaptionFrame.h"
+#include "CodePageChoice.h"
 #include "FrmChDir.h"
 #include "GridDelegate.h"
 #include "FrmFindFiles.h"
@@ -137,10 +138,12 @@ FrmTamrel::FrmTamrel(Injected injected, QWidget* parent) : QWidget(parent) {
     start.setY(std::max(room.top(), std::min(start.y(), room.bottom() + 1 - height())));
   }
   move(start);
+  setCodePage(rememberedCodePage());
   pushControls();
   refreshViews();
   applyAllPlaces();
   m_conveniences = new Conveniences(*this);
+  installCodePageMenu(*this);
 }
 
 FrmTamrel::~FrmTamrel() {
@@ -523,8 +526,24 @@ void FrmTamrel::connectHandlers() {
   TxtNewPath->installEventFilter(this);
 }
 
+void FrmTamrel::setCodePage(const CodePage& codePage) {
+  const CodePage& old = m_ws->codePage();
+  if (&codePage == &old || m_inCommand) return;
+  // The typed texts keep their characters where the new code page has them.
+  Controls& c = m_ws->controls;
+  for (std::string* text : {&c.TxtOldPath, &c.TxtNewPath, &c.TxtOldSQL, &c.TxtNewSQL})
+    *text = codePage.fromUtf8(old.toUtf8(*text)).value_or(std::string());
+  const QString project = decoded(m_ws->project.ProjFileFullName, old);
+  m_ws->setCodePage(codePage);
+  m_treeModel->setCodePage(codePage);
+  m_gridModel->setCodePage(codePage);
+  pushControls();
+  refreshViews();
+  if (!project.isEmpty()) load(project);
+}
+
 void FrmTamrel::load(const QString& commandLine) {
-  const auto text = encoded(commandLine);
+  const auto text = encoded(commandLine, m_ws->codePage());
   if (!text) {
     m_prompter->ask(Message(MessageId::CommandLineNameNotInCodePage), Buttons::Ok, Icon::Exclamation);
     return;
@@ -573,13 +592,13 @@ bool FrmTamrel::pullControls() {
                           {TxtOldSQL, &c.TxtOldSQL, MessageId::FieldFind},
                           {TxtNewSQL, &c.TxtNewSQL, MessageId::FieldReplace}};
   for (const Field& f : fields) {
-    if (!encoded(f.edit->text())) {
+    if (!encoded(f.edit->text(), m_ws->codePage())) {
       f.edit->setFocus();
       m_prompter->ask(Message(MessageId::FieldNotInCodePage).part(Message(f.name)), Buttons::Ok, Icon::Exclamation);
       return false;
     }
   }
-  for (const Field& f : fields) *f.target = *encoded(f.edit->text());
+  for (const Field& f : fields) *f.target = *encoded(f.edit->text(), m_ws->codePage());
   c.ChkAllNames = ChkAllNames->isChecked();
   c.ChkAllProj = ChkAllProj->isChecked();
   c.ChkCopyFile = ChkCopyFile->isChecked();
@@ -589,8 +608,8 @@ bool FrmTamrel::pullControls() {
 
 void FrmTamrel::pushControls() {
   const Controls& c = m_ws->controls;
-  auto setText = [](QLineEdit* edit, const std::string& bytes) {
-    const QString text = decoded(bytes);
+  auto setText = [this](QLineEdit* edit, const std::string& bytes) {
+    const QString text = decoded(bytes, m_ws->codePage());
     if (edit->text() != text) edit->setText(text);
   };
   setText(TxtOldPath, c.TxtOldPath);
@@ -755,7 +774,7 @@ void FrmTamrel::gridOpensEditor(bool opens) {
   const QModelIndex index = m_gridModel->index(cell.row, cell.col);
   if (!index.isValid()) return;
   MSFlexGrid1->scrollTo(index);
-  TxtEditCell->setText(decoded(m_ws->grid.textMatrix(cell.row, cell.col)));
+  TxtEditCell->setText(decoded(m_ws->grid.textMatrix(cell.row, cell.col), m_ws->codePage()));
   TxtEditCell->setCursorPosition(0);
   TxtEditCell->show();
   TxtEditCell->raise();
@@ -785,7 +804,7 @@ bool FrmTamrel::closeCellEditor(bool escape, bool refocus) {
   if (!editorOpen()) return true;
   if (m_closingEditor) return false;
   m_closingEditor = true;
-  const auto text = encoded(TxtEditCell->text());
+  const auto text = encoded(TxtEditCell->text(), m_ws->codePage());
   if (!text && !escape) {
     m_prompter->ask(Message(MessageId::CellNotInCodePage), Buttons::Ok, Icon::Exclamation);
     m_closingEditor = false;

@@ -15,9 +15,13 @@
 
 namespace tamrel::gui {
 
-QString decoded(const std::string& bytes) { return QString::fromStdString(cp1251::toUtf8(bytes)); }
+QString decoded(const std::string& bytes, const CodePage& codePage) {
+  return QString::fromStdString(codePage.toUtf8(bytes));
+}
 
-std::optional<std::string> encoded(const QString& text) { return cp1251::fromUtf8(text.toStdString()); }
+std::optional<std::string> encoded(const QString& text, const CodePage& codePage) {
+  return codePage.fromUtf8(text.toStdString());
+}
 
 QString messageText(const std::string& bytes) { return boxText(decoded(bytes)); }
 

@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QStringList>
 
+#include <cstdio>
+
+#include "CodePageChoice.h"
 #include "FrmTamrel.h"
 #include "Icons.h"
 #include "platform/TemporaryFiles.h"
@@ -23,7 +26,15 @@ int main(int argc, char** argv) {
   const tamrel::Language language = tamrel::gui::startLanguage(args);
   tamrel::gui::setWindowLanguage(language);
   if (language == tamrel::Language::Russian) tamrel::gui::installRussianQtTexts();
+  // The remembered code page unless the command line names one for this run.
+  const tamrel::CodePage* codePage = nullptr;
+  QString error;
+  if (!tamrel::gui::takeCodePageArgument(args, codePage, error)) {
+    std::fprintf(stderr, "tamrel: %s\n", error.toUtf8().constData());
+    return 2;
+  }
   tamrel::gui::FrmTamrel window;
+  if (codePage) window.setCodePage(*codePage);
   window.load(args.join(QLatin1Char(' ')));
   window.show();
   return QApplication::exec();

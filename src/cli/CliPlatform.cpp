@@ -64,11 +64,56 @@ std::optional<FileDialogResult> CliFileDialog::showSave() {
   return r;
 }
 
+namespace {
+const CodePage* runCodePage = &kWindows1251;
+}  // namespace
+
+const CodePage& projectCodePage() { return *runCodePage; }
+
+bool takeCodePageOption(const std::string& command, std::vector<std::string>& args) {
+  static constexpr std::string_view kOption = "--codepage";
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--") break;
+    if (a == "-o" || a == "--output" || a == "--search" || a == "--depth") {
+      ++i;
+      continue;
+    }
+    std::string value;
+    std::size_t taken = 1;
+    if (a == kOption) {
+      if (i + 1 >= args.size()) {
+        printError("tamrel-cli " + command + ": после --codepage не указан номер кодовой страницы");
+        return false;
+      }
+      value = args[i + 1];
+      taken = 2;
+    } else if (a.rfind(std::string(kOption) + "=", 0) == 0) {
+      value = a.substr(kOption.size() + 1);
+    } else {
+      continue;
+    }
+    int number = 0;
+    const bool isNumber = !value.empty() && value.size() <= 5 &&
+                          value.find_first_not_of("0123456789") == std::string::npos && (number = std::stoi(value), true);
+    const CodePage* codePage = isNumber ? CodePage::byNumber(number) : nullptr;
+    if (!codePage) {
+      printError("tamrel-cli " + command + ": неизвестная кодовая страница \"" + value +
+                 "\" (можно 1250, 1251, 1252, 1253, 1254, 1257, 866)");
+      return false;
+    }
+    runCodePage = codePage;
+    args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i + taken));
+    --i;
+  }
+  return true;
+}
+
 std::optional<std::string> fromTerminal(const std::string& utf8, const char* what) {
-  auto converted = cp1251::fromUtf8(utf8);
+  auto converted = projectCodePage().fromUtf8(utf8);
   if (!converted)
-    printError(std::string("tamrel-cli: ") + what + " \"" + utf8 +
-               "\" содержит символы, которых нет в кодировке Windows-1251 проекта");
+    printError(std::string("tamrel-cli: ") + what + " \"" + utf8 + "\" содержит символы, которых нет в кодировке " +
+               std::string(projectCodePage().name()) + " проекта");
   return converted;
 }
 
@@ -101,6 +146,7 @@ Outcome withOpenProject(const std::string& shownName, const std::string& consequ
     CliPlatform cli;
     cli.prompter.yesToAll = yesToAll;
     Workspace ws(cli.platform());
+    ws.setCodePage(projectCodePage());
     if (!openProject(ws, cli.prompter, *project, shownName)) return Outcome::Failed;
     return work(ws, cli);
   });
@@ -109,7 +155,7 @@ Outcome withOpenProject(const std::string& shownName, const std::string& consequ
 bool pathAccepted(const std::string& path, const std::string& command, const char* what) {
   const std::string bad = forbiddenPathCharacter(path);
   if (bad.empty()) return true;
-  printError("tamrel-cli " + command + ": " + what + " содержит " + cp1251::toUtf8(bad) +
+  printError("tamrel-cli " + command + ": " + what + " содержит " + projectCodePage().toUtf8(bad) +
              ", которого не может быть в пути проекта");
   return false;
 }

@@ -32,7 +32,7 @@ void setMessageLanguage(Language language);
 
 class CliFileDialog final : public FileDialog {
  public:
-  std::optional<std::string> saveTarget;  // Windows-1251
+  std::optional<std::string> saveTarget;  // in the projects' code page
   std::optional<FileDialogResult> showOpen() override { return std::nullopt; }
   std::optional<FileDialogResult> showSave() override;
 };
@@ -50,6 +50,14 @@ struct CliPlatform {
   NoProgress progress;
   Platform platform() { return Platform{prompter, dialog, chooser, fileSystem, progress}; }
 };
+
+// The code page of every project of the run and of the texts given for them on the command
+// line: the one --codepage named, else Windows-1251. Set once, before any project is opened.
+const CodePage& projectCodePage();
+// Takes "--codepage N" (or "--codepage=N") out of a command's arguments, up to a "--" and
+// skipping the values of the options that take one, and makes N the run's code page; false,
+// said on stderr, when the number is missing or names no code page the program knows.
+bool takeCodePageOption(const std::string& command, std::vector<std::string>& args);
 
 // The exit statuses: done and nothing said; done (and written) with a warning; wrong
 // arguments, nothing done; some project refused or failed and not written.
@@ -85,11 +93,11 @@ Outcome guarded(const std::string& shownName, const std::string& consequence, co
 Outcome withOpenProject(const std::string& shownName, const std::string& consequence, bool yesToAll,
                         const std::function<Outcome(Workspace&, CliPlatform&)>& work);
 
-// A command-line text in the terminal's encoding as Windows-1251; a message on stderr and
-// nothing when the code page cannot hold it.
+// A command-line text in the terminal's encoding in the projects' code page; a message on
+// stderr and nothing when the code page cannot hold it.
 std::optional<std::string> fromTerminal(const std::string& utf8, const char* what);
 
-// Opens a project (Windows-1251 name) as the window opens a command-line name; when that
+// Opens a project (name in the projects' code page) as the window opens a command-line name; when that
 // fails without a message of its own, says so on stderr naming `shownName`.
 bool openProject(Workspace& ws, const CliPrompter& prompter, const std::string& project, const std::string& shownName);
 

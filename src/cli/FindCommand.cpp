@@ -22,11 +22,11 @@ constexpr int kChoicesShown = 10;
 
 struct ProjectArg {
   std::string shown;    // as the user wrote it, or the path found below a directory (UTF-8)
-  std::string project;  // Windows-1251
+  std::string project;  // in the projects' code page
 };
 
 bool isProjectName(const std::string& name) {
-  return name.size() > 4 && cp1251::upper(name.substr(name.size() - 4)) == ".APR";
+  return name.size() > 4 && projectCodePage().upper(name.substr(name.size() - 4)) == ".APR";
 }
 
 // Every project file below dir, in name order, entering no directory twice (links included).
@@ -36,7 +36,7 @@ void projectsBelow(FileSystem& fs, const std::string& dir, std::set<std::pair<st
   try {
     listing = fs.listDirectory(dir);
   } catch (const Failure& f) {
-    printError("tamrel-cli find: " + cp1251::toUtf8(f.description));
+    printError("tamrel-cli find: " + projectCodePage().toUtf8(f.description));
     return;
   }
   if (!seen.insert({listing.device, listing.inode}).second) return;
@@ -45,7 +45,7 @@ void projectsBelow(FileSystem& fs, const std::string& dir, std::set<std::pair<st
   for (const DirectoryEntry& e : listing.entries) {
     if (e.hidden || !e.nameFits) continue;
     const std::string path = dir + e.name;
-    if (e.kind == EntryKind::File && isProjectName(e.name)) out.push_back({cp1251::toUtf8(path), path});
+    if (e.kind == EntryKind::File && isProjectName(e.name)) out.push_back({projectCodePage().toUtf8(path), path});
     else if (e.kind == EntryKind::Directory) projectsBelow(fs, path + "/", seen, out);
   }
 }
@@ -71,7 +71,7 @@ std::string foundText(const MoveCandidate& c, int missing) {
 std::vector<std::string> reachedToo(const std::vector<std::pair<std::string, std::string>>& sortedDirs,
                                     const std::string& old, const std::set<std::string>& mappedUpper) {
   std::vector<std::string> reached;
-  const std::string key = cp1251::upper(old);
+  const std::string key = projectCodePage().upper(old);
   auto it = std::upper_bound(sortedDirs.begin(), sortedDirs.end(), key,
                              [](const std::string& k, const auto& dir) { return k < dir.first; });
   for (; it != sortedDirs.end() && it->first.compare(0, key.size(), key) == 0; ++it)
@@ -95,14 +95,14 @@ void writeProposals(MappingWriter& out, const std::string& shown, Workspace& ws,
 
   std::vector<std::pair<std::string, std::string>> dirs;
   for (int d = ws.tree.count() ? ws.tree.firstChild(1) : 0; d; d = ws.tree.nextSibling(d))
-    if (ws.tree.firstChild(d)) dirs.emplace_back(cp1251::upper(ws.tree.node(d).text), ws.tree.node(d).text);
+    if (ws.tree.firstChild(d)) dirs.emplace_back(ws.codePage().upper(ws.tree.node(d).text), ws.tree.node(d).text);
   std::sort(dirs.begin(), dirs.end());
   std::set<std::string> mapped;
   for (const MoveProposal& p : proposals)
-    if (p.kind == MoveKind::Proposed) mapped.insert(cp1251::upper(p.oldDirectory));
+    if (p.kind == MoveKind::Proposed) mapped.insert(ws.codePage().upper(p.oldDirectory));
 
   for (const MoveProposal& p : proposals) {
-    const std::string old = cp1251::toUtf8(p.oldDirectory);
+    const std::string old = ws.codePage().toUtf8(p.oldDirectory);
     if (p.kind == MoveKind::NotFound) {
       out.comment(old + ": не найдено ни одного из " + std::to_string(p.missing) + " файлов");
       continue;
@@ -120,13 +120,13 @@ void writeProposals(MappingWriter& out, const std::string& shown, Workspace& ws,
     const MoveCandidate& c = p.candidates[0];
     out.comment(foundText(c, p.missing));
     for (const std::string& other : reachedToo(dirs, p.oldDirectory, mapped))
-      out.comment("замена текста по всему проекту затронет и каталог " + cp1251::toUtf8(other));
-    const std::string key = cp1251::upper(p.oldDirectory);
+      out.comment("замена текста по всему проекту затронет и каталог " + ws.codePage().toUtf8(other));
+    const std::string key = ws.codePage().upper(p.oldDirectory);
     auto [it, added] = rulesSoFar.emplace(key, c.directory);
     if (added) {
       if (!out.rule(p.oldDirectory, c.directory))
         out.comment("путь с табуляцией, переводом строки или # в начале не записать строкой правила: " + old +
-                    " -> " + cp1251::toUtf8(c.directory));
+                    " -> " + ws.codePage().toUtf8(c.directory));
     } else if (it->second == c.directory) {
       out.comment("то же правило, что выше:");
       out.commentedRule(p.oldDirectory, c.directory);
@@ -184,6 +184,7 @@ int runFind(const std::vector<std::string>& args) {
   }
 
   NativeFileSystem fs;
+  fs.setCodePage(projectCodePage());
   std::vector<ProjectArg> projects;
   for (const std::string& name : positional) {
     auto project = fromTerminal(name, "имя проекта");
@@ -203,11 +204,11 @@ int runFind(const std::vector<std::string>& args) {
   FileIndex index;
   index.build(fs, roots, options);
   for (const RootFailure& f : index.rootFailures())
-    printError("tamrel-cli find: каталог поиска " + cp1251::toUtf8(f.root) + " не прочитан: " +
-               cp1251::toUtf8(f.reason));
+    printError("tamrel-cli find: каталог поиска " + projectCodePage().toUtf8(f.root) + " не прочитан: " +
+               projectCodePage().toUtf8(f.reason));
   if (index.rootFailures().size() == roots.size()) return 2;
 
-  MappingWriter out;
+  MappingWriter out(projectCodePage());
   out.comment("tamrel-cli find: правила замены каталогов (СТАРЫЙ<TAB>НОВЫЙ); строки с # не применяются");
   out.comment(countsComment(index, options.depth));
   std::map<std::string, std::string> rulesSoFar;
@@ -238,10 +239,11 @@ int runFind(const std::vector<std::string>& args) {
     } else {
       CliPlatform cli;
       Workspace ws(cli.platform());
+      ws.setCodePage(projectCodePage());
       try {
         ok = openProject(ws, cli.prompter, p.project, p.shown) && propose(ws, cli);
       } catch (const Failure& f) {
-        printError("tamrel-cli find: " + p.shown + ": " + cp1251::toUtf8(f.description));
+        printError("tamrel-cli find: " + p.shown + ": " + projectCodePage().toUtf8(f.description));
       }
     }
     if (!opened || (!ok && !nothingToApply)) status = 3;

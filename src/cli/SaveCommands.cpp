@@ -13,7 +13,7 @@ namespace tamrel::cli {
 namespace {
 
 struct Common {
-  std::optional<std::string> output;  // -o, Windows-1251
+  std::optional<std::string> output;  // -o, in the projects' code page
   std::vector<std::string> positional;
 };
 
@@ -87,7 +87,7 @@ int forEachProject(const std::string& command, const Common& common, std::size_t
   ExitStatus status;
   struct Named {
     std::string shown;                  // as typed
-    std::optional<std::string> project;  // Windows-1251
+    std::optional<std::string> project;  // in the projects' code page
   };
   std::vector<Named> named;
   for (std::size_t i = firstProject; i < common.positional.size(); ++i) {
@@ -98,6 +98,7 @@ int forEachProject(const std::string& command, const Common& common, std::size_t
   // Which names are the same file is decided before anything is saved: a save may give the
   // file a new identity on disk.
   NativeFileSystem fs;
+  fs.setCodePage(projectCodePage());
   std::vector<bool> repeated(named.size(), false);
   for (std::size_t i = 0; i < named.size(); ++i) {
     if (!named[i].project) continue;
@@ -120,7 +121,7 @@ int forEachProject(const std::string& command, const Common& common, std::size_t
 // mistyped OLD or FIND.
 bool somethingReplaced(const std::string& command, const std::string& project, int changed) {
   if (changed > 0) return true;
-  printError("tamrel-cli " + command + ": " + cp1251::toUtf8(project) + ": ничего не заменено. Проект не записан.");
+  printError("tamrel-cli " + command + ": " + projectCodePage().toUtf8(project) + ": ничего не заменено. Проект не записан.");
   return false;
 }
 
@@ -136,13 +137,13 @@ std::function<bool(const std::string&)> yesOption(bool& yes) {
 enum class Scope { WholeProject, Directory, File };
 
 // The node that the window's user would click for OLD, 0 when there is none.
-int findNode(const Tree& tree, Scope scope, const std::string& old) {
+int findNode(const Tree& tree, Scope scope, const std::string& old, const CodePage& codePage) {
   for (int i = 1; i <= tree.count(); ++i) {
     const TreeNode& node = tree.node(i);
     if (node.key.empty()) continue;
-    if (scope == Scope::Directory && node.key[0] == 'd' && equalsIgnoreCase(node.text, old)) return i;
+    if (scope == Scope::Directory && node.key[0] == 'd' && equalsIgnoreCase(node.text, old, codePage)) return i;
     if (scope == Scope::File && node.key[0] == 'f' && node.parent != 0 &&
-        equalsIgnoreCase(tree.node(node.parent).text + node.text, old))
+        equalsIgnoreCase(tree.node(node.parent).text + node.text, old, codePage))
       return i;
     if (scope == Scope::WholeProject && node.key[0] == 'd') return i;
   }
@@ -197,7 +198,7 @@ int runReplace(const std::vector<std::string>& args) {
   if (scope != Scope::File && !oldPath->empty() && oldPath->back() != '/' && oldPath->back() != '\\') *oldPath += '/';
 
   return forEachProject("replace", common, 2, yes, [&](Workspace& ws, CliPlatform&) {
-    const int node = findNode(ws.tree, scope, *oldPath);
+    const int node = findNode(ws.tree, scope, *oldPath, ws.codePage());
     if (node == 0) {
       // Nothing to click: the window's user could not replace here either.
       printError(scope == Scope::Directory ? "tamrel-cli replace: в проекте нет каталога " + common.positional[0]
@@ -219,7 +220,7 @@ int runReplace(const std::vector<std::string>& args) {
     ws.changePath();
     // A project that would point at files the copying left behind is not saved.
     if (ws.lastReport.notCopiedFiles > 0) {
-      printError("tamrel-cli replace: " + cp1251::toUtf8(ws.project.ProjFileFullName) + ": не скопировано файлов: " +
+      printError("tamrel-cli replace: " + ws.codePage().toUtf8(ws.project.ProjFileFullName) + ": не скопировано файлов: " +
                  std::to_string(ws.lastReport.notCopiedFiles) + ". Проект не записан.");
       return false;
     }

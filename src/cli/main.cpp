@@ -22,6 +22,8 @@ const char* kUsage =
     "  tamrel-cli find --search DIR [--search DIR...] [--depth N] [--apply] PROJECT|DIR...\n"
     "\n"
     "--lang en, before the command, prints the program's messages in English.\n"
+    "--codepage N (every command) reads and writes the projects in code page N: 1250, 1251\n"
+    "(the default), 1252, 1253, 1254, 1257 or 866; the arguments are converted to it.\n"
     "--yes answers Yes to every question (create a directory, overwrite a file).\n"
     "A replacement that changes nothing is not saved. A project named twice is done once.\n"
     "\n"
@@ -32,8 +34,9 @@ const char* kUsage =
     "  3  at least one project was refused or failed and was not written\n"
     "     (the others may have been), or stdout could not take the output\n";
 
-int dispatch(const std::string& command, const std::vector<std::string>& args) {
+int dispatch(const std::string& command, std::vector<std::string> args) {
   using namespace tamrel::cli;
+  if (!takeCodePageOption(command, args)) return kExitUsage;
   if (command == "list") return runList(args);
   if (command == "sql") return runSql(args);
   if (command == "rewrite") return runRewrite(args);

@@ -37,8 +37,8 @@ TEST(CliList, PrintsExactlyWhatTheExportWrites) {
     args.push_back(cp1251::toUtf8(project));
     const auto r = runCommand(TAMREL_CLI, args);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(StrTran(dir.dir(), r.out, "@DIR@/") == golden) << r.out;
-    EXPECT_TRUE(StrTran(dir.dir(), exportListing(h.ws, full), "@DIR@/") == golden);
+    EXPECT_TRUE(StrTran(dir.dir(), r.out, "@DIR@/", kWindows1251) == golden) << r.out;
+    EXPECT_TRUE(StrTran(dir.dir(), exportListing(h.ws, full), "@DIR@/", kWindows1251) == golden);
     EXPECT_EQ(r.err, "");
   }
 }

@@ -92,7 +92,7 @@ TEST(PathRules, ClosingSeparatorsJoinAndSlashes) {
 }
 
 TEST(PathRules, NodeKeys) {
-  EXPECT_EQ(directoryKey(cp("c:/Данные/")), "d" + cp("C:/ДАННЫЕ/"));
+  EXPECT_EQ(directoryKey(cp("c:/Данные/"), kWindows1251), "d" + cp("C:/ДАННЫЕ/"));
   EXPECT_EQ(directoryKey("c:/stra\xDF" "e/", kWindows1252), "dC:/STRA\xDF" "E/");
   EXPECT_EQ(fileKey(0), "f 0");
   EXPECT_EQ(fileKey(32766), "f 32766");

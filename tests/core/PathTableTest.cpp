@@ -122,7 +122,7 @@ TEST(aSort, GivesExactlyTheBubbleSortOrder) {
     auto expected = t.entries;
     bubbleSortByPath(expected, ignoreCase);
     test::ScriptedPrompter p;
-    ASSERT_TRUE(aSort(t, 0, ignoreCase, p));
+    ASSERT_TRUE(aSort(t, 0, ignoreCase, kWindows1251, p));
     for (std::size_t i = 0; i < expected.size(); ++i) {
       ASSERT_EQ(t.entries[i].number, expected[i].number) << "at " << i << (ignoreCase ? " ignoring case" : "");
     }
@@ -137,9 +137,9 @@ TEST(aSort, CaseIgnoringOrderKeepsFileOrderAmongEqualKeys) {
                {"c:/a/Z.SHP", 3, false, false},
                {"c:/A/z.shp", 4, false, false}};
   test::ScriptedPrompter p;
-  ASSERT_TRUE(aSort(t, 0, true, p));
+  ASSERT_TRUE(aSort(t, 0, true, kWindows1251, p));
   EXPECT_EQ(pathsOf(t), (std::vector<std::string>{"C:/A/y.shp", "c:/a/z.shp", "c:/a/Z.SHP", "c:/A/z.shp", "c:/b/x.shp"}));
-  ASSERT_TRUE(aSort(t, 1, false, p));
+  ASSERT_TRUE(aSort(t, 1, false, kWindows1251, p));
   for (int k = 0; k < 5; ++k) EXPECT_EQ(t.entries[static_cast<std::size_t>(k)].number, k) << "back in file order";
 }
 
@@ -148,7 +148,7 @@ TEST(aSort, ColumnOutsideTheTableIsReportedAndChangesNothing) {
   t.entries = {{"b", 0, false, false}, {"a", 1, false, false}};
   for (int keyCol : {3, 5, -1}) {
     test::ScriptedPrompter p;
-    EXPECT_FALSE(aSort(t, keyCol, true, p));
+    EXPECT_FALSE(aSort(t, keyCol, true, kWindows1251, p));
     ASSERT_EQ(p.asked.size(), 1u);
     EXPECT_EQ(p.asked[0].text, "Номер колонки ( " + std::to_string(keyCol) + " ) < 0 или >2");
     EXPECT_EQ(p.asked[0].title, "aSort");

@@ -277,7 +277,7 @@ TEST(WriterSql, OnlyEditedRowsAreRebuilt) {
     // Sorted away from file order first: the writer puts the rows back.
     h.ws.grid.setRow(1);
     h.ws.grid.setCol(1);
-    h.ws.grid.sort(4);
+    h.ws.grid.sort(4, kWindows1251);
     const int row = rowOfObject(h.ws.grid, c.object);
     ASSERT_NE(row, 0) << c.name;
     for (int col = 2; col <= 5; ++col) h.ws.grid.setTextMatrix(row, col, c.cells[static_cast<std::size_t>(col - 2)]);

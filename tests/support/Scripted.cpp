@@ -85,7 +85,7 @@ void setPaths(Workspace& ws, const std::vector<std::string>& paths) {
   ws.paths.entries.clear();
   int k = 0;
   for (const auto& p : paths) ws.paths.entries.push_back({p, k++, false, false});
-  aSort(ws.paths, 0, true, ws.platform().prompter);
+  aSort(ws.paths, 0, true, ws.codePage(), ws.platform().prompter);
 }
 
 std::string projectWithPaths(const std::vector<std::string>& paths) {

@@ -17,7 +17,7 @@ std::string exportListing(Workspace& ws, bool fullForm) {
   if (fullForm) appendLine(out, "Description\tDirectory\tFileTitle\tFileFullPath\tFileType\tFileExists");
   for (int i = 1; i <= ws.tree.count(); ++i) {
     const TreeNode& node = ws.tree.node(i);
-    const char kind = node.key.empty() ? '\0' : cp1251::upper(node.key[0]);
+    const char kind = node.key.empty() ? '\0' : ws.codePage().upper(node.key[0]);
     if (kind == 'R') {
       if (fullForm)
         appendLine(out, cp1251::ru("Проект") + "\t" + p.ProjHomeDir + "\t" + p.ProjFileTitle + "\t" + p.ProjFileFullName);
@@ -54,7 +54,7 @@ void Workspace::exportList(int index) {
     if (!chosen) throw Failure(failure::kDialogCancel, Message(MessageId::FailDialogCancelled), "CommonDialog");
     const std::string& target = chosen->fileName;
     const std::size_t dot = chosen->fileTitle.find('.');
-    std::string ext = cp1251::upper(dot == std::string::npos ? chosen->fileTitle : chosen->fileTitle.substr(dot + 1));
+    std::string ext = codePage().upper(dot == std::string::npos ? chosen->fileTitle : chosen->fileTitle.substr(dot + 1));
     if (ext.empty()) ext = "TXT";
     // The extension is decided before an existing file is touched.
     if (ext != "TXT") {
@@ -69,7 +69,7 @@ void Workspace::exportList(int index) {
       const Answer answer = ask(Message(MessageId::OverwriteQuestion, MessageId::TitleSaveAs).text(target),
                                 Buttons::YesNo, Icon::Exclamation);
       if (answer != Answer::Yes) return;
-      backup = [&] { fs.makeBackup(target, backupPathOf(target, "." + ext)); };
+      backup = [&] { fs.makeBackup(target, backupPathOf(target, "." + ext, codePage())); };
     }
     // Written whole or not at all: the listing replaces the file only once it is complete,
     // and the backup is made only then.

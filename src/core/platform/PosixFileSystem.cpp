@@ -27,14 +27,6 @@ namespace {
 
 bool isDrivePath(const std::string& path) { return path.size() >= 2 && path[1] == ':'; }
 
-// A project path in the native form: UTF-8 and "/" separators.
-std::string nativeOf(const std::string& path) { return cp1251::toUtf8(slashes(path)); }
-
-std::string projectOf(const std::string& native) {
-  auto converted = cp1251::fromUtf8(native);
-  return converted ? *converted : native;
-}
-
 bool wildcardMatch(std::string_view pattern, std::string_view name) {
   // Both upper-cased already. "*" any run, "?" one character; iterative with one backtrack point.
   std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
@@ -265,22 +257,29 @@ class PosixFileLock final : public FileLock {
 
 }  // namespace
 
+std::string PosixFileSystem::nativeOf(const std::string& path) const { return m_codePage->toUtf8(slashes(path)); }
+
+std::string PosixFileSystem::projectOf(const std::string& native) const {
+  auto converted = m_codePage->fromUtf8(native);
+  return converted ? *converted : native;
+}
+
 namespace {
 
-std::string upperOfNative(const std::string& native) {
-  auto cp = cp1251::fromUtf8(native);
-  return cp ? cp1251::upper(*cp) : std::string();
+std::string upperOfNative(const std::string& native, const CodePage& codePage) {
+  auto cp = codePage.fromUtf8(native);
+  return cp ? codePage.upper(*cp) : std::string();
 }
 
 }  // namespace
 
-void PosixFileSystem::Listing::add(const std::string& native) {
-  std::string upper = upperOfNative(native);
+void PosixFileSystem::Listing::add(const std::string& native, const CodePage& codePage) {
+  std::string upper = upperOfNative(native, codePage);
   if (!upper.empty()) byUpper.emplace(std::move(upper), native);
 }
 
-void PosixFileSystem::Listing::remove(const std::string& native) {
-  byUpper.erase({upperOfNative(native), native});
+void PosixFileSystem::Listing::remove(const std::string& native, const CodePage& codePage) {
+  byUpper.erase({upperOfNative(native, codePage), native});
 }
 
 PosixFileSystem::Listing& PosixFileSystem::listing(const std::string& nativeDir) {
@@ -292,7 +291,7 @@ PosixFileSystem::Listing& PosixFileSystem::listing(const std::string& nativeDir)
     while (dirent* e = ::readdir(d)) {
       std::string name = e->d_name;
       if (name == "." || name == "..") continue;
-      entries.add(name);
+      entries.add(name, *m_codePage);
     }
     ::closedir(d);
   }
@@ -301,22 +300,22 @@ PosixFileSystem::Listing& PosixFileSystem::listing(const std::string& nativeDir)
 
 void PosixFileSystem::noteAdded(const std::string& native) {
   auto it = m_listings.find(dirKey(parentOf(native)));
-  if (it != m_listings.end()) it->second.add(baseOf(native));
+  if (it != m_listings.end()) it->second.add(baseOf(native), *m_codePage);
 }
 
 void PosixFileSystem::noteRemoved(const std::string& native) {
   auto it = m_listings.find(dirKey(parentOf(native)));
-  if (it != m_listings.end()) it->second.remove(baseOf(native));
+  if (it != m_listings.end()) it->second.remove(baseOf(native), *m_codePage);
 }
 
 std::optional<std::string> PosixFileSystem::matchChild(const std::string& nativeDir, const std::string& component) {
   std::string exact = (nativeDir == "/" ? "/" : nativeDir + "/") + component;
   struct stat st;
   if (::lstat(exact.c_str(), &st) == 0) return exact;
-  auto cp = cp1251::fromUtf8(component);
+  auto cp = m_codePage->fromUtf8(component);
   if (!cp) return std::nullopt;
   const Listing& l = listing(nativeDir);
-  const std::string wanted = cp1251::upper(*cp);
+  const std::string wanted = m_codePage->upper(*cp);
   // Of several spellings of one name, the first in the order of native names.
   auto it = l.byUpper.lower_bound({wanted, std::string()});
   if (it == l.byUpper.end() || it->first != wanted) return std::nullopt;
@@ -408,7 +407,7 @@ std::vector<std::string> PosixFileSystem::find(const std::string& path, bool dir
     fileName = "*";
   }
   if (hasWildcard(fileName)) {
-    const std::string pattern = cp1251::upper(fileName);
+    const std::string pattern = m_codePage->upper(fileName);
     // Only the names that begin with the pattern's literal part are looked at: a family
     // "stem.*" in a directory of thousands of files is a few names.
     const std::string literal = pattern.substr(0, pattern.find_first_of("*?"));
@@ -709,11 +708,11 @@ std::string PosixFileSystem::volumeLabel(const std::string& path) {
   if (!r) return {};
   std::string full = *r;
   if (full.empty() || full[0] != '/') {
-    full = cp1251::toUtf8(currentDir()) + "/" + full;
+    full = m_codePage->toUtf8(currentDir()) + "/" + full;
   }
   std::string best, label;
   for (const Volume& v : volumes()) {
-    const std::string root = cp1251::toUtf8(v.root);
+    const std::string root = m_codePage->toUtf8(v.root);
     bool under = root == "/" || full == root || full.rfind(root + "/", 0) == 0;
     if (under && root.size() >= best.size()) {
       best = root;
@@ -744,7 +743,7 @@ DirectoryListing PosixFileSystem::listDirectory(const std::string& path) {
     const char* n = e->d_name;
     if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'))) continue;
     DirectoryEntry entry;
-    auto cp = cp1251::fromUtf8(n);
+    auto cp = m_codePage->fromUtf8(n);
     entry.nameFits = cp.has_value();
     entry.name = cp ? std::move(*cp) : std::string(n);
     entry.hidden = n[0] == '.';

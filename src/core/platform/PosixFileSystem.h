@@ -18,6 +18,11 @@ namespace tamrel {
 class PosixFileSystem : public FileSystem {
  public:
   void newCommand() override { m_listings.clear(); }
+  // The cached listings are keyed by names upper-cased in the old code page: they go.
+  void setCodePage(const CodePage& codePage) override {
+    FileSystem::setCodePage(codePage);
+    m_listings.clear();
+  }
   std::string currentDir() override;
   std::vector<std::string> find(const std::string& path, bool directoriesToo) override;
   bool fileExists(const std::string& path) override;
@@ -50,13 +55,17 @@ class PosixFileSystem : public FileSystem {
   // copies, creations and deletions, so that copying thousands of files into a big
   // directory lists it once.
   struct Listing {
-    // (Windows-1251 upper-cased name, native name), so that both an exact case-ignoring
+    // (name upper-cased in the code page, native name), so that both an exact case-ignoring
     // lookup and a pattern's literal beginning are a search in order; names the code page
     // cannot hold match nothing and are not kept.
     std::set<std::pair<std::string, std::string>> byUpper;
-    void add(const std::string& native);
-    void remove(const std::string& native);
+    void add(const std::string& native, const CodePage& codePage);
+    void remove(const std::string& native, const CodePage& codePage);
   };
+  // A project path in the native form (UTF-8, "/" separators), and a native name back in the
+  // code page (as it is when the code page cannot hold it).
+  std::string nativeOf(const std::string& path) const;
+  std::string projectOf(const std::string& native) const;
   Listing& listing(const std::string& nativeDir);
   std::optional<std::string> matchChild(const std::string& nativeDir, const std::string& component);
   // A file now exists at, or has gone from, a native path: the cached listing follows.

@@ -56,7 +56,7 @@ bool Workspace::OpenProject(const std::string& fileArg, bool fromCmdLine) {
         project.ProjFileFullName = home + found.front();
         project.ProjHomeDir = home;
       }
-      project.ProjFileTitle = StrTran(project.ProjHomeDir, fileArg, "");
+      project.ProjFileTitle = StrTran(project.ProjHomeDir, fileArg, "", codePage());
       project.fileNumber = ++nextFileNumber;
       try {
         fs.checkReadable(project.ProjFileFullName);
@@ -91,7 +91,7 @@ bool Workspace::openSequence(const std::string& fileArg, bool fromCmdLine) {
   if (!OpenProject(fileArg, fromCmdLine)) return false;
   tree.clear();
   RtfToArray();
-  aSort(paths, 0, true, m_platform.prompter);
+  aSort(paths, 0, true, codePage(), m_platform.prompter);
   FillTree();
   // The SQL objects come from the same bytes as the paths; when the reading failed, the SQL
   // loading tries the file itself and reports its own failure.

@@ -54,14 +54,15 @@ std::string Workspace::ArrayToFile(const std::string& inputBytes) {
   // the table sorted that way. A table already in that order is only looked at.
   struct PathOrderOnReturn {
     PathTable& table;
+    const CodePage& codePage;
     Prompter& prompter;
-    ~PathOrderOnReturn() { aSort(table, 0, true, prompter); }
-  } pathOrderOnReturn{paths, prompter};
+    ~PathOrderOnReturn() { aSort(table, 0, true, codePage, prompter); }
+  } pathOrderOnReturn{paths, codePage(), prompter};
 
-  if (!numbered) aSort(paths, 1, false, prompter);
+  if (!numbered) aSort(paths, 1, false, codePage(), prompter);
   grid.setCol(1);
   grid.setColSel(1);
-  grid.sort(3);
+  grid.sort(3, codePage());
   grid.setCol(1);
 
   progress.start(static_cast<std::int64_t>(inputBytes.size()));
@@ -128,7 +129,7 @@ std::string Workspace::ArrayToFile(const std::string& inputBytes) {
           // is apart from its backslashes.
           if (!old.empty()) {
             text.clear();
-            appendStrTran(text, old, line, entry.path);
+            appendStrTran(text, old, line, entry.path, codePage());
           }
         }
         if (!slashesInPlace(text)) throw overflowFailure();

@@ -13,7 +13,7 @@ namespace tamrel {
 
 namespace {
 
-std::string backupPath(const std::string& path) { return backupPathOf(path, ".apr"); }
+std::string backupPath(const std::string& path, const CodePage& codePage) { return backupPathOf(path, ".apr", codePage); }
 
 // The reading found that this file must not be written back; said before anything is asked.
 bool refused(Workspace& ws, const ProjectState& project, MessageId title) {
@@ -87,7 +87,7 @@ void Workspace::save() {
     // that no failure of the writing replaces the old backup. A path without ".apr" is its
     // own backup path: the backup refuses to copy a file onto itself, and the save stops
     // before the project is replaced.
-    fs.writeFileAtomic(target, text, [&] { fs.makeBackup(target, backupPath(target)); });
+    fs.writeFileAtomic(target, text, [&] { fs.makeBackup(target, backupPath(target, codePage())); });
     lastSave = SaveOutcome::Written;
     remember(project, fs, target, std::move(text));
     markSaved();
@@ -132,7 +132,7 @@ void Workspace::saveAs() {
       lastSave = SaveOutcome::Unchanged;
     } else {
       std::function<void()> backup;
-      if (exists) backup = [&] { fs.makeBackup(target, backupPath(target)); };
+      if (exists) backup = [&] { fs.makeBackup(target, backupPath(target, codePage())); };
       fs.writeFileAtomic(target, text, backup);
       lastSave = SaveOutcome::Written;
     }

@@ -90,7 +90,7 @@ void Workspace::CopyFiles(std::string OldFullPath, std::string NewFullPath, bool
     std::string source, target, key;
   };
   std::vector<Member> members;
-  auto keyOf = [](std::string_view path) { return cp1251::upper(slashes(path)); };
+  auto keyOf = [&](std::string_view path) { return codePage().upper(slashes(path)); };
   auto add = [&](std::string source, std::string target) {
     std::string key = keyOf(target);
     if (session.copiedTargets.count(key)) return;
@@ -108,9 +108,9 @@ void Workspace::CopyFiles(std::string OldFullPath, std::string NewFullPath, bool
       // Only names of the form stem + "." + anything: a file named the stem alone would get a
       // target name ending in a lone dot.
       if (name.size() <= oldStem.size() || name[oldStem.size()] != '.' ||
-          !equalsIgnoreCase(std::string_view(name).substr(0, oldStem.size()), oldStem))
+          !equalsIgnoreCase(std::string_view(name).substr(0, oldStem.size()), oldStem, codePage()))
         continue;
-      add(oldDir + name, newDir + newStem + cp1251::lower(std::string_view(name).substr(oldStem.size())));
+      add(oldDir + name, newDir + newStem + codePage().lower(std::string_view(name).substr(oldStem.size())));
     }
   }
   // A member that would be copied onto itself has nothing to be copied for: it is reported

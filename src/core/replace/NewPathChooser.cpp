@@ -77,7 +77,7 @@ void Workspace::newPathLostFocus() {
   const int sel = tree.selected;
   if (sel < 1 || sel > tree.count()) return;
   const std::string& key = tree.node(sel).key;
-  if (!key.empty() && cp1251::upper(key[0]) == 'F') return;
+  if (!key.empty() && codePage().upper(key[0]) == 'F') return;
   std::string& text = controls.TxtNewPath;
   if (!text.empty() && text.back() != '/' && text.back() != '\\') text += '/';
 }

@@ -60,17 +60,17 @@ std::string_view baseOfName(std::string_view name) {
 // Each new path is built in buffer and copied over the old one, which mostly has the room.
 // Returns how many of them now read differently.
 int replaceRun(PathTable& paths, int first, const std::string& oldText, const std::string& newText,
-               std::string& buffer) {
+               std::string& buffer, const CodePage& codePage) {
   // The run is measured before anything in it changes, so the first path needs no copy.
   const std::size_t begin = static_cast<std::size_t>(first);
   std::size_t end = begin + 1;
-  while (end < paths.size() && equalsIgnoreCase(paths[end].path, paths[begin].path)) ++end;
+  while (end < paths.size() && equalsIgnoreCase(paths[end].path, paths[begin].path, codePage)) ++end;
   int changed = 0;
   for (std::size_t j = begin; j < end; ++j) {
     PathEntry& e = paths[j];
     try {
       buffer.clear();
-      appendStrTran(buffer, oldText, e.path, newText);
+      appendStrTran(buffer, oldText, e.path, newText, codePage);
       std::replace(buffer.begin(), buffer.end(), '\\', '/');
       // The writer turns every backslash of a Path: line into a slash anyway, so only a
       // difference in anything else is a change of the project's text.
@@ -104,17 +104,17 @@ bool Workspace::replaceInDirectory(int d, const std::string& oldPath, const std:
       // Each name once, ignoring case: the table is sorted ignoring case, yet zones.old.dbf
       // stands between zones.dbf and zones.shp, and one family is copied once.
       if (std::none_of(baseNames.begin(), baseNames.end(),
-                       [&](const std::string& b) { return equalsIgnoreCase(b, name); }))
+                       [&](const std::string& b) { return equalsIgnoreCase(b, name, codePage()); }))
         baseNames.push_back(std::move(name));
     }
-    lastReport.changedEntries += replaceRun(paths, index, oldPath, newPath, buffer);
+    lastReport.changedEntries += replaceRun(paths, index, oldPath, newPath, buffer, codePage());
     visited = true;
   }
   if (lastP.empty()) return visited;
   const std::string dir = DirName(lastP);
   std::string newDir;
   try {
-    newDir = StrTran(oldPath, dir, newPath);
+    newDir = StrTran(oldPath, dir, newPath, codePage());
   } catch (const Failure&) {
     return visited;
   }
@@ -136,7 +136,7 @@ void Workspace::changeDirectories(const std::vector<std::pair<int, std::string>>
     visited |= replaceInDirectory(node, oldPath, newPath, buffer);
   }
   if (!visited) return;
-  aSort(paths, 0, true, m_platform.prompter);
+  aSort(paths, 0, true, codePage(), m_platform.prompter);
   FillTree();
   finishReplacement();
 }
@@ -146,7 +146,7 @@ void Workspace::changePath() {
   lastReport = {};
   const int sel = tree.selected;
   const char kind = sel >= 1 && sel <= tree.count() && !tree.node(sel).key.empty()
-                        ? static_cast<char>(cp1251::upper(tree.node(sel).key.substr(0, 1))[0])
+                        ? static_cast<char>(codePage().upper(tree.node(sel).key.substr(0, 1))[0])
                         : '\0';
   if (kind == 'R') return;
   if (kind != 'D' && kind != 'F') {
@@ -191,12 +191,12 @@ void Workspace::changePath() {
     if (controls.ChkAllNames) {
       const std::string_view base = baseOfName(node.text);
       int start = sel;
-      for (int p = tree.previousSibling(start); p && equalsIgnoreCase(baseOfName(tree.node(p).text), base);
+      for (int p = tree.previousSibling(start); p && equalsIgnoreCase(baseOfName(tree.node(p).text), base, codePage());
            p = tree.previousSibling(p))
         start = p;
       int end = sel;
       for (int n = tree.nextSibling(sel); n; n = tree.nextSibling(n))
-        if (equalsIgnoreCase(baseOfName(tree.node(n).text), base)) end = n;
+        if (equalsIgnoreCase(baseOfName(tree.node(n).text), base, codePage())) end = n;
       range.clear();
       for (int n = start; n; n = tree.nextSibling(n)) {
         range.push_back(n);
@@ -220,17 +220,17 @@ void Workspace::changePath() {
       if (first) {
         first = false;
         try {
-          CopyFiles(p, StrTran(oldText, p, newText), true);
+          CopyFiles(p, StrTran(oldText, p, newText, codePage()), true);
         } catch (const Failure&) {
           // The new name would be too long to build: there is nothing to copy to.
         }
       }
-      lastReport.changedEntries += replaceRun(paths, index, oldText, newText, buffer);
+      lastReport.changedEntries += replaceRun(paths, index, oldText, newText, buffer, codePage());
       visited = true;
     }
   }
   if (!visited) return;
-  aSort(paths, 0, true, m_platform.prompter);
+  aSort(paths, 0, true, codePage(), m_platform.prompter);
   FillTree();
   finishReplacement();
   // The paths have changed whatever the copying did; what it left behind is said once.

@@ -117,7 +117,7 @@ void Grid::setColWidth(int c, int twips) {
   ++revision;
 }
 
-void Grid::sort(int mode) {
+void Grid::sort(int mode, const CodePage& codePage) {
   if (mode < 1 || mode > 4) return;
   int first = std::min(m_row, m_rowSel), last = std::max(m_row, m_rowSel);
   if (first == last) first = 1, last = m_rows - 1;
@@ -138,7 +138,7 @@ void Grid::sort(int mode) {
       if (numeric) {
         if (!key.number) key.number = 0.0;  // a text that is no number counts as 0
       } else {
-        key.text = cp1251::sortKey(cell, false);
+        key.text = codePage.sortKey(cell, false);
       }
     }
   auto compareRows = [&](int a, int b) {

@@ -54,7 +54,7 @@ void Workspace::closeEditor(const std::string& editorText, bool escape) {
 void Workspace::sortSQL(int index) {
   if (index != 0 && index != 1) return;
   const bool numeric = grid.colSel() == 0 || grid.col() == 0;
-  grid.sort(numeric ? 3 + index : 1 + index);
+  grid.sort(numeric ? 3 + index : 1 + index, codePage());
   recordCommand(CommandKind::SqlSort);
 }
 
@@ -77,7 +77,7 @@ void Workspace::replaceSQL() {
       if (c == 1) continue;  // the sequence numbers keep the file order
       const int index = r * grid.cols() + c;
       try {
-        std::string replaced = StrTran(find, grid.textArray(index), controls.TxtNewSQL);
+        std::string replaced = StrTran(find, grid.textArray(index), controls.TxtNewSQL, codePage());
         if (replaced != grid.textArray(index)) ++lastReport.replacedCells;
         grid.setTextArray(index, std::move(replaced));
       } catch (const Failure& f) {

@@ -69,7 +69,7 @@ std::string nativeJoin(std::string_view base, std::string_view path);
 // text for a directory, "f " and the entry's index for a file.
 
 inline constexpr std::string_view kRootKey = "r";
-std::string directoryKey(std::string_view directory, const CodePage& codePage = kWindows1251);
+std::string directoryKey(std::string_view directory, const CodePage& codePage);
 std::string fileKey(int entryIndex);
 
 enum class NodeKind { None, Root, Directory, File };

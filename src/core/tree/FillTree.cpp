@@ -4,14 +4,11 @@
 
 #include "text/CodePage.h"
 #include "text/Failure.h"
+#include "text/PathRules.h"
 #include "text/PathText.h"
 #include "workspace/Workspace.h"
 
 namespace tamrel {
-
-namespace {
-std::string directoryKey(std::string_view dir) { return "d" + cp1251::upper(dir); }
-}  // namespace
 
 void Workspace::FillTree() {
   Progress& progress = m_platform.progress;
@@ -25,7 +22,7 @@ void Workspace::FillTree() {
   const std::string firstDir =
       paths[0].path.size() > static_cast<std::size_t>(kMax16) ? std::string() : DirName(paths[0].path);
   // The node of the directory that the files are being added to.
-  int dirNode = tree.add(root, directoryKey(firstDir), firstDir, static_cast<int>(Image::clsfold));
+  int dirNode = tree.add(root, directoryKey(firstDir, codePage()), firstDir, static_cast<int>(Image::clsfold));
   // The previous entry's directory and file name, as views into the table's paths.
   std::string_view prevDir = firstDir;
   std::string_view prevFile;
@@ -85,14 +82,14 @@ void Workspace::FillTree() {
       icon = static_cast<int>(Image::nofile);
     }
 
-    if (!equalsIgnoreCase(dir, prevDir)) {
-      std::string dirKey = directoryKey(dir);
+    if (!equalsIgnoreCase(dir, prevDir, codePage())) {
+      std::string dirKey = directoryKey(dir, codePage());
       // A directory met again after another one keeps its first node, and its files go
       // there. File keys are new every time.
       if (const int met = tree.find(dirKey)) dirNode = met;
       else dirNode = added([&] { return tree.add(root, std::move(dirKey), std::string(dir), static_cast<int>(Image::clsfold)); });
       if (!file.empty()) addFileNode(i, file);
-    } else if (!file.empty() && !equalsIgnoreCase(file, prevFile)) {
+    } else if (!file.empty() && !equalsIgnoreCase(file, prevFile, codePage())) {
       addFileNode(i, file);
     }
     prevDir = dir;

@@ -15,7 +15,7 @@ constexpr std::array<const char*, kImageCount> kImageKeys = {"dbf",     "tif",  
 
 int imageIndexOfKey(std::string_view key) {
   for (int i = 0; i < kImageCount; ++i)
-    if (equalsIgnoreCase(key, kImageKeys[static_cast<std::size_t>(i)])) return i + 1;
+    if (equalsIgnoreCase(key, kImageKeys[static_cast<std::size_t>(i)], kFormatWords)) return i + 1;
   return 0;
 }
 

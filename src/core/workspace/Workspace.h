@@ -78,14 +78,18 @@ struct CopySession {
 
 class Workspace {
  public:
-  explicit Workspace(Platform platform) : m_platform(platform) {}
+  explicit Workspace(Platform platform) : m_platform(platform) { m_platform.fileSystem.setCodePage(*m_codePage); }
 
   Platform& platform() { return m_platform; }
 
   // The code page of the project's bytes: what decodes, upper-cases, orders and names its
   // texts. Windows-1251 unless it is told otherwise before a project is opened.
   const CodePage& codePage() const { return *m_codePage; }
-  void setCodePage(const CodePage& codePage) { m_codePage = &codePage; }
+  // The file system follows, so that names on disk are read and written in it.
+  void setCodePage(const CodePage& codePage) {
+    m_codePage = &codePage;
+    m_platform.fileSystem.setCodePage(codePage);
+  }
 
   // A box of the prompter, its project texts read in the workspace's code page.
   Answer ask(Message message, Buttons buttons, Icon icon) {
