@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "Runner.h"
 #include "text/CodePage.h"
 #include "text/Failure.h"
 #include "text/PathCharacters.h"
@@ -126,6 +127,11 @@ void reportStdoutFailure(int err) {
 }  // namespace
 
 bool writeOut(std::string_view bytes) {
+  // A project's work in a batch run: kept, and printed with the rest of its output in order.
+  if (CapturedOutput* captured = capturedOutput()) {
+    captured->pieces.emplace_back(true, std::string(bytes));
+    return true;
+  }
   if (stdoutFailed) return false;
   stdoutUsed = true;
   errno = 0;
@@ -154,6 +160,10 @@ int finishStdout(int status) {
 }
 
 void printError(const std::string& utf8Message) {
+  if (CapturedOutput* captured = capturedOutput()) {
+    captured->pieces.emplace_back(false, utf8Message);
+    return;
+  }
   std::fflush(stdout);
   std::fprintf(stderr, "%s\n", utf8Message.c_str());
   std::fflush(stderr);

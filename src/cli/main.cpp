@@ -39,6 +39,7 @@ int dispatch(const std::string& command, const std::vector<std::string>& args) {
   if (command == "replace") return runReplace(args);
   if (command == "sql-replace") return runSqlReplace(args);
   if (command == "find") return runFind(args);
+  if (command == "check") return runCheck(args);
   printError("tamrel-cli: неизвестная команда \"" + command + "\"");
   std::fputs(kUsage, stderr);
   return kExitUsage;
