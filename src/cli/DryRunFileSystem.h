@@ -28,6 +28,8 @@ class DryRunFileSystem final : public FileSystem {
   const std::vector<Change>& changes() const { return m_changes; }
   // What a save would have written over path, if one did.
   std::optional<std::string> writtenText(const std::string& path);
+  // The bytes on disk, whatever the run would have written over them.
+  std::string originalText(const std::string& path) { return m_real.readFile(path); }
 
   void newCommand() override { m_real.newCommand(); }
   std::string currentDir() override { return m_real.currentDir(); }

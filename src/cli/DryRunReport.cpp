@@ -58,7 +58,7 @@ void printDryRun(Workspace& ws, DryRunFileSystem& fs, const std::optional<std::s
     if (auto written = fs.writtenText(*target)) {
       std::string original;
       try {
-        original = fs.readFile(ws.project.ProjFileFullName);
+        original = fs.originalText(ws.project.ProjFileFullName);
       } catch (const std::exception&) {
       }
       out += changedLines(cp, original, *written, lines);

@@ -6,6 +6,7 @@
 
 #include "CliPlatform.h"
 #include "DryRunReport.h"
+#include "MapCommand.h"
 #include "Runner.h"
 #include "text/CodePage.h"
 #include "text/Failure.h"
@@ -188,8 +189,20 @@ int runReplace(const std::vector<std::string>& args) {
   Common common;
   Scope scope = Scope::WholeProject;
   int scopes = 0;
-  bool sameNames = false, copy = false, overwrite = false, yes = false;
-  const bool parsed = parseArgs("replace", args, common, [&](const std::string& a) {
+  bool sameNames = false, copy = false, overwrite = false, yes = false, prefix = false, mapNext = false;
+  std::optional<std::string> mapFile;
+  // --map FILE takes the argument after it, which parseArgs hands over as a positional one.
+  std::vector<std::string> rest;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--map" && i + 1 < args.size() && !mapFile) {
+      mapFile = args[++i];
+      mapNext = true;
+    } else {
+      rest.push_back(args[i]);
+    }
+  }
+  const bool parsed = parseArgs("replace", rest, common, [&](const std::string& a) {
+    if (a == "--prefix") return prefix = true;
     if (a == "--dir") scope = Scope::Directory, ++scopes;
     else if (a == "--file") scope = Scope::File, ++scopes;
     else if (a == "--whole-project") scope = Scope::WholeProject, ++scopes;
@@ -203,6 +216,20 @@ int runReplace(const std::vector<std::string>& args) {
   if (!parsed) return kExitUsage;
   if (scopes > 1) {
     printError("tamrel-cli replace: укажите только один из ключей --dir, --file, --whole-project");
+    return kExitUsage;
+  }
+  if (mapNext) {
+    if (scopes > 0) {
+      printError("tamrel-cli replace: с ключом --map правила меняют каталоги, ключи --dir и --file не нужны");
+      return kExitUsage;
+    }
+    ReplaceBoxes boxes{sameNames, copy, overwrite};
+    return runReplaceMap(*mapFile, prefix, boxes, [&](const std::function<bool(Workspace&, CliPlatform&)>& edit) {
+      return forEachProject("replace", common, 0, yes, edit);
+    });
+  }
+  if (prefix) {
+    printError("tamrel-cli replace: ключ --prefix действует только с --map");
     return kExitUsage;
   }
   if (common.positional.size() < 2) {
