@@ -13,14 +13,26 @@ namespace {
 
 const char* kUsage =
     "Usage:\n"
-    "  tamrel-cli list [--full] PROJECT...\n"
-    "  tamrel-cli sql PROJECT\n"
-    "  tamrel-cli rewrite [--yes] [-o OUT] PROJECT...\n"
+    "  tamrel-cli list [--full] [--raw] PROJECT|DIR...\n"
+    "  tamrel-cli sql [--raw] PROJECT\n"
+    "  tamrel-cli check [--missing] [--format text|tsv|json] PROJECT|DIR...\n"
+    "  tamrel-cli rewrite [--yes] [--dry-run] [-o OUT] PROJECT|DIR...\n"
     "  tamrel-cli replace [--dir|--file|--whole-project] [--same-names] [--copy] [--overwrite]\n"
-    "                     [--yes] [-o OUT] OLD NEW PROJECT...\n"
-    "  tamrel-cli sql-replace [--yes] [-o OUT] FIND REPLACE PROJECT...\n"
+    "                     [--yes] [--dry-run] [-o OUT] OLD NEW PROJECT|DIR...\n"
+    "  tamrel-cli replace --map FILE [--prefix] [--copy] [--overwrite] [--dry-run] PROJECT|DIR...\n"
+    "  tamrel-cli sql-replace [--yes] [--dry-run] [-o OUT] FIND REPLACE PROJECT|DIR...\n"
     "  tamrel-cli find --search DIR [--search DIR...] [--depth N] [--apply] PROJECT|DIR...\n"
+    "  tamrel-cli --version\n"
     "\n"
+    "A directory stands for every *.apr below it (any letter case), in name order.\n"
+    "-j N          projects done by N workers at once (default: the number of processors);\n"
+    "              the output is the same for every N, in the order of the arguments\n"
+    "--drive c:=/mnt/c   paths on drive c: are looked up under /mnt/c (repeatable)\n"
+    "--dry-run     shows the lines that would change, the copies and the counts; writes nothing\n"
+    "--map FILE    OLD<TAB>NEW lines (UTF-8; blank lines and # comments), longest OLD first,\n"
+    "              each path changed by one rule at most; --prefix: OLD only at the start\n"
+    "--raw         list and sql print the export file's bytes (the project's code page, CR LF)\n"
+    "              instead of UTF-8 text\n"
     "--yes answers Yes to every question (create a directory, overwrite a file).\n"
     "A replacement that changes nothing is not saved. A project named twice is done once.\n"
     "\n"
@@ -29,7 +41,11 @@ const char* kUsage =
     "  1  done (and written), with a warning on stderr\n"
     "  2  wrong arguments, nothing done\n"
     "  3  at least one project was refused or failed and was not written\n"
-    "     (the others may have been), or stdout could not take the output\n";
+    "     (the others may have been), or stdout could not take the output\n"
+    "check: 1 when any data file is missing.\n"
+    "\n"
+    "Example:\n"
+    "  tamrel-cli replace --dry-run z:/gis/ /srv/gis/ archive/\n";
 
 int dispatch(const std::string& command, const std::vector<std::string>& args) {
   using namespace tamrel::cli;
@@ -52,6 +68,11 @@ int main(int argc, char** argv) {
   guardStandardStreams();
   // Ctrl+C or a closed terminal during a save leaves no half-written temporary file behind.
   tamrel::temporary::removeOnSignals();
+  if (argc >= 2 && std::strcmp(argv[1], "--version") == 0)
+    return finishStdout(writeOut(std::string("tamrel-cli ") + TAMREL_VERSION + "\n") ? kExitDone : kExitFailed);
+  // COMMAND --help: the same text, which names every command's options.
+  const bool commandHelp = argc >= 3 && (std::strcmp(argv[2], "--help") == 0 || std::strcmp(argv[2], "-h") == 0);
+  if (commandHelp) return finishStdout(writeOut(kUsage) ? kExitDone : kExitFailed);
   if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
     if (argc < 2) {
       std::fputs(kUsage, stderr);
