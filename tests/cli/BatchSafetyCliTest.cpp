@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "FileSnapshot.h"
 #include "RunCommand.h"
 #include "Scripted.h"
 
@@ -18,25 +19,7 @@ using test::TempDir;
 
 std::string golden(const std::string& name) { return test::testData("writer/cli/" + name); }
 
-// The directory's files and what each holds, with its modification time.
-struct FileState {
-  std::string bytes;
-  long long mtimeNs = 0;
-  bool operator==(const FileState&) const = default;
-};
-std::map<std::string, FileState> snapshot(const std::filesystem::path& dir) {
-  std::map<std::string, FileState> files;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
-    if (!e.is_regular_file()) continue;
-    struct stat st {};
-    ::stat(e.path().c_str(), &st);
-    std::ifstream in(e.path(), std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    files[std::filesystem::relative(e.path(), dir).string()] = {
-        bytes, static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
-  }
-  return files;
-}
+using test::snapshot;
 
 TEST(BatchSafety, AReplacementThatChangesNothingWritesNothing) {
   struct Case {
