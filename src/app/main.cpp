@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <cstring>
 
 #include "CodePageChoice.h"
 #include "FrmTamrel.h"
@@ -14,6 +15,11 @@
 #include "WindowTexts.h"
 
 int main(int argc, char** argv) {
+  // Asked from a shell, where there may be no display: answered before any window exists.
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("tamrel %s\n", TAMREL_VERSION);
+    return 0;
+  }
   // A window ended by a signal (its terminal closed, a logout, kill) during a save leaves
   // no half-written temporary file behind.
   tamrel::temporary::removeOnSignals();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "Runner.h"
 #include "text/CodePage.h"
 #include "text/Failure.h"
 #include "text/PathCharacters.h"
@@ -130,7 +131,10 @@ Outcome guarded(const std::string& shownName, const std::string& consequence, co
     // The work's own memory is given back by now, so the message has room.
     printError("tamrel-cli: " + shownName + ": недостаточно памяти. " + consequence);
   } catch (const Failure& f) {
-    printError("tamrel-cli: " + shownName + ": " + cp1251::toUtf8(f.description) + " (" + std::to_string(f.number) +
+    // A failure the program described itself is rendered from its message; another one's
+    // description is the project's bytes.
+    const std::string said = f.message ? f.message->render(g_language) : projectCodePage().toUtf8(f.description);
+    printError("tamrel-cli: " + shownName + ": " + said + " (" + std::to_string(f.number) +
                "). " + consequence);
   } catch (const std::exception& e) {
     printError("tamrel-cli: " + shownName + ": " + e.what() + ". " + consequence);
@@ -177,6 +181,11 @@ void reportStdoutFailure(int err) {
 }  // namespace
 
 bool writeOut(std::string_view bytes) {
+  // A project's work in a batch run: kept, and printed with the rest of its output in order.
+  if (CapturedOutput* captured = capturedOutput()) {
+    captured->pieces.emplace_back(true, std::string(bytes));
+    return true;
+  }
   if (stdoutFailed) return false;
   stdoutUsed = true;
   errno = 0;
@@ -195,6 +204,10 @@ int finishStdout(int status) {
 }
 
 void printError(const std::string& utf8Message) {
+  if (CapturedOutput* captured = capturedOutput()) {
+    captured->pieces.emplace_back(false, utf8Message);
+    return;
+  }
   std::fflush(stdout);
   std::fprintf(stderr, "%s\n", utf8Message.c_str());
   std::fflush(stderr);

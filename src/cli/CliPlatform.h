@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "DryRunFileSystem.h"
 #include "platform/DirectoryChooser.h"
 #include "platform/FileDialog.h"
 #include "platform/NativeFileSystem.h"
@@ -43,12 +44,18 @@ class CliChooser final : public DirectoryChooser {
 };
 
 struct CliPlatform {
+  // The file system as the run's options say: drive letters mounted, a dry run recorded.
+  CliPlatform();
+  CliPlatform(const CliPlatform&) = delete;
+  CliPlatform& operator=(const CliPlatform&) = delete;
   CliPrompter prompter;
   CliFileDialog dialog;
   CliChooser chooser;
   NativeFileSystem fileSystem;
+  std::optional<DryRunFileSystem> dryRun;  // with --dry-run: over fileSystem, changing nothing
   NoProgress progress;
-  Platform platform() { return Platform{prompter, dialog, chooser, fileSystem, progress}; }
+  FileSystem& files() { return dryRun ? static_cast<FileSystem&>(*dryRun) : fileSystem; }
+  Platform platform() { return Platform{prompter, dialog, chooser, files(), progress}; }
 };
 
 // The code page of every project of the run and of the texts given for them on the command
@@ -123,6 +130,7 @@ int runRewrite(const std::vector<std::string>& args);
 int runReplace(const std::vector<std::string>& args);
 int runSqlReplace(const std::vector<std::string>& args);
 int runFind(const std::vector<std::string>& args);
+int runCheck(const std::vector<std::string>& args);
 
 // Opens a project, runs edit on it and saves it over itself as the batch commands do; false
 // when edit declined or the project was refused (nothing is then written).

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "CliPlatform.h"
+#include "ProjectArgs.h"
 #include "find/FileIndex.h"
 #include "find/MoveFinder.h"
 #include "replace/PathMapping.h"
@@ -19,36 +20,6 @@ namespace tamrel::cli {
 namespace {
 
 constexpr int kChoicesShown = 10;
-
-struct ProjectArg {
-  std::string shown;    // as the user wrote it, or the path found below a directory (UTF-8)
-  std::string project;  // in the projects' code page
-};
-
-bool isProjectName(const std::string& name) {
-  return name.size() > 4 && projectCodePage().upper(name.substr(name.size() - 4)) == ".APR";
-}
-
-// Every project file below dir, in name order, entering no directory twice (links included).
-void projectsBelow(FileSystem& fs, const std::string& dir, std::set<std::pair<std::uint64_t, std::uint64_t>>& seen,
-                   std::vector<ProjectArg>& out) {
-  DirectoryListing listing;
-  try {
-    listing = fs.listDirectory(dir);
-  } catch (const Failure& f) {
-    printError("tamrel-cli find: " + projectCodePage().toUtf8(f.description));
-    return;
-  }
-  if (!seen.insert({listing.device, listing.inode}).second) return;
-  std::sort(listing.entries.begin(), listing.entries.end(),
-            [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
-  for (const DirectoryEntry& e : listing.entries) {
-    if (e.hidden || !e.nameFits) continue;
-    const std::string path = dir + e.name;
-    if (e.kind == EntryKind::File && isProjectName(e.name)) out.push_back({projectCodePage().toUtf8(path), path});
-    else if (e.kind == EntryKind::Directory) projectsBelow(fs, path + "/", seen, out);
-  }
-}
 
 std::string countsComment(const FileIndex& index, int depth) {
   const IndexCounts& c = index.counts();
@@ -183,23 +154,11 @@ int runFind(const std::vector<std::string>& args) {
     return 2;
   }
 
+  const ProjectArgs named = expandProjects("find", positional);
+  if (named.unconvertible > 0) return 2;
+  const std::vector<ProjectArg>& projects = named.projects;
   NativeFileSystem fs;
   fs.setCodePage(projectCodePage());
-  std::vector<ProjectArg> projects;
-  for (const std::string& name : positional) {
-    auto project = fromTerminal(name, "имя проекта");
-    if (!project) return 2;
-    if (fs.directoryExists(*project)) {
-      std::string dir = slashes(*project);
-      if (dir.back() != '/') dir += '/';
-      std::set<std::pair<std::uint64_t, std::uint64_t>> seen;
-      const std::size_t before = projects.size();
-      projectsBelow(fs, dir, seen, projects);
-      if (projects.size() == before) printError("tamrel-cli find: в каталоге " + name + " нет проектов (*.apr)");
-    } else {
-      projects.push_back({name, *project});
-    }
-  }
 
   FileIndex index;
   index.build(fs, roots, options);

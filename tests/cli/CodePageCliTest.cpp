@@ -85,7 +85,7 @@ TEST(CliCodePage, GermanNewPathIsWrittenInWindows1252AndItsFilesAreFound) {
 
   r = runCommand(TAMREL_CLI, {"replace", "--codepage", "1252", kOldDir, g.newDir, g.project});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(test::saidBesidesSummary(r.err), "");
   const std::string written = readBytes(g.project);
   EXPECT_TRUE(written == replacedOnPathLines(g.original, newDir1252)) << "the Path: lines changed otherwise";
   EXPECT_EQ(written.find("stra\xC3\x9F"), std::string::npos) << "UTF-8 bytes in the project";
@@ -97,10 +97,10 @@ TEST(CliCodePage, GermanNewPathIsWrittenInWindows1252AndItsFilesAreFound) {
     SCOPED_TRACE(f);
     const std::string full = newDir1252 + f;
     const std::string type = std::string(f).substr(std::string(f).find('.') + 1);
-    const auto german = runCommand(TAMREL_CLI, {"list", "--full", "--codepage=1252", g.project});
+    const auto german = runCommand(TAMREL_CLI, {"list", "--full", "--raw", "--codepage=1252", g.project});
     EXPECT_EQ(german.status, 0) << german.err;
     EXPECT_NE(german.out.find("\t" + full + "\t" + type + "\tYes\r\n"), std::string::npos) << german.out;
-    const auto russian = runCommand(TAMREL_CLI, {"list", "--full", g.project});
+    const auto russian = runCommand(TAMREL_CLI, {"list", "--full", "--raw", g.project});
     EXPECT_EQ(russian.status, 0) << russian.err;
     EXPECT_NE(russian.out.find("\t" + full + "\t" + type + "\tNo\r\n"), std::string::npos) << russian.out;
   }

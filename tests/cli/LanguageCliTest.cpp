@@ -21,8 +21,9 @@ TEST(CliLanguage, MessagesFollowTheLanguage) {
   const std::vector<Case> cases = {
       {"a missing project", {"list", "missing.apr"}, "Tamrel: Файл missing.apr не найден",
        "Tamrel: File missing.apr not found", 3},
-      {"a directory", {"rewrite", "sub/"}, "Tamrel: sub/ это каталог, а не проект",
-       "Tamrel: sub/ is a directory, not a project", 3},
+      {"a directory as the -o target", {"rewrite", "-o", "sub", "p.apr"},
+       "SaveAs: Ошибка доступа к пути/файлу: это каталог (sub)", "Save As: Path/file access error: this is a directory (sub)",
+       3},
       {"an existing -o target without --yes",
        {"rewrite", "-o", "p.apr", "p.apr"}, "SaveAs: Файл существует", "Save As: The file exists", 3},
   };
@@ -52,7 +53,7 @@ TEST(CliLanguage, TheSaveQuestionIsAnsweredInEnglishToo) {
   const auto r = runCommand(TAMREL_CLI, {"--lang", "en", "replace", "c:/data/", "d:/gis", "p.apr"},
                             dir.path().string());
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(test::saidBesidesSummary(r.err), "");
   EXPECT_NE(dir.read("p.apr").find("d:/gis/a.shp"), std::string::npos);
   EXPECT_EQ(dir.read("p.old"), project);
 }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -322,8 +323,27 @@ std::optional<std::string> PosixFileSystem::matchChild(const std::string& native
   return (nativeDir == "/" ? "/" : nativeDir + "/") + it->second;
 }
 
+void PosixFileSystem::mountDrive(char letter, const std::string& dir) {
+  m_drives[static_cast<char>(std::tolower(static_cast<unsigned char>(letter)))] = dir;
+  m_listings.clear();
+}
+
+std::optional<std::string> PosixFileSystem::onMountedDrive(const std::string& path) const {
+  auto it = m_drives.find(static_cast<char>(std::tolower(static_cast<unsigned char>(path[0]))));
+  // A mount that is itself a drive path would be looked up in a circle.
+  if (it == m_drives.end() || isDrivePath(it->second)) return std::nullopt;
+  std::string mounted = it->second;
+  while (mounted.size() > 1 && (mounted.back() == '/' || mounted.back() == '\\')) mounted.pop_back();
+  const std::string rest = path.substr(2);
+  return mounted + (rest.empty() || rest[0] == '/' || rest[0] == '\\' ? rest : "/" + rest);
+}
+
 std::optional<std::string> PosixFileSystem::resolve(const std::string& path) {
-  if (path.empty() || isDrivePath(path)) return std::nullopt;
+  if (!path.empty() && isDrivePath(path)) {
+    auto mounted = onMountedDrive(path);
+    return mounted ? resolve(*mounted) : std::nullopt;
+  }
+  if (path.empty()) return std::nullopt;
   const std::string native = nativeOf(path);
   struct stat st;
   if (::lstat(native.c_str(), &st) == 0) return native;
@@ -382,7 +402,11 @@ std::string PosixFileSystem::currentDir() {
 
 std::vector<std::string> PosixFileSystem::find(const std::string& path, bool directoriesToo) {
   std::vector<std::string> found;
-  if (path.empty() || isDrivePath(path)) return found;
+  if (!path.empty() && isDrivePath(path)) {
+    auto mounted = onMountedDrive(path);
+    return mounted ? find(*mounted, directoriesToo) : found;
+  }
+  if (path.empty()) return found;
   const std::string dirPart = DirName(path);
   std::string nativeDir = ".";
   std::string fileName = path;  // a bare name is looked for in the current directory

@@ -1,6 +1,7 @@
 // The file system of a POSIX system, keeping the rules of projects made on Windows working:
 // both separators, names matched ignoring case where the exact name is missing (each
-// directory listed at most once per command), drive-letter paths naming nothing, hidden
+// directory listed at most once per command), drive-letter paths naming nothing
+// unless a mount is given for the letter, hidden
 // names beginning with ".", and mounted volumes in place of drives.
 #pragma once
 
@@ -50,7 +51,16 @@ class PosixFileSystem : public FileSystem {
   // the resolved directory and the name as written. Nothing for a drive-letter path.
   std::optional<std::string> resolve(const std::string& path);
 
+  // Where the paths of a drive letter are looked up (dir in the project's form, for example
+  // "/mnt/c"): with it "c:/data/x.shp" is "/mnt/c/data/x.shp"; a letter without a mount
+  // names nothing.
+  void mountDrive(char letter, const std::string& dir);
+
  private:
+  // A drive-letter path with its mount in place of the letter; nothing without a mount.
+  std::optional<std::string> onMountedDrive(const std::string& path) const;
+  std::map<char, std::string> m_drives;  // by lower-case letter
+
   // What a directory holds, read once per command and kept up to date by this object's own
   // copies, creations and deletions, so that copying thousands of files into a big
   // directory lists it once.

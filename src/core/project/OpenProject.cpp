@@ -1,6 +1,7 @@
 // Opening a project: choosing and checking the file, then reading its paths, building the
 // tree and loading the SQL grid.
 #include <algorithm>
+#include <atomic>
 
 #include "text/CodePage.h"
 #include "text/Failure.h"
@@ -31,7 +32,8 @@ std::string homeOfBareName(FileSystem& fs, const std::string& name) {
 
 bool Workspace::OpenProject(const std::string& fileArg, bool fromCmdLine) {
   FileSystem& fs = m_platform.fileSystem;
-  static int nextFileNumber = 0;
+  // Projects are opened by several threads at once in a batch run.
+  static std::atomic<int> nextFileNumber{0};
   try {
     if (fromCmdLine && !fileArg.empty()) {
       // A directory search for "sub/" lists the files inside sub, and a bare name's join
