@@ -53,7 +53,13 @@ QString qtFilter(const std::string& filter) {
     // "*.*" is every file on Windows; here it would pass over the names without a dot.
     for (QString& p : patterns)
       if (p == QStringLiteral("*.*")) p = QStringLiteral("*");
-    choices << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    const QString joined = patterns.join(QLatin1Char(' '));
+    // A description that already ends with its patterns in parentheses ("Text(*.txt)") is
+    // one Qt reads as it stands; another copy of them would only be said twice.
+    if (parts[i].endsWith(QLatin1Char('(') + joined + QLatin1Char(')')))
+      choices << parts[i];
+    else
+      choices << parts[i] + QStringLiteral(" (") + joined + QLatin1Char(')');
   }
   if (parts.size() % 2 == 1 && !parts.back().isEmpty()) choices << parts.back();
   return choices.join(QStringLiteral(";;"));
