@@ -59,7 +59,7 @@ TEST(ExitStatus, EachStatusMeansWhatTheHelpSays) {
 TEST(ExitStatus, TheHelpListsThem) {
   const auto r = runCommand(TAMREL_CLI, {"--help"});
   EXPECT_EQ(r.status, 0);
-  for (const char* line : {"  0  done, nothing reported", "  1  done (and written), with a warning",
+  for (const char* line : {"  0  done, nothing reported", "  1  done, with a warning on stderr: written, or nothing needed writing",
                            "  2  wrong arguments, nothing done", "  3  at least one project was refused or failed"})
     EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
   for (const char* usage : {"rewrite [--yes] [-o OUT]", "sql-replace [--yes] [-o OUT]"})
