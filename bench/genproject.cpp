@@ -9,7 +9,7 @@
 #include "ProjectGenerator.h"
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
+  if (argc < 2 || argv[1][0] == '-') {
     std::fprintf(stderr, "usage: tamrel-genproject OUT [--paths N] [--dirs N] [--sql N] [--scripts N]\n");
     return 2;
   }
@@ -26,6 +26,12 @@ int main(int argc, char** argv) {
     }
   }
   const std::string bytes = tamrel::bench::generateProject(o);
-  std::ofstream(argv[1], std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream out(argv[1], std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "tamrel-genproject: %s could not be written whole\n", argv[1]);
+    return 1;
+  }
   return 0;
 }

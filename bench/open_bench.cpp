@@ -26,7 +26,7 @@ void BM_ReadSortTree(benchmark::State& state) {
   for (auto _ : state) {
     b.fileSystem.newCommand();
     b.ws.RtfToArray();
-    aSort(b.ws.paths, 0, true, b.prompter);
+    aSort(b.ws.paths, 0, true, b.ws.codePage(), b.prompter);
     b.ws.FillTree();
   }
   state.SetComplexityN(state.range(0));

@@ -50,7 +50,7 @@ void BM_SortSQLGrid(benchmark::State& state) {
     b.ws.grid.setRow(1);
     b.ws.grid.setCol(2);
     b.ws.grid.setColSel(5);
-    b.ws.grid.sort(mode);
+    b.ws.grid.sort(mode, b.ws.codePage());
     mode = 3 - mode;  // ascending and descending by turns, so that every run moves rows
   }
   state.SetComplexityN(objects);

@@ -2,7 +2,9 @@
 // those the files imply, every write kept in the map.
 #pragma once
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "platform/FileSystem.h"
@@ -23,6 +25,7 @@ class MemoryFileSystem final : public FileSystem {
     return {dir.size() == path.size() ? path : path.substr(dir.size())};
   }
   bool fileExists(const std::string& path) override { return files.count(path) != 0; }
+  bool entryExists(const std::string& path) override { return files.count(path) != 0; }
   bool directoryExists(const std::string& path) override { return path == "/mem/"; }
   bool sameFile(const std::string& a, const std::string& b) override { return a == b && files.count(a); }
   std::int64_t fileLength(const std::string& path) override { return static_cast<std::int64_t>(get(path).size()); }
@@ -32,14 +35,24 @@ class MemoryFileSystem final : public FileSystem {
   }
   std::string readFile(const std::string& path) override { return get(path); }
   void checkReadable(const std::string& path) override { get(path); }
-  void writeFileAtomic(const std::string& path, std::string_view content) override { files[path] = content; }
+  void checkReplaceable(const std::string&) override {}
+  void writeFileAtomic(const std::string& path, std::string_view content,
+                       const std::function<void()>& beforeRename) override {
+    if (beforeRename) beforeRename();
+    files[path] = content;
+  }
+  void makeBackup(const std::string& from, const std::string& to) override {
+    if (from == to) throw Failure(failure::kPermissionDenied, "backup onto itself", "mem");
+    files[to] = get(from);
+  }
+  std::unique_ptr<FileLock> lockForSave(const std::string&) override { return std::make_unique<FileLock>(); }
   void copyFile(const std::string& from, const std::string& to, bool overwrite) override {
     if (from == to || (!overwrite && files.count(to))) throw Failure(failure::kPermissionDenied, "copy", "mem");
     files[to] = get(from);
   }
   void createDirectory(const std::string&) override {}
   void deleteFile(const std::string& path) override { files.erase(path); }
-  std::optional<std::string> resolve(const std::string& path) override { return path; }
+  DirectoryListing listDirectory(const std::string&) override { return {}; }
   std::vector<Volume> volumes() override { return {{"/", "mem"}}; }
   std::string volumeLabel(const std::string&) override { return "mem"; }
 

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   f.ws.project.ProjHomeDir = "/mem/";
   f.ws.RtfToArray();
   if (f.ws.paths.size() < 1 || f.ws.paths.size() > static_cast<std::size_t>(kMaxEntries)) std::abort();
-  aSort(f.ws.paths, 0, true, f.prompter);
+  aSort(f.ws.paths, 0, true, f.ws.codePage(), f.prompter);
   f.ws.FillTree();
   // Every file node's key names a table entry whose path ends with the node's text.
   for (int i = 1; i <= f.ws.tree.count(); ++i) {
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
   }
-  aSort(f.ws.paths, 1, false, f.prompter);
+  aSort(f.ws.paths, 1, false, f.ws.codePage(), f.prompter);
   for (std::size_t k = 0; k < f.ws.paths.size(); ++k)
     if (!f.ws.paths[k].empty && f.ws.paths[k].number != static_cast<int>(k)) std::abort();
   return 0;

@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string input(reinterpret_cast<const char*>(data), size);
   fuzz::FuzzWorkspace f(data, size);
   if (!f.ws.openSequence(fuzz::kProject, true)) std::abort();  // the file is there
-  if (!f.ws.project.saveRefusal.empty()) return 0;  // the reading already refuses saving it
+  if (f.ws.project.saveRefusal) return 0;  // the reading already refuses saving it
 
   const Expectation expected = expectedRewrite(input);
   bool threw = false;
@@ -127,13 +127,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The tree's file keys index the table in path order, whatever the writer did.
   if (!inPathOrder(f.ws.paths)) std::abort();
 
-  // The same through Save: the project gets the new text (or keeps its own when refused),
-  // and the backup holds the old one.
+  // The same through Save. The writer runs before anything is touched: a refused text
+  // leaves the project as it was and makes no backup; a text equal to the file writes
+  // nothing; otherwise the project gets the new text and the backup holds the old one.
   f.ws.save();
   const auto& files = f.fileSystem.files;
   const auto project = files.find(fuzz::kProject);
   const auto backup = files.find("/mem/p.old");
-  if (project == files.end() || backup == files.end() || backup->second != input) std::abort();
-  if (project->second != (expected.refused ? input : expected.text)) std::abort();
+  if (project == files.end()) std::abort();
+  const bool rewritten = !expected.refused && expected.text != input;
+  if (project->second != (rewritten ? expected.text : input)) std::abort();
+  if (rewritten ? (backup == files.end() || backup->second != input) : backup != files.end()) std::abort();
   return 0;
 }

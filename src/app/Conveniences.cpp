@@ -1,3 +1,4 @@
+#include "WindowTexts.h"
 #include "Conveniences.h"
 
 #include <QDir>
@@ -23,7 +24,8 @@ namespace tamrel::gui {
 
 namespace {
 
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+// Captions in the window's language.
+QString u(const char* utf8) { return caption(utf8); }
 
 bool isUndoOrRedoKey(const QKeyEvent& key) {
   const Qt::KeyboardModifiers mods =

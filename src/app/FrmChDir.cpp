@@ -1,3 +1,4 @@
+#include "WindowTexts.h"
 #include "FrmChDir.h"
 
 #include <QCloseEvent>
@@ -56,12 +57,12 @@ FrmChDir::FrmChDir(FileSystem& fileSystem, Prompter& prompter, QWidget* parent)
   m_dir1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   place(m_dir1, 120, 600, 3372, 2448);
 
-  m_open = new QPushButton(unicode(cp1251::ru("Открыть")), this);
+  m_open = new QPushButton(caption("Открыть"), this);
   m_open->setObjectName("CmdOpenExit_0");
   m_open->setDefault(true);
   place(m_open, 720, 3360, 972, 372);
 
-  m_cancel = new QPushButton(unicode(cp1251::ru("Отмена")), this);
+  m_cancel = new QPushButton(caption("Отмена"), this);
   m_cancel->setObjectName("CmdOpenExit_1");
   m_cancel->setAutoDefault(false);
   place(m_cancel, 2046, 3360, 972, 372);
@@ -208,9 +209,7 @@ void FrmChDir::dirActivated() {
 
 void FrmChDir::openClicked() {
   if (m_drives->path().empty()) {
-    m_prompter.ask(cp1251::ru("Имя этой директории содержит знаки, которых нет в кодировке проекта "
-                              "(Windows-1251). Выберите другую директорию."),
-                   {}, Buttons::Ok, Icon::Exclamation);
+    m_prompter.ask(Message(MessageId::ChosenDirectoryNotInCodePage), Buttons::Ok, Icon::Exclamation);
     return;
   }
   m_returnPath = m_drives->path();

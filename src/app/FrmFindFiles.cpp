@@ -1,3 +1,4 @@
+#include "WindowTexts.h"
 #include "FrmFindFiles.h"
 
 #include <QComboBox>
@@ -23,7 +24,8 @@ namespace tamrel::gui {
 
 namespace {
 
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+// Captions in the window's language.
+QString u(const char* utf8) { return caption(utf8); }
 
 QString foundText(const MoveCandidate& c, int missing) {
   return u("%1 из %2").arg(c.found).arg(missing);

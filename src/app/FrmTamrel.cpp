@@ -1,3 +1,4 @@
+#include "WindowTexts.h"
 #include "FrmTamrel.h"
 
 #include <QApplication>
@@ -28,6 +29,7 @@
 
 #include "Conveniences.h"
 #include "CaptionFrame.h"
+#include "CodePageChoice.h"
 #include "FrmChDir.h"
 #include "GridDelegate.h"
 #include "FrmFindFiles.h"
@@ -70,7 +72,8 @@ int virtualKey(int qtKey) {
   }
 }
 
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+// Captions in the window's language.
+QString u(const char* utf8) { return caption(utf8); }
 
 // A check box whose caption wraps inside its design place, as a tall box's caption should.
 class WrappingCheckBox final : public QCheckBox {
@@ -135,10 +138,12 @@ FrmTamrel::FrmTamrel(Injected injected, QWidget* parent) : QWidget(parent) {
     start.setY(std::max(room.top(), std::min(start.y(), room.bottom() + 1 - height())));
   }
   move(start);
+  setCodePage(rememberedCodePage());
   pushControls();
   refreshViews();
   applyAllPlaces();
   m_conveniences = new Conveniences(*this);
+  installCodePageMenu(*this);
 }
 
 FrmTamrel::~FrmTamrel() {
@@ -521,12 +526,26 @@ void FrmTamrel::connectHandlers() {
   TxtNewPath->installEventFilter(this);
 }
 
+void FrmTamrel::setCodePage(const CodePage& codePage) {
+  const CodePage& old = m_ws->codePage();
+  if (&codePage == &old || m_inCommand) return;
+  // The typed texts keep their characters where the new code page has them.
+  Controls& c = m_ws->controls;
+  for (std::string* text : {&c.TxtOldPath, &c.TxtNewPath, &c.TxtOldSQL, &c.TxtNewSQL})
+    *text = codePage.fromUtf8(old.toUtf8(*text)).value_or(std::string());
+  const QString project = decoded(m_ws->project.ProjFileFullName, old);
+  m_ws->setCodePage(codePage);
+  m_treeModel->setCodePage(codePage);
+  m_gridModel->setCodePage(codePage);
+  pushControls();
+  refreshViews();
+  if (!project.isEmpty()) load(project);
+}
+
 void FrmTamrel::load(const QString& commandLine) {
-  const auto text = encoded(commandLine);
+  const auto text = encoded(commandLine, m_ws->codePage());
   if (!text) {
-    m_prompter->ask(cp1251::ru("Имя файла в командной строке содержит знаки, которых нет в кодовой странице "
-                               "Windows-1251."),
-                    "", Buttons::Ok, Icon::Exclamation);
+    m_prompter->ask(Message(MessageId::CommandLineNameNotInCodePage), Buttons::Ok, Icon::Exclamation);
     return;
   }
   run([&](Workspace& ws) { ws.openSequence(*text, true); });
@@ -565,24 +584,21 @@ bool FrmTamrel::pullControls() {
   struct Field {
     QLineEdit* edit;
     std::string* target;
-    const char* name;
+    MessageId name;
   };
   Controls& c = m_ws->controls;
-  const Field fields[] = {{TxtOldPath, &c.TxtOldPath, "Старый путь"},
-                          {TxtNewPath, &c.TxtNewPath, "Новый путь"},
-                          {TxtOldSQL, &c.TxtOldSQL, "Найти"},
-                          {TxtNewSQL, &c.TxtNewSQL, "Заменить"}};
+  const Field fields[] = {{TxtOldPath, &c.TxtOldPath, MessageId::FieldOldPath},
+                          {TxtNewPath, &c.TxtNewPath, MessageId::FieldNewPath},
+                          {TxtOldSQL, &c.TxtOldSQL, MessageId::FieldFind},
+                          {TxtNewSQL, &c.TxtNewSQL, MessageId::FieldReplace}};
   for (const Field& f : fields) {
-    if (!encoded(f.edit->text())) {
+    if (!encoded(f.edit->text(), m_ws->codePage())) {
       f.edit->setFocus();
-      m_prompter->ask(cp1251::ru("В поле \"") + cp1251::ru(f.name) +
-                          cp1251::ru("\" есть знаки, которых нет в кодовой странице Windows-1251. "
-                                     "Исправьте текст и повторите команду."),
-                      "", Buttons::Ok, Icon::Exclamation);
+      m_prompter->ask(Message(MessageId::FieldNotInCodePage).part(Message(f.name)), Buttons::Ok, Icon::Exclamation);
       return false;
     }
   }
-  for (const Field& f : fields) *f.target = *encoded(f.edit->text());
+  for (const Field& f : fields) *f.target = *encoded(f.edit->text(), m_ws->codePage());
   c.ChkAllNames = ChkAllNames->isChecked();
   c.ChkAllProj = ChkAllProj->isChecked();
   c.ChkCopyFile = ChkCopyFile->isChecked();
@@ -592,17 +608,17 @@ bool FrmTamrel::pullControls() {
 
 void FrmTamrel::pushControls() {
   const Controls& c = m_ws->controls;
-  auto setText = [](QLineEdit* edit, const std::string& bytes) {
-    const QString text = decoded(bytes);
+  auto setText = [this](QLineEdit* edit, const std::string& bytes) {
+    const QString text = decoded(bytes, m_ws->codePage());
     if (edit->text() != text) edit->setText(text);
   };
   setText(TxtOldPath, c.TxtOldPath);
   setText(TxtNewPath, c.TxtNewPath);
   setText(TxtOldSQL, c.TxtOldSQL);
   setText(TxtNewSQL, c.TxtNewSQL);
-  Label1[0]->setText(decoded(c.Label1_0));
+  Label1[0]->setText(caption(decoded(c.Label1_0)));
   Label1[0]->adjustSize();
-  Label1[1]->setText(decoded(c.Label1_1));
+  Label1[1]->setText(caption(decoded(c.Label1_1)));
   Label1[1]->adjustSize();
   ChkAllNames->setEnabled(c.ChkAllNamesEnabled);
   ChkAllNames->setChecked(c.ChkAllNames);
@@ -758,7 +774,7 @@ void FrmTamrel::gridOpensEditor(bool opens) {
   const QModelIndex index = m_gridModel->index(cell.row, cell.col);
   if (!index.isValid()) return;
   MSFlexGrid1->scrollTo(index);
-  TxtEditCell->setText(decoded(m_ws->grid.textMatrix(cell.row, cell.col)));
+  TxtEditCell->setText(decoded(m_ws->grid.textMatrix(cell.row, cell.col), m_ws->codePage()));
   TxtEditCell->setCursorPosition(0);
   TxtEditCell->show();
   TxtEditCell->raise();
@@ -788,11 +804,9 @@ bool FrmTamrel::closeCellEditor(bool escape, bool refocus) {
   if (!editorOpen()) return true;
   if (m_closingEditor) return false;
   m_closingEditor = true;
-  const auto text = encoded(TxtEditCell->text());
+  const auto text = encoded(TxtEditCell->text(), m_ws->codePage());
   if (!text && !escape) {
-    m_prompter->ask(cp1251::ru("В ячейке есть знаки, которых нет в кодовой странице Windows-1251. "
-                               "Исправьте текст или нажмите Esc."),
-                    "", Buttons::Ok, Icon::Exclamation);
+    m_prompter->ask(Message(MessageId::CellNotInCodePage), Buttons::Ok, Icon::Exclamation);
     m_closingEditor = false;
     return false;
   }
@@ -895,16 +909,6 @@ bool FrmTamrel::eventFilter(QObject* watched, QEvent* event) {
 
 // ---------------------------------------------------------------- About, Exit, closing
 
-std::string FrmTamrel::aboutText() {
-  return cp1251::ru(
-      "Tamrel v1.1\r\n"
-      "Разработчики Tamrel\r\n"
-      "Замечания и предложения присылайте по адресу:\r\n"
-      "mailto:tamrel@example.org\r\n"
-      "\r\n"
-      "2026");
-}
-
 void FrmTamrel::findFiles() {
   auto* dialog = new FrmFindFiles(missingDirectories(*m_ws), this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -914,7 +918,7 @@ void FrmTamrel::findFiles() {
   dialog->open();
 }
 
-void FrmTamrel::about() { m_prompter->ask(aboutText(), "About Tamrel", Buttons::Ok, Icon::None); }
+void FrmTamrel::about() { m_prompter->ask(Message(MessageId::About, MessageId::TitleAbout), Buttons::Ok, Icon::None); }
 
 void FrmTamrel::closeEvent(QCloseEvent* event) {
   // Unsaved edits are dropped without a question; the project file is never held open.

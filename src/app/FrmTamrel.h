@@ -48,6 +48,9 @@ class FrmTamrel final : public QWidget {
 
   // The Load event: the open sequence with the command-line text (UTF-8, as the process got it).
   void load(const QString& commandLine);
+  // Reads projects in another code page from now on; an open project is opened again in it
+  // (the window offers this only while it holds no unsaved change).
+  void setCodePage(const CodePage& codePage);
 
   Workspace& workspace() { return *m_ws; }
   const Twips& twips() const { return m_twips; }
@@ -59,7 +62,6 @@ class FrmTamrel final : public QWidget {
   int lastWidth() const { return m_lastWidth; }
   int lastHeight() const { return m_lastHeight; }
 
-  static std::string aboutText();  // Windows-1251, the six lines of the About box
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -7,7 +7,8 @@ namespace tamrel::gui {
 QVariant GridModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= m_grid.rows() || index.column() >= m_grid.cols()) return {};
   switch (role) {
-    case Qt::DisplayRole: return decoded(m_grid.textMatrix(index.row(), index.column()));
+    case Qt::DisplayRole: return decoded(m_grid.textMatrix(index.row(), index.column()),
+                                           isFixed(index.row(), index.column()) ? kWindows1251 : *m_codePage);
     case Qt::TextAlignmentRole: return int(Qt::AlignLeft | Qt::AlignVCenter);
     default: return {};
   }

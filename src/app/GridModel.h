@@ -7,6 +7,7 @@
 #include <QAbstractTableModel>
 
 #include "sql/Grid.h"
+#include "text/CodePages.h"
 
 namespace tamrel::gui {
 
@@ -20,6 +21,8 @@ class GridModel final : public QAbstractTableModel {
     endResetModel();
   }
   static bool isFixed(int row, int col) { return row == 0 || col == 0; }
+  // The code page that the cells' texts are in (the workspace's); the headers are the program's.
+  void setCodePage(const CodePage& codePage) { m_codePage = &codePage; }
 
   int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_grid.rows(); }
   int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_grid.cols(); }
@@ -30,6 +33,7 @@ class GridModel final : public QAbstractTableModel {
 
  private:
   const Grid& m_grid;
+  const CodePage* m_codePage = &kWindows1251;
 };
 
 }  // namespace tamrel::gui

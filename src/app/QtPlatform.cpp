@@ -10,16 +10,22 @@
 #include <QRegularExpression>
 #include <QTranslator>
 
+#include "WindowTexts.h"
 #include "text/CodePage.h"
 
 namespace tamrel::gui {
 
-QString decoded(const std::string& bytes) { return QString::fromStdString(cp1251::toUtf8(bytes)); }
+QString decoded(const std::string& bytes, const CodePage& codePage) {
+  return QString::fromStdString(codePage.toUtf8(bytes));
+}
 
-std::optional<std::string> encoded(const QString& text) { return cp1251::fromUtf8(text.toStdString()); }
+std::optional<std::string> encoded(const QString& text, const CodePage& codePage) {
+  return codePage.fromUtf8(text.toStdString());
+}
 
-QString messageText(const std::string& bytes) {
-  QString text = decoded(bytes);
+QString messageText(const std::string& bytes) { return boxText(decoded(bytes)); }
+
+QString boxText(QString text) {
   text.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -47,7 +53,13 @@ QString qtFilter(const std::string& filter) {
     // "*.*" is every file on Windows; here it would pass over the names without a dot.
     for (QString& p : patterns)
       if (p == QStringLiteral("*.*")) p = QStringLiteral("*");
-    choices << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    const QString joined = patterns.join(QLatin1Char(' '));
+    // A description that already ends with its patterns in parentheses ("Text(*.txt)") is
+    // one Qt reads as it stands; another copy of them would only be said twice.
+    if (parts[i].endsWith(QLatin1Char('(') + joined + QLatin1Char(')')))
+      choices << parts[i];
+    else
+      choices << parts[i] + QStringLiteral(" (") + joined + QLatin1Char(')');
   }
   if (parts.size() % 2 == 1 && !parts.back().isEmpty()) choices << parts.back();
   return choices.join(QStringLiteral(";;"));
@@ -66,10 +78,10 @@ QString withLinks(const QString& plain) {
 
 }  // namespace
 
-Answer QtPrompter::ask(const std::string& text, const std::string& title, Buttons buttons, Icon icon) {
+Answer QtPrompter::ask(const Message& message, Buttons buttons, Icon icon) {
   QMessageBox box(m_parent);
-  box.setWindowTitle(title.empty() ? QString::fromLatin1(kAppTitle) : decoded(title));
-  const QString plain = messageText(text);
+  box.setWindowTitle(QString::fromStdString(message.renderTitle(windowLanguage())));
+  const QString plain = boxText(QString::fromStdString(message.render(windowLanguage())));
   if (plain.contains(QStringLiteral("mailto:"))) {
     box.setTextFormat(Qt::RichText);
     box.setTextInteractionFlags(Qt::TextBrowserInteraction);
@@ -140,8 +152,7 @@ std::optional<FileDialogResult> QtFileDialog::show(bool save) {
   const auto full = encoded(chosen);
   const auto title = encoded(QFileInfo(chosen).fileName());
   if (!full || !title) {
-    m_prompter.ask(cp1251::ru("Имя файла содержит знаки, которых нет в кодовой странице Windows-1251."), "",
-                   Buttons::Ok, Icon::Exclamation);
+    m_prompter.ask(Message(MessageId::ChosenFileNotInCodePage), Buttons::Ok, Icon::Exclamation);
     return std::nullopt;
   }
   m_lastDir = QFileInfo(chosen).absolutePath();

@@ -10,6 +10,7 @@
 #include "platform/FileDialog.h"
 #include "platform/Progress.h"
 #include "platform/Prompter.h"
+#include "text/CodePages.h"
 
 class QFileDialog;
 class QProgressBar;
@@ -17,12 +18,14 @@ class QWidget;
 
 namespace tamrel::gui {
 
-// A core text (Windows-1251) for a widget, and back; nothing when the code page cannot hold it.
-QString decoded(const std::string& bytes);
-std::optional<std::string> encoded(const QString& text);
+// A core text for a widget, and back; nothing when the code page cannot hold it. The program's
+// own texts are Windows-1251; a project's texts are in the workspace's code page.
+QString decoded(const std::string& bytes, const CodePage& codePage = kWindows1251);
+std::optional<std::string> encoded(const QString& text, const CodePage& codePage = kWindows1251);
 
 // A message text of the core as the box shows it: its "\n\r" (and CR LF) breaks as line breaks.
 QString messageText(const std::string& bytes);
+QString boxText(QString text);
 
 // Qt's own texts (the standard buttons "Да", "Нет", "Отмена", the file dialog) in Russian, as
 // the rest of the window is: Qt's translation installed into the application, once.
@@ -35,7 +38,8 @@ QString qtFilter(const std::string& filter);
 class QtPrompter final : public Prompter {
  public:
   explicit QtPrompter(QWidget* parent) : m_parent(parent) {}
-  Answer ask(const std::string& text, const std::string& title, Buttons buttons, Icon icon) override;
+  // The box shows the message in the window's language.
+  Answer ask(const Message& message, Buttons buttons, Icon icon) override;
 
  private:
   QWidget* m_parent;

@@ -1,9 +1,11 @@
+#include "WindowTexts.h"
 #include "StatusLine.h"
 
 namespace tamrel::gui {
 
 namespace {
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+// Captions in the window's language.
+QString u(const char* utf8) { return caption(utf8); }
 
 bool isReplace(const HistoryStep& step) { return step.kind == CommandKind::Replace; }
 }  // namespace

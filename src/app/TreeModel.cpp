@@ -44,7 +44,7 @@ QVariant TreeModel::data(const QModelIndex& index, int role) const {
   const int node = nodeOf(index);
   if (node < 1 || node > m_tree.count()) return {};
   switch (role) {
-    case Qt::DisplayRole: return decoded(m_tree.node(node).text);
+    case Qt::DisplayRole: return decoded(m_tree.node(node).text, *m_codePage);
     case Qt::DecorationRole: return treeIcon(m_tree.node(node).image);
     default: return {};
   }

@@ -5,6 +5,7 @@
 #include <QAbstractItemModel>
 #include <vector>
 
+#include "text/CodePages.h"
 #include "tree/Tree.h"
 
 namespace tamrel::gui {
@@ -16,6 +17,8 @@ class TreeModel final : public QAbstractItemModel {
 
   // The tree was rebuilt or changed: everything is read anew.
   void reload();
+  // The code page that the node texts are in (the workspace's).
+  void setCodePage(const CodePage& codePage) { m_codePage = &codePage; }
   // The model index of the node with that Index (invalid for 0).
   QModelIndex indexOfNode(int nodeIndex) const;
   static int nodeOf(const QModelIndex& index) { return index.isValid() ? static_cast<int>(index.internalId()) : 0; }
@@ -28,6 +31,7 @@ class TreeModel final : public QAbstractItemModel {
 
  private:
   const Tree& m_tree;
+  const CodePage* m_codePage = &kWindows1251;
   std::vector<int> m_topLevel;  // the top-level nodes' Indices, in the order added
 };
 

@@ -1,24 +1,46 @@
 // Starts the window on the project named by the command line (its arguments joined with
-// single spaces), or with the open dialog when there is none.
+// single spaces), or with the open dialog when there is none; `--lang en` among them chooses
+// English for the window and its messages.
 #include <QApplication>
 #include <QStringList>
 
+#include <cstdio>
+#include <cstring>
+
+#include "CodePageChoice.h"
 #include "FrmTamrel.h"
 #include "Icons.h"
 #include "platform/TemporaryFiles.h"
 #include "QtPlatform.h"
+#include "WindowTexts.h"
 
 int main(int argc, char** argv) {
+  // Asked from a shell, where there may be no display: answered before any window exists.
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("tamrel %s\n", TAMREL_VERSION);
+    return 0;
+  }
   // A window ended by a signal (its terminal closed, a logout, kill) during a save leaves
   // no half-written temporary file behind.
   tamrel::temporary::removeOnSignals();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tamrel"));
   QApplication::setWindowIcon(tamrel::gui::appIcon());
-  tamrel::gui::installRussianQtTexts();
   QStringList args = QApplication::arguments();
   args.removeFirst();
+  // English leaves Qt's own texts (buttons, the file dialog) in their English original.
+  const tamrel::Language language = tamrel::gui::startLanguage(args);
+  tamrel::gui::setWindowLanguage(language);
+  if (language == tamrel::Language::Russian) tamrel::gui::installRussianQtTexts();
+  // The remembered code page unless the command line names one for this run.
+  const tamrel::CodePage* codePage = nullptr;
+  QString error;
+  if (!tamrel::gui::takeCodePageArgument(args, codePage, error)) {
+    std::fprintf(stderr, "tamrel: %s\n", error.toUtf8().constData());
+    return 2;
+  }
   tamrel::gui::FrmTamrel window;
+  if (codePage) window.setCodePage(*codePage);
   window.load(args.join(QLatin1Char(' ')));
   window.show();
   return QApplication::exec();

@@ -1,13 +1,11 @@
 #include "CliPlatform.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
+#include "Runner.h"
 #include "text/CodePage.h"
 #include "text/Failure.h"
 #include "text/PathCharacters.h"
@@ -15,12 +13,20 @@
 
 namespace tamrel::cli {
 
-Answer CliPrompter::ask(const std::string& text, const std::string& title, Buttons buttons, Icon) {
-  const bool saveQuestion = buttons == Buttons::YesNo && text == cp1251::ru("Сохранить изменения?");
+namespace {
+
+Language g_language = Language::Russian;
+
+}  // namespace
+
+void setMessageLanguage(Language language) { g_language = language; }
+
+Answer CliPrompter::ask(const Message& message, Buttons buttons, Icon) {
+  const bool saveQuestion = buttons == Buttons::YesNo && message.id() == MessageId::SaveQuestion;
   if (saveQuestion) return Answer::Yes;
   // A question that --yes answers is neither a failure nor a refusal.
   if (!(buttons == Buttons::YesNo && yesToAll)) ++reported;
-  std::string flat = text;
+  const std::string flat = message.render(g_language);
   // The boxes break lines with LF CR (or CR LF); one line of stderr each.
   std::string oneLine;
   for (std::size_t i = 0; i < flat.size(); ++i) {
@@ -31,13 +37,13 @@ Answer CliPrompter::ask(const std::string& text, const std::string& title, Butto
     }
     oneLine += c;
   }
-  std::string line = (title.empty() ? std::string(kAppTitle) : title) + ": " + oneLine;
+  std::string line = message.renderTitle(g_language) + ": " + oneLine;
   switch (buttons) {
     case Buttons::Ok: break;
     case Buttons::YesNo: line += yesToAll ? " [Yes]" : " [No]"; break;
     case Buttons::AbortRetryIgnore: line += " [Ignore]"; break;
   }
-  printError(cp1251::toUtf8(line));
+  printError(line);
   switch (buttons) {
     case Buttons::Ok: return Answer::Ok;
     case Buttons::YesNo: return yesToAll ? Answer::Yes : Answer::No;
@@ -59,11 +65,56 @@ std::optional<FileDialogResult> CliFileDialog::showSave() {
   return r;
 }
 
+namespace {
+const CodePage* runCodePage = &kWindows1251;
+}  // namespace
+
+const CodePage& projectCodePage() { return *runCodePage; }
+
+bool takeCodePageOption(const std::string& command, std::vector<std::string>& args) {
+  static constexpr std::string_view kOption = "--codepage";
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--") break;
+    if (a == "-o" || a == "--output" || a == "--search" || a == "--depth") {
+      ++i;
+      continue;
+    }
+    std::string value;
+    std::size_t taken = 1;
+    if (a == kOption) {
+      if (i + 1 >= args.size()) {
+        printError("tamrel-cli " + command + ": после --codepage не указан номер кодовой страницы");
+        return false;
+      }
+      value = args[i + 1];
+      taken = 2;
+    } else if (a.rfind(std::string(kOption) + "=", 0) == 0) {
+      value = a.substr(kOption.size() + 1);
+    } else {
+      continue;
+    }
+    int number = 0;
+    const bool isNumber = !value.empty() && value.size() <= 5 &&
+                          value.find_first_not_of("0123456789") == std::string::npos && (number = std::stoi(value), true);
+    const CodePage* codePage = isNumber ? CodePage::byNumber(number) : nullptr;
+    if (!codePage) {
+      printError("tamrel-cli " + command + ": неизвестная кодовая страница \"" + value +
+                 "\" (можно 1250, 1251, 1252, 1253, 1254, 1257, 866)");
+      return false;
+    }
+    runCodePage = codePage;
+    args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i + taken));
+    --i;
+  }
+  return true;
+}
+
 std::optional<std::string> fromTerminal(const std::string& utf8, const char* what) {
-  auto converted = cp1251::fromUtf8(utf8);
+  auto converted = projectCodePage().fromUtf8(utf8);
   if (!converted)
-    printError(std::string("tamrel-cli: ") + what + " \"" + utf8 +
-               "\" содержит символы, которых нет в кодировке Windows-1251 проекта");
+    printError(std::string("tamrel-cli: ") + what + " \"" + utf8 + "\" содержит символы, которых нет в кодировке " +
+               std::string(projectCodePage().name()) + " проекта");
   return converted;
 }
 
@@ -80,7 +131,10 @@ Outcome guarded(const std::string& shownName, const std::string& consequence, co
     // The work's own memory is given back by now, so the message has room.
     printError("tamrel-cli: " + shownName + ": недостаточно памяти. " + consequence);
   } catch (const Failure& f) {
-    printError("tamrel-cli: " + shownName + ": " + cp1251::toUtf8(f.description) + " (" + std::to_string(f.number) +
+    // A failure the program described itself is rendered from its message; another one's
+    // description is the project's bytes.
+    const std::string said = f.message ? f.message->render(g_language) : projectCodePage().toUtf8(f.description);
+    printError("tamrel-cli: " + shownName + ": " + said + " (" + std::to_string(f.number) +
                "). " + consequence);
   } catch (const std::exception& e) {
     printError("tamrel-cli: " + shownName + ": " + e.what() + ". " + consequence);
@@ -96,6 +150,7 @@ Outcome withOpenProject(const std::string& shownName, const std::string& consequ
     CliPlatform cli;
     cli.prompter.yesToAll = yesToAll;
     Workspace ws(cli.platform());
+    ws.setCodePage(projectCodePage());
     if (!openProject(ws, cli.prompter, *project, shownName)) return Outcome::Failed;
     return work(ws, cli);
   });
@@ -104,7 +159,7 @@ Outcome withOpenProject(const std::string& shownName, const std::string& consequ
 bool pathAccepted(const std::string& path, const std::string& command, const char* what) {
   const std::string bad = forbiddenPathCharacter(path);
   if (bad.empty()) return true;
-  printError("tamrel-cli " + command + ": " + what + " содержит " + cp1251::toUtf8(bad) +
+  printError("tamrel-cli " + command + ": " + what + " содержит " + projectCodePage().toUtf8(bad) +
              ", которого не может быть в пути проекта");
   return false;
 }
@@ -126,6 +181,11 @@ void reportStdoutFailure(int err) {
 }  // namespace
 
 bool writeOut(std::string_view bytes) {
+  // A project's work in a batch run: kept, and printed with the rest of its output in order.
+  if (CapturedOutput* captured = capturedOutput()) {
+    captured->pieces.emplace_back(true, std::string(bytes));
+    return true;
+  }
   if (stdoutFailed) return false;
   stdoutUsed = true;
   errno = 0;
@@ -133,16 +193,6 @@ bool writeOut(std::string_view bytes) {
                        std::fflush(stdout) == 0 && !std::ferror(stdout);
   if (!written) reportStdoutFailure(errno ? errno : EIO);
   return written;
-}
-
-void guardStandardStreams() {
-  // Opened in turn, each takes the lowest free descriptor: the one that is missing. Opened
-  // for reading only, so that writing to it fails and the failure is seen.
-  for (int fd = 0; fd <= 2; ++fd)
-    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-      const int opened = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-      if (opened >= 0 && opened != fd) ::close(opened);
-    }
 }
 
 int finishStdout(int status) {
@@ -154,6 +204,10 @@ int finishStdout(int status) {
 }
 
 void printError(const std::string& utf8Message) {
+  if (CapturedOutput* captured = capturedOutput()) {
+    captured->pieces.emplace_back(false, utf8Message);
+    return;
+  }
   std::fflush(stdout);
   std::fprintf(stderr, "%s\n", utf8Message.c_str());
   std::fflush(stderr);

@@ -8,9 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "DryRunFileSystem.h"
 #include "platform/DirectoryChooser.h"
 #include "platform/FileDialog.h"
-#include "platform/PosixFileSystem.h"
+#include "platform/NativeFileSystem.h"
 #include "platform/Progress.h"
 #include "platform/Prompter.h"
 #include "workspace/Workspace.h"
@@ -24,12 +25,15 @@ class CliPrompter final : public Prompter {
   // Messages written so far, the save question and questions answered by yesToAll not
   // counted: each is a failure or refusal.
   int reported = 0;
-  Answer ask(const std::string& text, const std::string& title, Buttons buttons, Icon icon) override;
+  Answer ask(const Message& message, Buttons buttons, Icon icon) override;
 };
+
+// The language in which the prompters print the catalog's messages (Russian unless --lang).
+void setMessageLanguage(Language language);
 
 class CliFileDialog final : public FileDialog {
  public:
-  std::optional<std::string> saveTarget;  // Windows-1251
+  std::optional<std::string> saveTarget;  // in the projects' code page
   std::optional<FileDialogResult> showOpen() override { return std::nullopt; }
   std::optional<FileDialogResult> showSave() override;
 };
@@ -40,13 +44,27 @@ class CliChooser final : public DirectoryChooser {
 };
 
 struct CliPlatform {
+  // The file system as the run's options say: drive letters mounted, a dry run recorded.
+  CliPlatform();
+  CliPlatform(const CliPlatform&) = delete;
+  CliPlatform& operator=(const CliPlatform&) = delete;
   CliPrompter prompter;
   CliFileDialog dialog;
   CliChooser chooser;
-  PosixFileSystem fileSystem;
+  NativeFileSystem fileSystem;
+  std::optional<DryRunFileSystem> dryRun;  // with --dry-run: over fileSystem, changing nothing
   NoProgress progress;
-  Platform platform() { return Platform{prompter, dialog, chooser, fileSystem, progress}; }
+  FileSystem& files() { return dryRun ? static_cast<FileSystem&>(*dryRun) : fileSystem; }
+  Platform platform() { return Platform{prompter, dialog, chooser, files(), progress}; }
 };
+
+// The code page of every project of the run and of the texts given for them on the command
+// line: the one --codepage named, else Windows-1251. Set once, before any project is opened.
+const CodePage& projectCodePage();
+// Takes "--codepage N" (or "--codepage=N") out of a command's arguments, up to a "--" and
+// skipping the values of the options that take one, and makes N the run's code page; false,
+// said on stderr, when the number is missing or names no code page the program knows.
+bool takeCodePageOption(const std::string& command, std::vector<std::string>& args);
 
 // The exit statuses: done and nothing said; done (and written) with a warning; wrong
 // arguments, nothing done; some project refused or failed and not written.
@@ -82,11 +100,11 @@ Outcome guarded(const std::string& shownName, const std::string& consequence, co
 Outcome withOpenProject(const std::string& shownName, const std::string& consequence, bool yesToAll,
                         const std::function<Outcome(Workspace&, CliPlatform&)>& work);
 
-// A command-line text in the terminal's encoding as Windows-1251; a message on stderr and
-// nothing when the code page cannot hold it.
+// A command-line text in the terminal's encoding in the projects' code page; a message on
+// stderr and nothing when the code page cannot hold it.
 std::optional<std::string> fromTerminal(const std::string& utf8, const char* what);
 
-// Opens a project (Windows-1251 name) as the window opens a command-line name; when that
+// Opens a project (name in the projects' code page) as the window opens a command-line name; when that
 // fails without a message of its own, says so on stderr naming `shownName`.
 bool openProject(Workspace& ws, const CliPrompter& prompter, const std::string& project, const std::string& shownName);
 
@@ -112,6 +130,7 @@ int runRewrite(const std::vector<std::string>& args);
 int runReplace(const std::vector<std::string>& args);
 int runSqlReplace(const std::vector<std::string>& args);
 int runFind(const std::vector<std::string>& args);
+int runCheck(const std::vector<std::string>& args);
 
 // Opens a project, runs edit on it and saves it over itself as the batch commands do; false
 // when edit declined or the project was refused (nothing is then written).

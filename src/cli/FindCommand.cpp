@@ -7,6 +7,7 @@
 #include <set>
 
 #include "CliPlatform.h"
+#include "ProjectArgs.h"
 #include "find/FileIndex.h"
 #include "find/MoveFinder.h"
 #include "replace/PathMapping.h"
@@ -19,36 +20,6 @@ namespace tamrel::cli {
 namespace {
 
 constexpr int kChoicesShown = 10;
-
-struct ProjectArg {
-  std::string shown;    // as the user wrote it, or the path found below a directory (UTF-8)
-  std::string project;  // Windows-1251
-};
-
-bool isProjectName(const std::string& name) {
-  return name.size() > 4 && cp1251::upper(name.substr(name.size() - 4)) == ".APR";
-}
-
-// Every project file below dir, in name order, entering no directory twice (links included).
-void projectsBelow(FileSystem& fs, const std::string& dir, std::set<std::pair<std::uint64_t, std::uint64_t>>& seen,
-                   std::vector<ProjectArg>& out) {
-  DirectoryListing listing;
-  try {
-    listing = fs.listDirectory(dir);
-  } catch (const Failure& f) {
-    printError("tamrel-cli find: " + cp1251::toUtf8(f.description));
-    return;
-  }
-  if (!seen.insert({listing.device, listing.inode}).second) return;
-  std::sort(listing.entries.begin(), listing.entries.end(),
-            [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
-  for (const DirectoryEntry& e : listing.entries) {
-    if (e.hidden || !e.nameFits) continue;
-    const std::string path = dir + e.name;
-    if (e.kind == EntryKind::File && isProjectName(e.name)) out.push_back({cp1251::toUtf8(path), path});
-    else if (e.kind == EntryKind::Directory) projectsBelow(fs, path + "/", seen, out);
-  }
-}
 
 std::string countsComment(const FileIndex& index, int depth) {
   const IndexCounts& c = index.counts();
@@ -71,7 +42,7 @@ std::string foundText(const MoveCandidate& c, int missing) {
 std::vector<std::string> reachedToo(const std::vector<std::pair<std::string, std::string>>& sortedDirs,
                                     const std::string& old, const std::set<std::string>& mappedUpper) {
   std::vector<std::string> reached;
-  const std::string key = cp1251::upper(old);
+  const std::string key = projectCodePage().upper(old);
   auto it = std::upper_bound(sortedDirs.begin(), sortedDirs.end(), key,
                              [](const std::string& k, const auto& dir) { return k < dir.first; });
   for (; it != sortedDirs.end() && it->first.compare(0, key.size(), key) == 0; ++it)
@@ -95,14 +66,14 @@ void writeProposals(MappingWriter& out, const std::string& shown, Workspace& ws,
 
   std::vector<std::pair<std::string, std::string>> dirs;
   for (int d = ws.tree.count() ? ws.tree.firstChild(1) : 0; d; d = ws.tree.nextSibling(d))
-    if (ws.tree.firstChild(d)) dirs.emplace_back(cp1251::upper(ws.tree.node(d).text), ws.tree.node(d).text);
+    if (ws.tree.firstChild(d)) dirs.emplace_back(ws.codePage().upper(ws.tree.node(d).text), ws.tree.node(d).text);
   std::sort(dirs.begin(), dirs.end());
   std::set<std::string> mapped;
   for (const MoveProposal& p : proposals)
-    if (p.kind == MoveKind::Proposed) mapped.insert(cp1251::upper(p.oldDirectory));
+    if (p.kind == MoveKind::Proposed) mapped.insert(ws.codePage().upper(p.oldDirectory));
 
   for (const MoveProposal& p : proposals) {
-    const std::string old = cp1251::toUtf8(p.oldDirectory);
+    const std::string old = ws.codePage().toUtf8(p.oldDirectory);
     if (p.kind == MoveKind::NotFound) {
       out.comment(old + ": не найдено ни одного из " + std::to_string(p.missing) + " файлов");
       continue;
@@ -120,13 +91,13 @@ void writeProposals(MappingWriter& out, const std::string& shown, Workspace& ws,
     const MoveCandidate& c = p.candidates[0];
     out.comment(foundText(c, p.missing));
     for (const std::string& other : reachedToo(dirs, p.oldDirectory, mapped))
-      out.comment("замена текста по всему проекту затронет и каталог " + cp1251::toUtf8(other));
-    const std::string key = cp1251::upper(p.oldDirectory);
+      out.comment("замена текста по всему проекту затронет и каталог " + ws.codePage().toUtf8(other));
+    const std::string key = ws.codePage().upper(p.oldDirectory);
     auto [it, added] = rulesSoFar.emplace(key, c.directory);
     if (added) {
       if (!out.rule(p.oldDirectory, c.directory))
         out.comment("путь с табуляцией, переводом строки или # в начале не записать строкой правила: " + old +
-                    " -> " + cp1251::toUtf8(c.directory));
+                    " -> " + ws.codePage().toUtf8(c.directory));
     } else if (it->second == c.directory) {
       out.comment("то же правило, что выше:");
       out.commentedRule(p.oldDirectory, c.directory);
@@ -183,31 +154,20 @@ int runFind(const std::vector<std::string>& args) {
     return 2;
   }
 
-  PosixFileSystem fs;
-  std::vector<ProjectArg> projects;
-  for (const std::string& name : positional) {
-    auto project = fromTerminal(name, "имя проекта");
-    if (!project) return 2;
-    if (fs.directoryExists(*project)) {
-      std::string dir = slashes(*project);
-      if (dir.back() != '/') dir += '/';
-      std::set<std::pair<std::uint64_t, std::uint64_t>> seen;
-      const std::size_t before = projects.size();
-      projectsBelow(fs, dir, seen, projects);
-      if (projects.size() == before) printError("tamrel-cli find: в каталоге " + name + " нет проектов (*.apr)");
-    } else {
-      projects.push_back({name, *project});
-    }
-  }
+  const ProjectArgs named = expandProjects("find", positional);
+  if (named.unconvertible > 0) return 2;
+  const std::vector<ProjectArg>& projects = named.projects;
+  NativeFileSystem fs;
+  fs.setCodePage(projectCodePage());
 
   FileIndex index;
   index.build(fs, roots, options);
   for (const RootFailure& f : index.rootFailures())
-    printError("tamrel-cli find: каталог поиска " + cp1251::toUtf8(f.root) + " не прочитан: " +
-               cp1251::toUtf8(f.reason));
+    printError("tamrel-cli find: каталог поиска " + projectCodePage().toUtf8(f.root) + " не прочитан: " +
+               projectCodePage().toUtf8(f.reason));
   if (index.rootFailures().size() == roots.size()) return 2;
 
-  MappingWriter out;
+  MappingWriter out(projectCodePage());
   out.comment("tamrel-cli find: правила замены каталогов (СТАРЫЙ<TAB>НОВЫЙ); строки с # не применяются");
   out.comment(countsComment(index, options.depth));
   std::map<std::string, std::string> rulesSoFar;
@@ -238,10 +198,11 @@ int runFind(const std::vector<std::string>& args) {
     } else {
       CliPlatform cli;
       Workspace ws(cli.platform());
+      ws.setCodePage(projectCodePage());
       try {
         ok = openProject(ws, cli.prompter, p.project, p.shown) && propose(ws, cli);
       } catch (const Failure& f) {
-        printError("tamrel-cli find: " + p.shown + ": " + cp1251::toUtf8(f.description));
+        printError("tamrel-cli find: " + p.shown + ": " + projectCodePage().toUtf8(f.description));
       }
     }
     if (!opened || (!ok && !nothingToApply)) status = 3;

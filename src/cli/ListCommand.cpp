@@ -1,36 +1,43 @@
-// tamrel-cli list [--full] PROJECT...: the export listing of each project on stdout.
+// tamrel-cli list [--full] [--raw] PROJECT|DIR...: the export listing of each project on
+// stdout, in the terminal's encoding, or with --raw as the exact bytes of the export file.
 #include "CliPlatform.h"
+#include "Runner.h"
+#include "TerminalText.h"
 #include "export/ExportListing.h"
 
 namespace tamrel::cli {
 
 int runList(const std::vector<std::string>& args) {
-  bool full = false;
-  std::vector<std::string> projects;
-  for (const std::string& a : args) {
+  bool full = false, raw = false;
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const OptionRead shared = a.size() > 1 && a[0] == '-' ? readBatchOption("list", args, i, false) : OptionRead::Unknown;
+    if (shared == OptionRead::Bad) return kExitUsage;
+    if (shared == OptionRead::Taken) continue;
     if (a == "--full") full = true;
+    else if (a == "--raw") raw = true;
     else if (!a.empty() && a[0] == '-' && a != "-") {
       printError("tamrel-cli list: неизвестный ключ " + a);
       return kExitUsage;
-    } else projects.push_back(a);
+    } else names.push_back(a);
   }
-  if (projects.empty()) {
+  if (names.empty()) {
     printError("tamrel-cli list: не указан проект");
     return kExitUsage;
   }
+  const ProjectArgs named = expandProjects("list", names);
   ExitStatus status;
-  for (const std::string& name : projects) {
-    bool outputLost = false;
-    status.add(withOpenProject(name, "Список не выведен.", false, [&](Workspace& ws, CliPlatform& cli) {
-      if (!writeOut(exportListing(ws, full))) {
-        outputLost = true;
-        return Outcome::Failed;
-      }
+  if (named.unconvertible > 0) status.add(Outcome::Failed);
+  if (named.emptyDirectories > 0) status.add(Outcome::Warned);
+  const auto results = runProjects(named.projects.size(), [&](std::size_t i) {
+    return withOpenProject(named.projects[i].shown, "Список не выведен.", false, [&](Workspace& ws, CliPlatform& cli) {
+      const std::string listing = exportListing(ws, full);
+      writeOut(raw ? listing : forTerminal(ws.codePage(), listing));
       return cli.prompter.reported > 0 ? Outcome::Warned : Outcome::Done;
-    }));
-    // Where stdout takes nothing, the next listings would be lost the same way.
-    if (outputLost) break;
-  }
+    });
+  });
+  for (const ProjectResult& r : results) status.add(r.outcome);
   return status.code();
 }
 

@@ -1,9 +1,13 @@
 // The batch commands that change projects: rewrite, replace and sql-replace. Each opens a
 // project as the window opens a command-line name, does what the window's command does,
 // and saves it: over itself with its ".old" backup, or with -o to another file.
+#include <algorithm>
 #include <functional>
 
 #include "CliPlatform.h"
+#include "DryRunReport.h"
+#include "MapCommand.h"
+#include "Runner.h"
 #include "text/CodePage.h"
 #include "text/Failure.h"
 #include "text/PathText.h"
@@ -13,7 +17,7 @@ namespace tamrel::cli {
 namespace {
 
 struct Common {
-  std::optional<std::string> output;  // -o, Windows-1251
+  std::optional<std::string> output;  // -o, in the projects' code page
   std::vector<std::string> positional;
 };
 
@@ -24,6 +28,11 @@ bool parseArgs(const std::string& command, const std::vector<std::string>& args,
   bool optionsEnd = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    // The options every batch command shares (-j, --drive, --dry-run) are read in one place;
+    // an option of the project's reading, such as its code page, belongs there too.
+    const OptionRead shared = optionsEnd ? OptionRead::Unknown : readBatchOption(command, args, i, true);
+    if (shared == OptionRead::Bad) return false;
+    if (shared == OptionRead::Taken) continue;
     if (!optionsEnd && a == "--") {
       optionsEnd = true;
     } else if (!optionsEnd && (a == "-o" || a == "--output")) {
@@ -56,13 +65,20 @@ bool parseArgs(const std::string& command, const std::vector<std::string>& args,
 Outcome saveOne(const std::string& name, const Common& common, bool yesToAll,
                 const std::function<bool(Workspace&, CliPlatform&)>& edit) {
   return withOpenProject(name, "Проект не записан.", yesToAll, [&](Workspace& ws, CliPlatform& cli) {
-    if (!edit(ws, cli)) return Outcome::Failed;
+    const bool edited = edit(ws, cli);
+    noteReport(ws.lastReport);
+    if (!edited) {
+      if (cli.dryRun) printDryRun(ws, *cli.dryRun, std::nullopt);
+      return Outcome::Failed;
+    }
     if (common.output) {
       cli.dialog.saveTarget = *common.output;
       ws.saveAs();
     } else {
       ws.save();
     }
+    noteSave(ws.lastSave);
+    if (cli.dryRun) printDryRun(ws, *cli.dryRun, common.output ? common.output : ws.project.ProjFileFullName);
     if (ws.lastSave == SaveOutcome::NotSaved) return Outcome::Failed;
     return cli.prompter.reported == 0 ? Outcome::Done : Outcome::Warned;
   });
@@ -85,33 +101,41 @@ int forEachProject(const std::string& command, const Common& common, std::size_t
     return kExitUsage;
   }
   ExitStatus status;
-  struct Named {
-    std::string shown;                  // as typed
-    std::optional<std::string> project;  // Windows-1251
-  };
-  std::vector<Named> named;
-  for (std::size_t i = firstProject; i < common.positional.size(); ++i) {
-    const std::string& name = common.positional[i];
-    named.push_back({name, fromTerminal(name, "имя проекта")});
-    if (!named.back().project) status.add(Outcome::Failed);
+  const std::vector<std::string> names(common.positional.begin() + static_cast<std::ptrdiff_t>(firstProject),
+                                       common.positional.end());
+  const ProjectArgs named = expandProjects(command, names);
+  if (named.unconvertible > 0) status.add(Outcome::Failed);
+  if (named.emptyDirectories > 0) status.add(Outcome::Warned);
+  if (common.output && named.projects.size() > 1) {
+    printError("tamrel-cli " + command + ": с ключом -o можно сохранить только один проект, найдено " +
+               std::to_string(named.projects.size()));
+    return kExitUsage;
   }
   // Which names are the same file is decided before anything is saved: a save may give the
   // file a new identity on disk.
-  PosixFileSystem fs;
-  std::vector<bool> repeated(named.size(), false);
-  for (std::size_t i = 0; i < named.size(); ++i) {
-    if (!named[i].project) continue;
-    for (std::size_t j = 0; j < i && !repeated[i]; ++j) {
-      if (repeated[j] || !named[j].project || !fs.sameFile(*named[j].project, *named[i].project)) continue;
-      printError("tamrel-cli " + command + ": " + named[i].shown + " — тот же проект, что и " + named[j].shown +
-                 "; он обработан один раз");
-      status.add(Outcome::Warned);
-      repeated[i] = true;
+  NativeFileSystem fs;
+  fs.setCodePage(projectCodePage());
+  std::vector<ProjectArg> toDo;
+  for (std::size_t i = 0; i < named.projects.size(); ++i) {
+    const ProjectArg& p = named.projects[i];
+    auto same = std::find_if(toDo.begin(), toDo.end(),
+                             [&](const ProjectArg& q) { return fs.sameFile(q.project, p.project); });
+    if (same == toDo.end()) {
+      toDo.push_back(p);
+      continue;
     }
+    printError("tamrel-cli " + command + ": " + p.shown + " — тот же проект, что и " + same->shown +
+               "; он обработан один раз");
+    status.add(Outcome::Warned);
   }
-  for (std::size_t i = 0; i < named.size(); ++i)
-    if (named[i].project && !repeated[i])
-      status.add(saveOne(named[i].shown, common, yesToAll, edit));
+  const auto results =
+      runProjects(toDo.size(), [&](std::size_t i) { return saveOne(toDo[i].shown, common, yesToAll, edit); });
+  std::vector<std::string> shown;
+  for (std::size_t i = 0; i < toDo.size(); ++i) {
+    status.add(results[i].outcome);
+    shown.push_back(toDo[i].shown);
+  }
+  printSummary(command, shown, results);
   return status.code();
 }
 
@@ -120,7 +144,7 @@ int forEachProject(const std::string& command, const Common& common, std::size_t
 // mistyped OLD or FIND.
 bool somethingReplaced(const std::string& command, const std::string& project, int changed) {
   if (changed > 0) return true;
-  printError("tamrel-cli " + command + ": " + cp1251::toUtf8(project) + ": ничего не заменено. Проект не записан.");
+  printError("tamrel-cli " + command + ": " + projectCodePage().toUtf8(project) + ": ничего не заменено. Проект не записан.");
   return false;
 }
 
@@ -152,8 +176,20 @@ int runReplace(const std::vector<std::string>& args) {
   Common common;
   Scope scope = Scope::WholeProject;
   int scopes = 0;
-  bool sameNames = false, copy = false, overwrite = false, yes = false;
-  const bool parsed = parseArgs("replace", args, common, [&](const std::string& a) {
+  bool sameNames = false, copy = false, overwrite = false, yes = false, prefix = false, mapNext = false;
+  std::optional<std::string> mapFile;
+  // --map FILE takes the argument after it, which parseArgs hands over as a positional one.
+  std::vector<std::string> rest;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--map" && i + 1 < args.size() && !mapFile) {
+      mapFile = args[++i];
+      mapNext = true;
+    } else {
+      rest.push_back(args[i]);
+    }
+  }
+  const bool parsed = parseArgs("replace", rest, common, [&](const std::string& a) {
+    if (a == "--prefix") return prefix = true;
     if (a == "--dir") scope = Scope::Directory, ++scopes;
     else if (a == "--file") scope = Scope::File, ++scopes;
     else if (a == "--whole-project") scope = Scope::WholeProject, ++scopes;
@@ -167,6 +203,20 @@ int runReplace(const std::vector<std::string>& args) {
   if (!parsed) return kExitUsage;
   if (scopes > 1) {
     printError("tamrel-cli replace: укажите только один из ключей --dir, --file, --whole-project");
+    return kExitUsage;
+  }
+  if (mapNext) {
+    if (scopes > 0) {
+      printError("tamrel-cli replace: с ключом --map правила меняют каталоги, ключи --dir и --file не нужны");
+      return kExitUsage;
+    }
+    ReplaceBoxes boxes{sameNames, copy, overwrite};
+    return runReplaceMap(*mapFile, prefix, boxes, [&](const std::function<bool(Workspace&, CliPlatform&)>& edit) {
+      return forEachProject("replace", common, 0, yes, edit);
+    });
+  }
+  if (prefix) {
+    printError("tamrel-cli replace: ключ --prefix действует только с --map");
     return kExitUsage;
   }
   if (common.positional.size() < 2) {
@@ -185,8 +235,8 @@ int runReplace(const std::vector<std::string>& args) {
   return forEachProject("replace", common, 2, yes, [&](Workspace& ws, CliPlatform&) {
     // The request of the node that the window's user would click for OLD.
     std::optional<ReplaceRequest> request =
-        scope == Scope::Directory ? ReplaceRequest::forDirectoryText(ws.tree, *oldPath, *newPath)
-        : scope == Scope::File    ? ReplaceRequest::forFileText(ws.tree, *oldPath, *newPath)
+        scope == Scope::Directory ? ReplaceRequest::forDirectoryText(ws.tree, *oldPath, *newPath, ws.codePage())
+        : scope == Scope::File    ? ReplaceRequest::forFileText(ws.tree, *oldPath, *newPath, ws.codePage())
                                   : ReplaceRequest::forWholeProject(ws.tree, *oldPath, *newPath);
     if (!request) {
       // Nothing to click: the window's user could not replace here either.
@@ -200,7 +250,7 @@ int runReplace(const std::vector<std::string>& args) {
     ws.replace(*request);
     // A project that would point at files the copying left behind is not saved.
     if (ws.lastReport.notCopiedFiles > 0) {
-      printError("tamrel-cli replace: " + cp1251::toUtf8(ws.project.ProjFileFullName) + ": не скопировано файлов: " +
+      printError("tamrel-cli replace: " + ws.codePage().toUtf8(ws.project.ProjFileFullName) + ": не скопировано файлов: " +
                  std::to_string(ws.lastReport.notCopiedFiles) + ". Проект не записан.");
       return false;
     }

@@ -1,24 +1,37 @@
-// tamrel-cli sql PROJECT: the SQL table objects that the loading put into the grid, one line
-// each, in file order.
+// tamrel-cli sql [--raw] PROJECT: the SQL table objects that the loading put into the grid,
+// one line each, in file order; in the terminal's encoding, or with --raw in the project's
+// code page with CR LF.
 #include "CliPlatform.h"
+#include "ProjectArgs.h"
+#include "TerminalText.h"
 #include "text/Lines.h"
 
 namespace tamrel::cli {
 
 int runSql(const std::vector<std::string>& args) {
-  std::vector<std::string> projects;
+  std::vector<std::string> names;
+  bool raw = false;
   for (const std::string& a : args) {
+    if (a == "--raw") {
+      raw = true;
+      continue;
+    }
     if (!a.empty() && a[0] == '-' && a != "-") {
       printError("tamrel-cli sql: неизвестный ключ " + a);
       return kExitUsage;
     }
-    projects.push_back(a);
+    names.push_back(a);
   }
+  // A directory is the project below it, when it holds exactly one.
+  const ProjectArgs named = names.empty() ? ProjectArgs{} : expandProjects("sql", names);
+  if (named.unconvertible > 0) return kExitFailed;
+  if (names.size() == 1 && named.projects.empty()) return kExitFailed;
+  const auto& projects = named.projects;
   if (projects.size() != 1) {
     printError(projects.empty() ? "tamrel-cli sql: не указан проект" : "tamrel-cli sql: укажите один проект");
     return kExitUsage;
   }
-  const std::string& name = projects.front();
+  const std::string& name = projects.front().shown;
   ExitStatus status;
   status.add(withOpenProject(name, "Запросы не выведены.", false, [&](Workspace& ws, CliPlatform& cli) {
     // Right after the loading the rows stand in file order; the loaded count tells the rows
@@ -32,7 +45,7 @@ int runSql(const std::vector<std::string>& args) {
       }
       appendLine(out, line);
     }
-    if (!writeOut(out)) return Outcome::Failed;
+    if (!writeOut(raw ? out : forTerminal(ws.codePage(), out))) return Outcome::Failed;
     return cli.prompter.reported > 0 ? Outcome::Warned : Outcome::Done;
   }));
   return status.code();

@@ -53,7 +53,7 @@ TEST(WindowReplace, DirectoryWithCopyingRebuildsTheTreeAndCopiesTheFamilies) {
   s.win.settle();
 
   ASSERT_FALSE(s.win.prompter.asked.empty());
-  EXPECT_NE(s.win.prompter.asked[0].text.find("не существует"), std::string::npos) << s.win.prompter.asked[0].text;
+  EXPECT_EQ(s.win.prompter.asked[0].id, MessageId::CreateDirectoryQuestion) << s.win.prompter.asked[0].text;
   // The new path got its closing "/" when the box lost the focus to the button.
   EXPECT_TRUE(nodeNamed(tree, "moved/").isValid());
   EXPECT_FALSE(nodeNamed(tree, "data/").isValid());

@@ -23,7 +23,8 @@ TEST(QtPlatform, FiltersBecomeQtChoices) {
   };
   const Case cases[] = {
       {"project dialog", "Проект *.APR|*.apr|All Files*.*|*.*", "Проект *.APR (*.apr);;All Files*.* (*)"},
-      {"export dialog", "Text(*.txt)|*.txt", "Text(*.txt) (*.txt)"},
+      {"export dialog: its patterns are said once", "Text(*.txt)|*.txt", "Text(*.txt)"},
+      {"patterns in parentheses that are not the filter's", "Text(*.doc)|*.txt", "Text(*.doc) (*.txt)"},
       {"several patterns", "Data|*.shp;*.dbf", "Data (*.shp *.dbf)"},
       {"every file, also without a dot", "Файл *.shp|*.shp|All Files*.*|*.*", "Файл *.shp (*.shp);;All Files*.* (*)"},
       {"empty", "", ""},

@@ -2,11 +2,13 @@
 // nothing writes nothing, a project named twice is done once, a path a project line cannot
 // hold is refused, a directory is no project, and a bare name opens wherever the command runs.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 
+#include "FileSnapshot.h"
 #include "RunCommand.h"
 #include "Scripted.h"
 
@@ -18,25 +20,7 @@ using test::TempDir;
 
 std::string golden(const std::string& name) { return test::testData("writer/cli/" + name); }
 
-// The directory's files and what each holds, with its modification time.
-struct FileState {
-  std::string bytes;
-  long long mtimeNs = 0;
-  bool operator==(const FileState&) const = default;
-};
-std::map<std::string, FileState> snapshot(const std::filesystem::path& dir) {
-  std::map<std::string, FileState> files;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
-    if (!e.is_regular_file()) continue;
-    struct stat st {};
-    ::stat(e.path().c_str(), &st);
-    std::ifstream in(e.path(), std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    files[std::filesystem::relative(e.path(), dir).string()] = {
-        bytes, static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
-  }
-  return files;
-}
+using test::snapshot;
 
 TEST(BatchSafety, AReplacementThatChangesNothingWritesNothing) {
   struct Case {
@@ -106,7 +90,13 @@ TEST(BatchSafety, AProjectNamedTwiceIsDoneOnce) {
     const std::string absolute = dir.write("p.apr", original);
     dir.write("q.apr", original);
     std::filesystem::create_directories(dir.path() / "sub");
-    std::filesystem::create_symlink("p.apr", dir.path() / "link.apr");
+    std::error_code linkFailure;
+    std::filesystem::create_symlink("p.apr", dir.path() / "link.apr", linkFailure);
+    if (linkFailure && c.projects.back() == "link.apr") {
+      // Windows lets only privileged users make symbolic links, and Wine none.
+      std::cout << "skipped: " << c.name << ": no symbolic link can be made here\n";
+      continue;
+    }
     std::vector<std::string> args = {"replace", "c:/data/", "d:/gis"};
     for (const auto& p : c.projects) args.push_back(p == "ABS" ? absolute : p);
     const auto r = runCommand(TAMREL_CLI, args, dir.path().string());
@@ -163,25 +153,36 @@ TEST(BatchSafety, APathAProjectLineCannotHoldIsRefused) {
 }
 
 // "sub/" is searched as the files inside sub; the bare-name rule once joined one of them to
-// the current directory and rewrote the project of the same name there.
-TEST(BatchSafety, ADirectoryIsNoProject) {
-  const std::vector<std::vector<std::string>> commands = {
-      {"rewrite", "sub/"}, {"rewrite", "sub"},     {"rewrite", "SUB/"},
-      {"list", "sub/"},    {"sql", "sub\\"},      {"replace", "c:/data/", "d:/gis/", "sub/"},
-      {"rewrite", "sub.apr"},
+// the current directory and rewrote the project of the same name there. A directory now
+// stands for the projects below it: those are done, and the current directory's project of
+// the same name is never touched.
+TEST(BatchSafety, ADirectoryIsTheProjectsBelowItAndNothingBeside) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string below;  // the project the directory stands for
   };
-  for (const auto& args : commands) {
-    SCOPED_TRACE(args.back() + " " + args.front());
+  const std::vector<Case> cases = {
+      {{"rewrite", "sub/"}, "sub/p.apr"},        {{"rewrite", "sub"}, "sub/p.apr"},
+      {{"rewrite", "SUB/"}, "sub/p.apr"},        {{"list", "--raw", "sub/"}, "sub/p.apr"},
+      {{"sql", "sub\\"}, "sub/p.apr"},          {{"replace", "c:/data/", "d:/gis/", "sub/"}, "sub/p.apr"},
+      {{"rewrite", "sub.apr"}, "sub.apr/q.apr"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back() + " " + c.args.front());
     TempDir dir;
     dir.write("p.apr", golden("project.apr"));
     dir.write("sub/p.apr", golden("project.apr"));
     dir.write("sub.apr/q.apr", golden("project.apr"));
-    const auto before = snapshot(dir.path());
-    const auto r = runCommand(TAMREL_CLI, args, dir.path().string());
-    EXPECT_EQ(r.status, 3) << r.err;
-    EXPECT_NE(r.err.find(args.back() + " это каталог, а не проект"), std::string::npos) << r.err;
-    EXPECT_EQ(r.out, "");
-    EXPECT_TRUE(snapshot(dir.path()) == before) << "nothing written";
+    const auto r = runCommand(TAMREL_CLI, c.args, dir.path().string());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(dir.read("p.apr"), golden("project.apr"));
+    EXPECT_FALSE(dir.exists("p.old")) << "the current directory's project is not touched";
+    const bool saves = c.args.front() == "rewrite" || c.args.front() == "replace";
+    const std::string backup = c.below.substr(0, c.below.size() - 4) + ".old";
+    EXPECT_EQ(dir.exists(backup), saves) << r.err;
+    if (c.args.front() == "list") {
+      EXPECT_NE(r.out.find(c.below), std::string::npos) << r.out;
+    }
   }
 }
 
@@ -192,7 +193,7 @@ TEST(BatchSafety, ABareNameOpensInADirectoryTheCodePageCannotName) {
   const auto here = dir.path() / "Größe";
   std::filesystem::create_directories(here);
   std::ofstream(here / "p.apr", std::ios::binary) << golden("project.apr");
-  const auto list = runCommand(TAMREL_CLI, {"list", "p.apr"}, here.string());
+  const auto list = runCommand(TAMREL_CLI, {"list", "--raw", "p.apr"}, here.string());
   EXPECT_EQ(list.status, 0) << list.err;
   EXPECT_EQ(list.err, "");
   EXPECT_NE(list.out.find("<APR>\t./p.apr\r\n"), std::string::npos) << list.out;

@@ -35,7 +35,7 @@ TEST(ExitStatus, EachStatusMeansWhatTheHelpSays) {
       {"-o given twice", {"rewrite", "-o", "a.apr", "-o", "b.apr", "p.apr"}, 2, false},
       {"a missing project, the other written", {"replace", "c:/data/", "d:/gis", "missing.apr", "p.apr"}, 3, true},
       {"nothing replaced in one of two", {"replace", "c:/data/", "d:/gis", "p.apr", "bin.apr"}, 3, true},
-      {"a directory", {"rewrite", "sub/"}, 3, false},
+      {"a directory: the projects below it", {"rewrite", "sub/"}, 0, false},
       {"a file that is no project", {"rewrite", "bin.apr"}, 3, false},
       {"an existing -o target without --yes", {"rewrite", "-o", "q.apr", "p.apr"}, 3, false},
   };
@@ -48,7 +48,8 @@ TEST(ExitStatus, EachStatusMeansWhatTheHelpSays) {
     dir.write("sub/p.apr", golden("project.apr"));
     const auto r = runCommand(TAMREL_CLI, c.args, dir.path().string());
     EXPECT_EQ(r.status, c.status) << r.err;
-    EXPECT_EQ(r.err.empty(), c.status == 0) << "something is said exactly when the status is not 0: " << r.err;
+    EXPECT_EQ(test::saidBesidesSummary(r.err).empty(), c.status == 0)
+        << "something is said exactly when the status is not 0: " << r.err;
     EXPECT_EQ(dir.exists("p.old"), c.pWritten);
     EXPECT_EQ(dir.read("p.apr") != golden("project.apr"), c.pWritten);
     EXPECT_EQ(dir.read("q.apr"), "keep\r\n");
@@ -58,7 +59,7 @@ TEST(ExitStatus, EachStatusMeansWhatTheHelpSays) {
 TEST(ExitStatus, TheHelpListsThem) {
   const auto r = runCommand(TAMREL_CLI, {"--help"});
   EXPECT_EQ(r.status, 0);
-  for (const char* line : {"  0  done, nothing reported", "  1  done (and written), with a warning",
+  for (const char* line : {"  0  done, nothing reported", "  1  done, with a warning on stderr: written, or nothing needed writing",
                            "  2  wrong arguments, nothing done", "  3  at least one project was refused or failed"})
     EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
   for (const char* usage : {"rewrite [--yes] [-o OUT]", "sql-replace [--yes] [-o OUT]"})

@@ -63,7 +63,7 @@ TEST(FindCli, PrintsAMappingFileAndApplyingItGivesTheProjectThatApplyWrites) {
   EXPECT_NE(listed.out.find("# c:/gis/x/\t" + disk + "b/\n"), std::string::npos) << listed.out;
   EXPECT_NE(listed.out.find("# найдено 3 из 3\n"), std::string::npos) << listed.out;
   EXPECT_NE(listed.out.find("c:/gis/gone/: не найдено"), std::string::npos) << listed.out;
-  const auto parsed = parseMapping(listed.out);
+  const auto parsed = parseMapping(listed.out, kWindows1251);
   EXPECT_TRUE(parsed.errors.empty());
   ASSERT_EQ(parsed.rules.size(), 2u) << "only the unambiguous directories are rules: " << listed.out;
 
@@ -103,7 +103,7 @@ TEST(FindCli, AFolderMeansEveryProjectBelowItAndOneIndexServesThemAll) {
   EXPECT_EQ(r.out.find("# просмотрено каталогов"), r.out.rfind("# просмотрено каталогов")) << "one walk";
   // The rule the second project shares with the first is written once.
   EXPECT_NE(r.out.find("# то же правило, что выше:"), std::string::npos) << r.out;
-  EXPECT_EQ(parseMapping(r.out).rules.size(), 2u);
+  EXPECT_EQ(parseMapping(r.out, kWindows1251).rules.size(), 2u);
   EXPECT_EQ(pathLines(d.t.read("projects/sub/two.apr"))[0], d.root() + "/2020/roads/roads.shp");
 }
 
@@ -181,7 +181,7 @@ TEST(FindCli, APlaceThatNoRuleLineCanHoldIsACommentAndApplyStillMovesThere) {
   const std::string p = t.write("p.apr", test::projectWithPaths({"c:/gis/roads/roads.shp"}));
   const auto listed = test::runCommand(TAMREL_CLI, {"find", "--search", (t.path() / "disk").string(), p});
   EXPECT_EQ(listed.status, 0) << listed.err;
-  const auto parsed = parseMapping(listed.out);
+  const auto parsed = parseMapping(listed.out, kWindows1251);
   EXPECT_TRUE(parsed.rules.empty()) << listed.out;
   EXPECT_TRUE(parsed.errors.empty()) << listed.out;
   EXPECT_NE(listed.out.find("не записать строкой правила"), std::string::npos) << listed.out;

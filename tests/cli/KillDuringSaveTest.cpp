@@ -65,16 +65,20 @@ TEST(KillDuringSave, ProjectAndBackupAreAlwaysWhole) {
 
   std::mt19937 rng(42);
   int killedMidway = 0;
+  // On a loaded machine one save's length varies a lot: a run that ended before its kill
+  // shortens the span for the next ones.
+  long long spanUs = span.count();
   for (int round = 0; round < 40; ++round) {
     // Every run starts from the original: a run over the rewritten text would write nothing.
     if (dir.read("big.apr") != original) dir.write("big.apr", original);
     const pid_t pid = startRewrite(project);
     ASSERT_GT(pid, 0);
-    std::this_thread::sleep_for(std::chrono::microseconds(rng() % (span.count() + 1)));
+    std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long long>(rng()) % (spanUs + 1)));
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
     if (WIFSIGNALED(status)) ++killedMidway;
+    else spanUs = std::max<long long>(spanUs * 3 / 4, 1000);
 
     const std::string now = dir.read("big.apr");
     EXPECT_TRUE(now == original || now == rewritten) << "round " << round << ": project is neither old nor new, "

@@ -32,13 +32,13 @@ TEST(CliList, PrintsExactlyWhatTheExportWrites) {
     const std::string golden = test::testData(full ? "export/cli-full.txt" : "export/cli-short.txt");
     Harness h;
     ASSERT_TRUE(h.ws.openSequence(project, true));
-    std::vector<std::string> args = {"list"};
+    std::vector<std::string> args = {"list", "--raw"};
     if (full) args.push_back("--full");
     args.push_back(cp1251::toUtf8(project));
     const auto r = runCommand(TAMREL_CLI, args);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(StrTran(dir.dir(), r.out, "@DIR@/") == golden) << r.out;
-    EXPECT_TRUE(StrTran(dir.dir(), exportListing(h.ws, full), "@DIR@/") == golden);
+    EXPECT_TRUE(StrTran(dir.dir(), r.out, "@DIR@/", kWindows1251) == golden) << r.out;
+    EXPECT_TRUE(StrTran(dir.dir(), exportListing(h.ws, full), "@DIR@/", kWindows1251) == golden);
     EXPECT_EQ(r.err, "");
   }
 }
@@ -47,7 +47,7 @@ TEST(CliList, ReportsAProjectThatCannotBeOpenedAndListsTheOthers) {
   TempDir dir;
   const std::string a = makeProject(dir, "a.apr");
   const std::string b = makeProject(dir, "b.apr");
-  const auto r = runCommand(TAMREL_CLI, {"list", a, dir.dir() + "missing.apr", b});
+  const auto r = runCommand(TAMREL_CLI, {"list", "--raw", a, dir.dir() + "missing.apr", b});
   EXPECT_EQ(r.status, 3);
   EXPECT_NE(r.err.find("Файл"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("missing.apr"), std::string::npos) << r.err;
@@ -59,7 +59,7 @@ TEST(CliList, ReportsAProjectThatCannotBeOpenedAndListsTheOthers) {
 TEST(CliList, RelativeNamesResolveAgainstTheCurrentDirectory) {
   TempDir dir;
   makeProject(dir, "p.apr");
-  const auto r = runCommand(TAMREL_CLI, {"list", "--full", "p.apr"}, dir.path().string());
+  const auto r = runCommand(TAMREL_CLI, {"list", "--raw", "--full", "p.apr"}, dir.path().string());
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("\tdata/roads.shp\tshp\tYes\r\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\tdata/lost.dbf\tdbf\tNo\r\n"), std::string::npos) << r.out;

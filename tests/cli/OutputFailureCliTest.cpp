@@ -117,7 +117,7 @@ TEST(OutputFailure, MemoryRunningOutIsReportedInEveryCommand) {
     EXPECT_EQ(std::filesystem::file_size(dir.path() / "big.apr"), bigSize) << "the project is not written";
   }
   // The small project after the big one still had its turn.
-  const auto list = runCommand(TAMREL_CLI, {"list", big, small}, options);
+  const auto list = runCommand(TAMREL_CLI, {"list", "--raw", big, small}, options);
   EXPECT_NE(list.out.find("<APR>\t" + small + "\r\n"), std::string::npos) << list.out;
   EXPECT_EQ(dir.read("small.old"), golden("project.apr")) << "rewrite went on to the small project";
 }

@@ -60,7 +60,7 @@ TEST(CliSave, InvocationsWriteTheirGoldenFiles) {
       const auto r = runCommand(TAMREL_CLI, args);
       const std::string label = std::string(c.name) + (toOther ? " -o" : "");
       EXPECT_EQ(r.status, 0) << label << ": " << r.err;
-      EXPECT_EQ(r.err, "") << label;
+      EXPECT_EQ(test::saidBesidesSummary(r.err), "") << label;
       if (toOther) {
         EXPECT_TRUE(dir.read("out.apr") == golden(c.golden)) << label << ":\n" << dir.read("out.apr");
         EXPECT_EQ(dir.read("p.apr"), original) << label;
@@ -185,7 +185,7 @@ TEST(CliSave, ReplaceWithCopyingSavesOnlyWhenEveryCopyWasMade) {
     EXPECT_FALSE(dir.exists("new2"));
     if (c.saved) {
       EXPECT_EQ(r.status, 0) << r.err;
-      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(test::saidBesidesSummary(r.err), "");
       EXPECT_EQ(dir.read("p.apr"), "\tPath:\t\"new/a.shp\"\r\n\tPath:\t\"new/a.dbf\"\r\n\tPath:\t\"data2/q.shp\"\r\n");
     } else {
       EXPECT_EQ(r.status, 3) << "refused, not written";

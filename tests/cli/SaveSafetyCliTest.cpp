@@ -176,7 +176,7 @@ TEST(CliSaveSafety, FiftyRacingSavesEndAsOneWholeVersion) {
     ASSERT_EQ(::waitpid(pids[i], &status, 0), pids[i]);
     ASSERT_TRUE(WIFEXITED(status)) << "run " << i;
     const std::string err = dir.read("logs/" + std::to_string(i) + ".err");
-    if (WEXITSTATUS(status) == 0 && err.empty()) {
+    if (WEXITSTATUS(status) == 0 && test::saidBesidesSummary(err).empty()) {
       ++winners;
       EXPECT_EQ(i % 2, 0u) << "a rewrite wrote: " << err;
     } else if (err.find("изменён или удалён после открытия") != std::string::npos) {

@@ -22,7 +22,7 @@ TEST(CliSql, PrintsOneLinePerObjectInFileOrder) {
   const std::string project =
       dir.write(cp("запросы.apr"), "/3.1\r\n" + sqlObject(4, cp("SELECT имя FROM дороги WHERE тип = 1"), "dsn=gis") +
                                        sqlObject(9, "select * from t", cp("dsn=ГИС")));
-  const auto r = runCommand(TAMREL_CLI, {"sql", cp1251::toUtf8(project)});
+  const auto r = runCommand(TAMREL_CLI, {"sql", "--raw", cp1251::toUtf8(project)});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, cp("1\tимя\tдороги\tтип = 1\tdsn=gis\r\n2\t*\tt\t\tdsn=ГИС\r\n"));
@@ -31,7 +31,7 @@ TEST(CliSql, PrintsOneLinePerObjectInFileOrder) {
 TEST(CliSql, PrintsNothingForAProjectWithoutObjects) {
   TempDir dir;
   dir.write("p.apr", "(FN.1\r\n\tPath:\t\"a.shp\"\r\n)\r\n");
-  const auto r = runCommand(TAMREL_CLI, {"sql", "p.apr"}, dir.path().string());
+  const auto r = runCommand(TAMREL_CLI, {"sql", "--raw", "p.apr"}, dir.path().string());
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "");
 }
@@ -40,7 +40,7 @@ TEST(CliSql, ALoadingFailureGoesToStderrWithTheRowsBeforeOnStdout) {
   TempDir dir;
   const std::string project = dir.write(
       "p.apr", sqlObject(1, "SELECT a FROM t", "c") + sqlObject(2, "SELECT b", "c") + sqlObject(3, "SELECT c FROM v", "c"));
-  const auto r = runCommand(TAMREL_CLI, {"sql", project});
+  const auto r = runCommand(TAMREL_CLI, {"sql", "--raw", project});
   EXPECT_EQ(r.status, 1) << "listed, with a warning";
   EXPECT_EQ(r.out, "1\ta\tt\t\tc\r\n");
   EXPECT_NE(r.err.find("Tamrel: 5 "), std::string::npos) << r.err;

@@ -39,7 +39,7 @@ struct ExportFixture {
     EXPECT_TRUE(h.ws.openSequence(project, true));
   }
   // The listing with the temporary directory written as @DIR@, as the golden files have it.
-  std::string listing(bool full) { return StrTran(dir.dir(), exportListing(h.ws, full), "@DIR@/"); }
+  std::string listing(bool full) { return StrTran(dir.dir(), exportListing(h.ws, full), "@DIR@/", kWindows1251); }
 };
 
 TEST(ExportListing, ShortAndFullFormsMatchTheirGoldenFiles) {
@@ -72,7 +72,7 @@ TEST(ExportCommand, WritesTheChosenTxtFile) {
     f.h.dialog.choices = {f.dir.dir() + "out/" + name};
     std::filesystem::create_directories(f.dir.path() / "out");
     f.h.ws.exportList(1);
-    EXPECT_EQ(StrTran(f.dir.dir(), f.dir.read("out/" + name), "@DIR@/"), golden("full.txt")) << name;
+    EXPECT_EQ(StrTran(f.dir.dir(), f.dir.read("out/" + name), "@DIR@/", kWindows1251), golden("full.txt")) << name;
     const auto& shown = f.h.dialog.shown.back();
     EXPECT_EQ(shown.filter, "Text(*.txt)|*.txt");
     EXPECT_EQ(shown.fileName, "TamrelExport.txt");
@@ -98,7 +98,7 @@ TEST(ExportCommand, OverwriteQuestionWithBackup) {
   f.h.prompter.answers = {Answer::Yes};
   f.h.ws.exportList(0);
   EXPECT_EQ(f.dir.read("list.old"), "old listing");
-  EXPECT_EQ(StrTran(f.dir.dir(), f.dir.read("list.txt"), "@DIR@/"), golden("short.txt"));
+  EXPECT_EQ(StrTran(f.dir.dir(), f.dir.read("list.txt"), "@DIR@/", kWindows1251), golden("short.txt"));
 }
 
 TEST(ExportCommand, OtherExtensionsAreRefusedBeforeAnythingIsTouched) {

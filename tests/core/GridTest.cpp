@@ -106,10 +106,10 @@ TEST(Grid, GenericSortComparesNumbersAsNumbersAndTextsByCodePoints) {
                    {"7", cp("ёж")}, {"8", cp("Ёж")}});
   g.setRow(1);
   g.setCol(2);
-  g.sort(1);
+  g.sort(1, kWindows1251);
   EXPECT_EQ(column(g, 1), (Texts{"6", "1", "2", "5", "4", "8", "3", "7"}));
   EXPECT_EQ(g.textMatrix(0, 2), "") << "the header stays";
-  g.sort(2);
+  g.sort(2, kWindows1251);
   EXPECT_EQ(column(g, 1), (Texts{"7", "3", "8", "4", "5", "2", "1", "6"}));
 }
 
@@ -117,9 +117,9 @@ TEST(Grid, NumericSortOrdersByValueAndTextsCountAsZero) {
   Grid g = gridOf({{"10", "a"}, {"9", "b"}, {"x", "c"}, {"-1", "d"}, {"1e1", "e"}, {"", "f"}, {"2.5", "g"}});
   g.setRow(1);
   g.setCol(1);
-  g.sort(3);
+  g.sort(3, kWindows1251);
   EXPECT_EQ(column(g, 2), (Texts{"d", "c", "f", "g", "b", "a", "e"})) << "equal keys keep their order";
-  g.sort(4);
+  g.sort(4, kWindows1251);
   EXPECT_EQ(column(g, 2), (Texts{"a", "e", "b", "g", "c", "f", "d"}));
 }
 
@@ -151,7 +151,7 @@ TEST(Grid, SortsOnlyTheSelectedRowsOnTheSelectedColumnsLeftmostFirst) {
     g.setCol(c.col);
     g.setRowSel(c.rowSel);
     g.setColSel(c.colSel);
-    g.sort(c.mode);
+    g.sort(c.mode, kWindows1251);
     EXPECT_EQ(column(g, 1), c.order) << c.name;
     // Whole rows move: every row still carries its own cells.
     for (int r = 1; r < g.rows(); ++r) {
@@ -167,10 +167,10 @@ TEST(Grid, AscendingAfterDescendingRestoresFileOrderOnTheSequenceNumbers) {
   for (int n = 2; n <= 12; ++n) g.addItem("\t" + std::to_string(n) + "\tq" + std::to_string(n % 4));
   g.setRow(1);
   g.setCol(2);
-  g.sort(2);
+  g.sort(2, kWindows1251);
   g.setCol(1);
   g.setColSel(1);
-  g.sort(3);
+  g.sort(3, kWindows1251);
   std::vector<std::string> expected;
   for (int n = 1; n <= 12; ++n) expected.push_back(std::to_string(n));
   EXPECT_EQ(column(g, 1), expected);
@@ -188,7 +188,7 @@ TEST(Grid, EverySortModeIsStableOnManyRows) {
     for (int n = 2; n <= kRows; ++n) g.addItem("\t" + std::to_string(n) + "\tk" + std::to_string(n % 3));
     g.setRow(1);
     g.setCol(2);
-    g.sort(mode);
+    g.sort(mode, kWindows1251);
     // The numeric modes read every key as 0, so the whole grid is one run of equal keys.
     for (int r = 2; r < g.rows(); ++r) {
       const bool sameKey = mode >= 3 || g.textMatrix(r, 2) == g.textMatrix(r - 1, 2);

@@ -8,6 +8,7 @@
 #include "Scripted.h"
 #include "replace/DriveList.h"
 #include "text/CodePage.h"
+#include "text/PathText.h"
 
 namespace tamrel {
 namespace {
@@ -137,7 +138,7 @@ TEST(ChooseNewPath, DirectoryChooserPresetsAndClosingSlash) {
     if (c.drivePreset) {
       // The volume that holds the temporary directory: its root is a prefix of it.
       const std::string root = *h.chooser.presets[0].drive;
-      EXPECT_EQ(t.dir().rfind(root, 0), 0u) << root;
+      EXPECT_EQ(slashes(t.dir()).rfind(root, 0), 0u) << root;
     }
     EXPECT_EQ(h.ws.controls.TxtNewPath, c.expected);
     EXPECT_TRUE(h.dialog.shown.empty());
@@ -195,7 +196,7 @@ TEST(CopyCheckBoxes, CopyingTicksSameNamesAndOverwriteAndHoldsSameNames) {
 }
 
 // A file system whose volumes are given, for the drive list's unavailable drive.
-class VolumesFs final : public PosixFileSystem {
+class VolumesFs final : public NativeFileSystem {
  public:
   std::vector<Volume> list;
   std::vector<Volume> volumes() override { return list; }

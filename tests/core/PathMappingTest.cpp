@@ -19,7 +19,7 @@ TEST(PathMapping, ReadsRulesAndSkipsBlankAndCommentLines) {
       "  # indented comment\n"
       "Z:\\Карты\\\t/mnt/карты/\n"
       "old/\t\n"
-      "last/\tno newline at the end");
+      "last/\tno newline at the end", kWindows1251);
   ASSERT_TRUE(parsed.errors.empty()) << parsed.errors[0].message;
   ASSERT_EQ(parsed.rules.size(), 4u);
   EXPECT_EQ(parsed.rules[0].oldPath, "c:/data/");
@@ -39,7 +39,7 @@ TEST(PathMapping, RefusesLinesThatAreNoRuleNamingTheirLine) {
   };
   for (const Case& c : {Case{"no tab", "c:/data/ /srv/\n"}, Case{"empty old", "\t/srv/\n"},
                         Case{"two tabs", "a/\tb/\tc/\n"}, Case{"outside the code page", "a/\t/srv/数据/\n"}}) {
-    const auto parsed = parseMapping(std::string("ok/\tfine/\n") + c.text);
+    const auto parsed = parseMapping(std::string("ok/\tfine/\n") + c.text, kWindows1251);
     EXPECT_EQ(parsed.rules.size(), 1u) << c.name;
     ASSERT_EQ(parsed.errors.size(), 1u) << c.name;
     EXPECT_EQ(parsed.errors[0].line, 2) << c.name;
@@ -48,7 +48,7 @@ TEST(PathMapping, RefusesLinesThatAreNoRuleNamingTheirLine) {
 }
 
 TEST(PathMapping, WhatTheWriterWritesReadsBackAsItsRulesOnly) {
-  MappingWriter w;
+  MappingWriter w(kWindows1251);
   w.comment("found 3 of 3\nsecond line");
   EXPECT_TRUE(w.rule(cp("c:/данные/"), "/srv/new/"));
   w.blank();
@@ -57,7 +57,7 @@ TEST(PathMapping, WhatTheWriterWritesReadsBackAsItsRulesOnly) {
   EXPECT_FALSE(w.rule("c:/y/", "/srv/\n/z/"));
   EXPECT_FALSE(w.rule("#c:/y/", "/srv/"));
   EXPECT_FALSE(w.rule("", "/srv/"));
-  const auto parsed = parseMapping(w.text());
+  const auto parsed = parseMapping(w.text(), kWindows1251);
   EXPECT_TRUE(parsed.errors.empty());
   ASSERT_EQ(parsed.rules.size(), 1u);
   EXPECT_EQ(parsed.rules[0].oldPath, cp("c:/данные/"));
@@ -67,7 +67,7 @@ TEST(PathMapping, WhatTheWriterWritesReadsBackAsItsRulesOnly) {
   const std::size_t at = text.find("# c:/x/");
   ASSERT_NE(at, std::string::npos);
   text.erase(at, 2);
-  EXPECT_EQ(parseMapping(text).rules.size(), 2u);
+  EXPECT_EQ(parseMapping(text, kWindows1251).rules.size(), 2u);
 }
 
 }  // namespace

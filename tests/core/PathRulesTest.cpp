@@ -92,14 +92,14 @@ TEST(PathRules, ClosingSeparatorsJoinAndSlashes) {
 }
 
 TEST(PathRules, NodeKeys) {
-  EXPECT_EQ(directoryKey(cp("c:/Данные/")), "d" + cp("C:/ДАННЫЕ/"));
+  EXPECT_EQ(directoryKey(cp("c:/Данные/"), kWindows1251), "d" + cp("C:/ДАННЫЕ/"));
   EXPECT_EQ(directoryKey("c:/stra\xDF" "e/", kWindows1252), "dC:/STRA\xDF" "E/");
   EXPECT_EQ(fileKey(0), "f 0");
   EXPECT_EQ(fileKey(32766), "f 32766");
   struct Case {
     const char* key;
     NodeKind loose, exact;
-    long strictIndex;
+    std::int64_t strictIndex;
     int looseIndex;  // against a table of 100 entries
   };
   const std::vector<Case> cases = {
@@ -118,7 +118,7 @@ TEST(PathRules, NodeKeys) {
       {"f -1", NodeKind::File, NodeKind::File, -1, -1},
       {"f 1x", NodeKind::File, NodeKind::File, -1, -1},
       {"f ", NodeKind::File, NodeKind::File, -1, -1},
-      {"f 9999999999", NodeKind::File, NodeKind::File, 9999999999L, -1},
+      {"f 9999999999", NodeKind::File, NodeKind::File, 9999999999LL, -1},
       {"f 12345678901", NodeKind::File, NodeKind::File, -1, -1},
       {"x 5", NodeKind::None, NodeKind::None, -1, 5},
       {"", NodeKind::None, NodeKind::None, -1, -1},

@@ -73,7 +73,7 @@ TEST(RtfToArray, StopsAtThe16BitLimitAndSaysSo) {
   EXPECT_EQ(h.ws.paths.linesBeyondLimit, 40000 - kMaxEntries);
   ASSERT_EQ(h.prompter.asked.size(), 1u);
   EXPECT_NE(h.prompter.asked[0].text.find("40000"), std::string::npos);
-  EXPECT_NE(h.prompter.asked[0].text.find("сохранить этот проект нельзя"), std::string::npos);
+  EXPECT_EQ(h.prompter.asked[0].id, MessageId::RefusalTooManyPathLines);
 }
 
 // The table holds 32,768 entries but the writer can number only 32,767 Path: lines: the
@@ -90,13 +90,13 @@ TEST(RtfToArray, RefusesToSaveFromThe32768thPathLineOn) {
     EXPECT_EQ(h.ws.paths.size(), static_cast<std::size_t>(lines));
     if (lines == kMax16) {
       EXPECT_TRUE(h.prompter.asked.empty());
-      EXPECT_TRUE(h.ws.project.saveRefusal.empty());
+      EXPECT_FALSE(h.ws.project.saveRefusal.has_value());
       continue;
     }
     ASSERT_EQ(h.prompter.asked.size(), 1u);
     EXPECT_NE(h.prompter.asked[0].text.find("32768"), std::string::npos) << h.prompter.asked[0].text;
-    EXPECT_NE(h.prompter.asked[0].text.find("сохранить этот проект нельзя"), std::string::npos);
-    EXPECT_FALSE(h.ws.project.saveRefusal.empty());
+    EXPECT_EQ(h.prompter.asked[0].id, MessageId::RefusalTooManyToWrite);
+    EXPECT_TRUE(h.ws.project.saveRefusal.has_value());
   }
 }
 
@@ -122,7 +122,7 @@ TEST(aSort, GivesExactlyTheBubbleSortOrder) {
     auto expected = t.entries;
     bubbleSortByPath(expected, ignoreCase);
     test::ScriptedPrompter p;
-    ASSERT_TRUE(aSort(t, 0, ignoreCase, p));
+    ASSERT_TRUE(aSort(t, 0, ignoreCase, kWindows1251, p));
     for (std::size_t i = 0; i < expected.size(); ++i) {
       ASSERT_EQ(t.entries[i].number, expected[i].number) << "at " << i << (ignoreCase ? " ignoring case" : "");
     }
@@ -137,9 +137,9 @@ TEST(aSort, CaseIgnoringOrderKeepsFileOrderAmongEqualKeys) {
                {"c:/a/Z.SHP", 3, false, false},
                {"c:/A/z.shp", 4, false, false}};
   test::ScriptedPrompter p;
-  ASSERT_TRUE(aSort(t, 0, true, p));
+  ASSERT_TRUE(aSort(t, 0, true, kWindows1251, p));
   EXPECT_EQ(pathsOf(t), (std::vector<std::string>{"C:/A/y.shp", "c:/a/z.shp", "c:/a/Z.SHP", "c:/A/z.shp", "c:/b/x.shp"}));
-  ASSERT_TRUE(aSort(t, 1, false, p));
+  ASSERT_TRUE(aSort(t, 1, false, kWindows1251, p));
   for (int k = 0; k < 5; ++k) EXPECT_EQ(t.entries[static_cast<std::size_t>(k)].number, k) << "back in file order";
 }
 
@@ -148,7 +148,7 @@ TEST(aSort, ColumnOutsideTheTableIsReportedAndChangesNothing) {
   t.entries = {{"b", 0, false, false}, {"a", 1, false, false}};
   for (int keyCol : {3, 5, -1}) {
     test::ScriptedPrompter p;
-    EXPECT_FALSE(aSort(t, keyCol, true, p));
+    EXPECT_FALSE(aSort(t, keyCol, true, kWindows1251, p));
     ASSERT_EQ(p.asked.size(), 1u);
     EXPECT_EQ(p.asked[0].text, "Номер колонки ( " + std::to_string(keyCol) + " ) < 0 или >2");
     EXPECT_EQ(p.asked[0].title, "aSort");

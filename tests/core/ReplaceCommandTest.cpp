@@ -147,7 +147,7 @@ TEST(ChangePath, NoSelectionSaysWrongNodeAndChangesNothing) {
   h.ws.controls.TxtNewPath = "d:/";
   h.ws.changePath();
   ASSERT_EQ(h.prompter.asked.size(), 1u);
-  EXPECT_EQ(h.prompter.asked[0].text, "неправильная нода");
+  EXPECT_EQ(h.prompter.asked[0].id, MessageId::BadNode);
   EXPECT_EQ(h.prompter.asked[0].title, "");
   EXPECT_EQ(h.prompter.asked[0].icon, Icon::None);
   EXPECT_EQ(table(h.ws.paths), "c:/d/x.shp\n");
@@ -190,7 +190,7 @@ TEST(ChangePath, RefusesAPathThatAProjectLineCannotHold) {
     h.ws.changePath();
     ASSERT_EQ(h.prompter.asked.size(), 1u);
     EXPECT_NE(h.prompter.asked[0].text.find(c.named), std::string::npos) << h.prompter.asked[0].text;
-    EXPECT_NE(h.prompter.asked[0].text.find("Замена не сделана"), std::string::npos) << h.prompter.asked[0].text;
+    EXPECT_EQ(h.prompter.asked[0].id, MessageId::PathHasForbiddenCharacter) << h.prompter.asked[0].text;
     EXPECT_EQ(h.prompter.asked[0].icon, Icon::Exclamation);
     EXPECT_EQ(table(h.ws.paths), before) << "no entry changed or marked";
     EXPECT_EQ(h.ws.tree.revision, revision) << "the tree is not rebuilt";
@@ -410,13 +410,13 @@ TEST(ReplaceRequest, BuildersFindTheNodeAndTheRequestDoesWhatTheBoxesDo) {
   };
   const Case cases[] = {
       {"a directory by its text in other case",
-       [](const Tree& t) { return ReplaceRequest::forDirectoryText(t, "C:/DATA/", "d:/gis"); }, {},
+       [](const Tree& t) { return ReplaceRequest::forDirectoryText(t, "C:/DATA/", "d:/gis", kWindows1251); }, {},
        ReplaceScope::Directory, "c:/data/", "d:/gis/", "dir:c:/data/", false, false},
       {"a file by its directory and name",
-       [](const Tree& t) { return ReplaceRequest::forFileText(t, "c:/data/ROADS.shp", "c:/data/streets.shp"); }, {},
+       [](const Tree& t) { return ReplaceRequest::forFileText(t, "c:/data/ROADS.shp", "c:/data/streets.shp", kWindows1251); }, {},
        ReplaceScope::File, "c:/data/roads.shp", "c:/data/streets.shp", "file:c:/data/roads.shp", false, false},
       {"copying a file takes its same names along",
-       [](const Tree& t) { return ReplaceRequest::forFileText(t, "c:/data/roads.shp", "c:/data/streets.shp"); },
+       [](const Tree& t) { return ReplaceRequest::forFileText(t, "c:/data/roads.shp", "c:/data/streets.shp", kWindows1251); },
        {true, false}, ReplaceScope::FileWithSameNames, "c:/data/roads.shp", "c:/data/streets.shp",
        "file:c:/data/roads.shp", false, true},
       {"the whole project keeps the old text as given",
@@ -453,16 +453,16 @@ TEST(ReplaceRequest, BuildersFindTheNodeAndTheRequestDoesWhatTheBoxesDo) {
   Harness h;
   setPaths(h.ws, paths);
   h.ws.FillTree();
-  EXPECT_FALSE(ReplaceRequest::forDirectoryText(h.ws.tree, "c:/nowhere/", "d:/").has_value());
-  EXPECT_FALSE(ReplaceRequest::forFileText(h.ws.tree, "c:/data/", "d:/").has_value());
+  EXPECT_FALSE(ReplaceRequest::forDirectoryText(h.ws.tree, "c:/nowhere/", "d:/", kWindows1251).has_value());
+  EXPECT_FALSE(ReplaceRequest::forFileText(h.ws.tree, "c:/data/", "d:/", kWindows1251).has_value());
   // A request whose node is not of its scope's kind is refused as the window refuses one.
-  ReplaceRequest wrong = *ReplaceRequest::forDirectoryText(h.ws.tree, "c:/data/", "d:/");
+  ReplaceRequest wrong = *ReplaceRequest::forDirectoryText(h.ws.tree, "c:/data/", "d:/", kWindows1251);
   wrong.scope = ReplaceScope::File;
   const std::string before = table(h.ws.paths);
   h.ws.replace(wrong);
   EXPECT_EQ(table(h.ws.paths), before);
   ASSERT_EQ(h.prompter.asked.size(), 1u);
-  EXPECT_EQ(h.prompter.asked[0].text, "неправильная нода");
+  EXPECT_EQ(h.prompter.asked[0].id, MessageId::BadNode);
 }
 
 }  // namespace

@@ -179,7 +179,7 @@ TEST(OddTargets, ALinkToAnOrdinaryFileIsWrittenThroughWithItsBackup) {
   h.dialog.choices.push_back(dir.dir() + "out.apr");
   h.ws.saveAs();
   ASSERT_EQ(h.prompter.asked.size(), 1u) << boxes(h);
-  EXPECT_NE(h.prompter.asked[0].text.find("Переписать?"), std::string::npos);
+  EXPECT_EQ(h.prompter.asked[0].id, MessageId::OverwriteQuestion);
   EXPECT_TRUE(fs::is_symlink(dir.path() / "out.apr"));
   EXPECT_EQ(dir.read("real/out.apr"), kRewritten);
   EXPECT_EQ(dir.read("out.old"), "old out\r\n");

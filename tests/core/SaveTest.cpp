@@ -1,7 +1,6 @@
 // Save and Save As on real files: the question, the backups, the target that changes only
 // when the whole new text is ready, and the project state after Save As.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -9,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "FileIdentity.h"
 #include "Scripted.h"
 #include "text/CodePage.h"
 #include "text/Failure.h"
@@ -26,7 +26,7 @@ const std::string kRewritten = "(FN.1\r\n\tPath:\t\"c:/data/roads.shp\"\r\n)\r\n
 std::vector<std::string> fileNames(const TempDir& dir) {
   std::vector<std::string> names;
   for (const auto& f : std::filesystem::recursive_directory_iterator(dir.path()))
-    if (f.is_regular_file()) names.push_back(std::filesystem::relative(f.path(), dir.path()).string());
+    if (f.is_regular_file()) names.push_back(std::filesystem::relative(f.path(), dir.path()).generic_string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -68,6 +68,9 @@ TEST(Save, AnsweredNoTouchesNothing) {
 }
 
 TEST(Save, KeepsThePermissionsOfTheProjectFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows files have no POSIX permission bits; WindowsFileSystem tests the read-only attribute";
+#endif
   TempDir dir;
   Harness h;
   const std::string path = dir.write("p.apr", kProject);
@@ -192,13 +195,12 @@ TEST(Save, NothingIsWrittenWhenTheWriterFailsOrNothingChanged) {
     const std::string path = dir.write("p.apr", c.project);
     dir.write("p.old", "the backup before\r\n");
     const auto before = std::filesystem::last_write_time(dir.path() / "p.apr");
-    struct stat st {};
-    ASSERT_EQ(::stat((dir.path() / "p.apr").c_str(), &st), 0);
-    const ino_t inode = st.st_ino;
+    const std::string identity = test::fileIdentity(dir.path() / "p.apr");
+    ASSERT_FALSE(identity.empty());
     ASSERT_TRUE(h.ws.openSequence(path, true)) << c.name;
     // The opening already refuses to save 32,768 Path: lines; the writer's own failure is
     // what this case shows, so that refusal is set aside.
-    h.ws.project.saveRefusal.clear();
+    h.ws.project.saveRefusal.reset();
     h.prompter.asked.clear();
     h.prompter.answers.push_back(Answer::Yes);
     h.ws.save();
@@ -207,8 +209,7 @@ TEST(Save, NothingIsWrittenWhenTheWriterFailsOrNothingChanged) {
     EXPECT_TRUE(dir.read("p.apr") == c.project) << c.name;
     EXPECT_EQ(dir.read("p.old"), "the backup before\r\n") << c.name;
     EXPECT_EQ(std::filesystem::last_write_time(dir.path() / "p.apr"), before) << c.name;
-    ASSERT_EQ(::stat((dir.path() / "p.apr").c_str(), &st), 0);
-    EXPECT_EQ(st.st_ino, inode) << c.name << ": the file was replaced";
+    EXPECT_EQ(test::fileIdentity(dir.path() / "p.apr"), identity) << c.name << ": the file was replaced";
     EXPECT_EQ(fileNames(dir), (std::vector<std::string>{"p.apr", "p.old"})) << c.name;
   }
 }
@@ -219,7 +220,7 @@ TEST(Save, AFileTheReadingRefusedIsNeverWritten) {
     TempDir dir;
     Harness h;
     ASSERT_TRUE(h.ws.openSequence(dir.write("p.apr", binary), true));
-    ASSERT_FALSE(h.ws.project.saveRefusal.empty());
+    ASSERT_TRUE(h.ws.project.saveRefusal.has_value());
     h.prompter.asked.clear();
     h.prompter.answers.push_back(Answer::Yes);
     h.dialog.choices.push_back(dir.dir() + "q.apr");

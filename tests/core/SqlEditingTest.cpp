@@ -242,8 +242,8 @@ TEST_F(SqlEditing, ALineBreakNeverEntersACell) {
     h.ws.replaceSQL();
     EXPECT_EQ(column(2), (Texts{"name", "id", "a"}));
     ASSERT_EQ(h.prompter.asked.size(), 2u);
-    EXPECT_NE(h.prompter.asked[0].text.find("Ячейка не изменена"), std::string::npos);
-    EXPECT_NE(h.prompter.asked[1].text.find("Замена не сделана"), std::string::npos);
+    EXPECT_EQ(h.prompter.asked[0].id, MessageId::CellHasLineBreak);
+    EXPECT_EQ(h.prompter.asked[1].id, MessageId::ReplacementHasLineBreak);
   }
 }
 

@@ -165,7 +165,7 @@ TEST(FillSQLGrid, ReloadingGivesTheSameGridAndDropsEdits) {
   h.ws.grid.setTextMatrix(3, 2, "edited");
   h.ws.grid.setRow(2);
   h.ws.grid.setCol(2);
-  h.ws.grid.sort(2);
+  h.ws.grid.sort(2, kWindows1251);
   h.ws.FillSQLGrid();
   EXPECT_EQ(rowsOf(h.ws.grid), first);
   EXPECT_EQ(h.ws.grid.loadedObjects(), 5);

@@ -35,15 +35,15 @@ TEST(StrTran, ReplacesEveryOccurrenceIgnoringCase) {
       {"delete", "from", "SELECT a FROM t from", "", "SELECT a  t "},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(StrTran(c.what, c.in, c.repl), c.expected) << c.name;
+    EXPECT_EQ(StrTran(c.what, c.in, c.repl, kWindows1251), c.expected) << c.name;
   }
 }
 
 TEST(StrTran, PositionsPastThe16BitLimitOverflow) {
   const std::string longLine = std::string(40000, 'x') + "\\";
-  EXPECT_THROW(StrTran("\\", longLine, "/"), Failure);
-  EXPECT_EQ(StrTran("\\", std::string(40000, 'x'), "/"), std::string(40000, 'x'));  // nothing to replace
-  EXPECT_EQ(StrTran("\\", std::string(30000, 'x') + "\\", "/"), std::string(30000, 'x') + "/");
+  EXPECT_THROW(StrTran("\\", longLine, "/", kWindows1251), Failure);
+  EXPECT_EQ(StrTran("\\", std::string(40000, 'x'), "/", kWindows1251), std::string(40000, 'x'));  // nothing to replace
+  EXPECT_EQ(StrTran("\\", std::string(30000, 'x') + "\\", "/", kWindows1251), std::string(30000, 'x') + "/");
 }
 
 struct SplitCase {

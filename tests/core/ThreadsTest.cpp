@@ -53,7 +53,7 @@ Outcome round(int k) {
 
   Harness h;
   if (!h.ws.openSequence(path, true)) return {{"open", "failed"}};
-  auto request = ReplaceRequest::forDirectoryText(h.ws.tree, "data/", "moved/");
+  auto request = ReplaceRequest::forDirectoryText(h.ws.tree, "data/", "moved/", h.ws.codePage());
   if (!request) return {{"request", "no node"}};
   request->setCopy({true, false});
   h.prompter.answers.push_back(Answer::Yes);  // create moved/

@@ -181,7 +181,7 @@ TEST(FillTree, PathPastThe16BitLimitIsReportedAndLeftOut) {
   setPaths(h.ws, {"c:/d/a.shp", "c:/" + std::string(40000, 'x') + "/b.shp"});
   h.ws.FillTree();
   ASSERT_EQ(h.prompter.asked.size(), 1u);
-  EXPECT_NE(h.prompter.asked[0].text.find("32 767"), std::string::npos);
+  EXPECT_EQ(h.prompter.asked[0].id, MessageId::PathTooLongForTree);
   EXPECT_EQ(h.ws.tree.count(), 3) << "root, c:/d/ and a.shp";
 }
 

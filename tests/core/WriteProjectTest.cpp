@@ -72,7 +72,7 @@ const std::vector<Edit>& edits() {
          if (ws.grid.loadedObjects() == 0) return;
          ws.grid.setTextMatrix(1, 2, ws.grid.textMatrix(1, 2) + " , extra");
          ws.grid.setCol(1);
-         ws.grid.sort(4);
+         ws.grid.sort(4, ws.codePage());
        }},
   };
   return all;
@@ -81,21 +81,23 @@ const std::vector<Edit>& edits() {
 // One project through every edit: the pure writer on a copy of the grid in file order
 // leaves the workspace untouched and asks nothing, and ArrayToFile then makes the same text.
 // Returns what the writer made after each edit.
-std::vector<WriteResult> checkAgainstArrayToFile(const std::string& name, const std::string& bytes) {
+std::vector<WriteResult> checkAgainstArrayToFile(const std::string& name, const std::string& bytes,
+                                                 const CodePage& codePage = kWindows1251) {
   std::vector<WriteResult> results;
   for (const Edit& edit : edits()) {
     SCOPED_TRACE(name + ", " + edit.name);
     TempDir dir;
     Harness h;
+    h.ws.setCodePage(codePage);
     EXPECT_TRUE(h.ws.openSequence(dir.write("p.apr", bytes), true));
     edit.apply(h.ws);
     const Snapshot before = snapshot(h.ws);
     const std::size_t asked = h.prompter.asked.size();
 
     Grid inFileOrder = h.ws.grid;
-    sortIntoFileOrder(inFileOrder);
+    sortIntoFileOrder(inFileOrder, h.ws.codePage());
     std::int64_t heard = 0;
-    const WriteResult result = writeProject(bytes, h.ws.paths, inFileOrder, [&](std::int64_t done) { heard = done; });
+    const WriteResult result = writeProject(bytes, h.ws.paths, inFileOrder, h.ws.codePage(), [&](std::int64_t done) { heard = done; });
     EXPECT_TRUE(snapshot(h.ws) == before);
     EXPECT_EQ(h.prompter.asked.size(), asked);
     EXPECT_FALSE(result.failure.has_value());
@@ -130,7 +132,7 @@ TEST(WriteProject, LeavesTheWorkspaceAloneAndMakesArrayToFilesTextOnTheFixtures)
 TEST(WriteProject, LeavesTheWorkspaceAloneAndMakesArrayToFilesTextOnTheRealProjects) {
   const auto projects = test::realProjects();
   if (projects.empty()) GTEST_SKIP() << "no real projects beside the checkout";
-  for (const auto& file : projects) checkAgainstArrayToFile(file.filename().string(), readFile(file));
+  for (const auto& file : projects) checkAgainstArrayToFile(file.filename().string(), readFile(file), kWindows1252);
 }
 
 TEST(WriteProject, ListsUnwrittenPathsEachTimeAndReportsAFailureWithoutAsking) {
@@ -146,7 +148,7 @@ TEST(WriteProject, ListsUnwrittenPathsEachTimeAndReportsAFailureWithoutAsking) {
   }
   // Unlike the save's box, which tells a path once, the function lists it at every call.
   for (int call = 0; call < 2; ++call) {
-    const WriteResult result = writeProject(project, h.ws.paths, h.ws.grid);
+    const WriteResult result = writeProject(project, h.ws.paths, h.ws.grid, h.ws.codePage());
     ASSERT_EQ(result.unwritten.size(), 1u);
     EXPECT_EQ(result.unwritten[0].path, "e:/in.dbf");
     EXPECT_EQ(result.changedLines, std::vector<int>{0});
@@ -155,7 +157,7 @@ TEST(WriteProject, ListsUnwrittenPathsEachTimeAndReportsAFailureWithoutAsking) {
 
   // A changed entry whose line has lost its closing quote stops the writing.
   const std::string broken = "\tPath:\t\"c:/a.shp\r\n(SQLtbl.1\r\n";
-  const WriteResult result = writeProject(broken, h.ws.paths, h.ws.grid);
+  const WriteResult result = writeProject(broken, h.ws.paths, h.ws.grid, h.ws.codePage());
   ASSERT_TRUE(result.failure.has_value());
   EXPECT_EQ(result.failure->number, failure::kInvalidCall);
   EXPECT_TRUE(h.prompter.asked.empty());

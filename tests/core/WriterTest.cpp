@@ -196,7 +196,7 @@ TEST(WriterFailures, StopWithTheWritersBoxAndWriteNothing) {
       {"a quote beyond the 32,767th character of a changed line", longLine, changeFirst, "6"},
       // The opening already refuses to save such a project; the writer must fail by itself too.
       {"32,768 Path: lines overflow the entry counter", manyPaths,
-       [](Workspace& ws) { ws.project.saveRefusal.clear(); }, "6"},
+       [](Workspace& ws) { ws.project.saveRefusal.reset(); }, "6"},
       {"end of file before the query line", "\tPath:\t\"c:\\a.shp\"\r\n(SQLtbl.1\r\n\tName:\t\"q\"\r\n",
        [](Workspace&) {}, "62"},
       {"end of file right after the query line",
@@ -277,7 +277,7 @@ TEST(WriterSql, OnlyEditedRowsAreRebuilt) {
     // Sorted away from file order first: the writer puts the rows back.
     h.ws.grid.setRow(1);
     h.ws.grid.setCol(1);
-    h.ws.grid.sort(4);
+    h.ws.grid.sort(4, kWindows1251);
     const int row = rowOfObject(h.ws.grid, c.object);
     ASSERT_NE(row, 0) << c.name;
     for (int col = 2; col <= 5; ++col) h.ws.grid.setTextMatrix(row, col, c.cells[static_cast<std::size_t>(col - 2)]);
@@ -339,7 +339,7 @@ TEST(WriterSqlObjects, ObjectsAreFoundOnTheLinesAsReadAndUnwrittenChangesAreTold
             "\tQuery:\t\"SELECT a FROM t\"\r\n\tConnect:\t\"d\"\r\n)\r\n");
   ASSERT_EQ(h.prompter.asked.size(), 2u);
   EXPECT_EQ(h.prompter.asked[1].title, "ArrayToFile");
-  EXPECT_NE(h.prompter.asked[1].text.find("внутри объектов SQL"), std::string::npos);
+  EXPECT_EQ(h.prompter.asked[1].id, MessageId::UnwrittenSqlPaths);
   EXPECT_NE(h.prompter.asked[1].text.find("e:/in.dbf"), std::string::npos);
 }
 
@@ -453,7 +453,7 @@ TEST(WriterSqlObjects, OnlyRealChangesInsideObjectsAreToldAndOnlyOnce) {
   auto warnings = [&] {
     std::vector<std::string> w;
     for (const auto& a : h.prompter.asked)
-      if (a.text.find("внутри объектов SQL") != std::string::npos) w.push_back(a.text);
+      if (a.id == MessageId::UnwrittenSqlPaths) w.push_back(a.text);
     return w;
   };
   saveYes(h);

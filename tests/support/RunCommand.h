@@ -28,6 +28,9 @@ struct RunOptions {
 // (empty: the current one).
 CommandResult runCommand(const std::string& program, const std::vector<std::string>& args,
                          const std::string& cwd = {});
+// stderr without the closing summary of a batch run (its lines name "итог:"): what the run
+// said beyond its figures, a warning or failure.
+std::string saidBesidesSummary(const std::string& err);
 CommandResult runCommand(const std::string& program, const std::vector<std::string>& args, const RunOptions& options);
 
 }  // namespace tamrel::test

@@ -8,6 +8,11 @@
 #include <sstream>
 
 namespace tamrel::test {
+namespace {
+// A native path from UTF-8, on every system (a plain std::string would be read in the
+// Windows ANSI code page there).
+std::filesystem::path utf8Path(const std::string& utf8) { return std::u8string(utf8.begin(), utf8.end()); }
+}  // namespace
 
 TempDir::TempDir() {
   std::random_device rd;
@@ -27,24 +32,27 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(m_path, ec);
 }
 
-std::string TempDir::dir() const { return *cp1251::fromUtf8(m_path.string()) + "/"; }
+std::string TempDir::dir() const {
+  const std::u8string utf8 = m_path.u8string();
+  return *cp1251::fromUtf8(std::string(utf8.begin(), utf8.end())) + "/";
+}
 
 std::string TempDir::write(const std::string& relative, const std::string& bytes) const {
-  auto full = m_path / cp1251::toUtf8(relative);
+  auto full = m_path / utf8Path(cp1251::toUtf8(relative));
   std::filesystem::create_directories(full.parent_path());
   std::ofstream(full, std::ios::binary) << bytes;
   return dir() + relative;
 }
 
 std::string TempDir::read(const std::string& relative) const {
-  std::ifstream in(m_path / cp1251::toUtf8(relative), std::ios::binary);
+  std::ifstream in(m_path / utf8Path(cp1251::toUtf8(relative)), std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
 }
 
 bool TempDir::exists(const std::string& relative) const {
-  return std::filesystem::exists(m_path / cp1251::toUtf8(relative));
+  return std::filesystem::exists(m_path / utf8Path(cp1251::toUtf8(relative)));
 }
 
 std::filesystem::path realDataDir() {
@@ -77,7 +85,7 @@ void setPaths(Workspace& ws, const std::vector<std::string>& paths) {
   ws.paths.entries.clear();
   int k = 0;
   for (const auto& p : paths) ws.paths.entries.push_back({p, k++, false, false});
-  aSort(ws.paths, 0, true, ws.platform().prompter);
+  aSort(ws.paths, 0, true, ws.codePage(), ws.platform().prompter);
 }
 
 std::string projectWithPaths(const std::vector<std::string>& paths) {

@@ -10,7 +10,7 @@
 
 #include "platform/DirectoryChooser.h"
 #include "platform/FileDialog.h"
-#include "platform/PosixFileSystem.h"
+#include "platform/NativeFileSystem.h"
 #include "platform/Progress.h"
 #include "platform/Prompter.h"
 #include "text/CodePage.h"
@@ -19,18 +19,22 @@
 namespace tamrel::test {
 
 struct Asked {
-  std::string text;   // UTF-8, for readable assertions
-  std::string title;  // UTF-8
+  std::string text;   // the Russian text, UTF-8, for readable assertions
+  std::string title;  // UTF-8; empty for the application's own title
   Buttons buttons;
   Icon icon;
+  MessageId id;
+  Message message;  // for rendering it in another language
 };
 
 class ScriptedPrompter final : public Prompter {
  public:
   std::deque<Answer> answers;  // taken in order; an empty queue answers Ok / No / Abort
   std::vector<Asked> asked;
-  Answer ask(const std::string& text, const std::string& title, Buttons buttons, Icon icon) override {
-    asked.push_back({cp1251::toUtf8(text), cp1251::toUtf8(title), buttons, icon});
+  Answer ask(const Message& message, Buttons buttons, Icon icon) override {
+    asked.push_back({message.render(Language::Russian),
+                     message.title() == MessageId::TitleApp ? std::string() : message.renderTitle(Language::Russian),
+                     buttons, icon, message.id(), message});
     if (!answers.empty()) {
       Answer a = answers.front();
       answers.pop_front();
@@ -116,7 +120,7 @@ struct Harness {
   ScriptedPrompter prompter;
   ScriptedFileDialog dialog;
   ScriptedChooser chooser;
-  PosixFileSystem fileSystem;
+  NativeFileSystem fileSystem;
   RecordingProgress progress;
   Workspace ws{Platform{prompter, dialog, chooser, fileSystem, progress}};
 };

@@ -44,7 +44,6 @@ std::string exportListing(Workspace& ws, bool fullForm) {
 }
 
 void Workspace::exportList(int index) {
-  Prompter& prompter = m_platform.prompter;
   FileSystem& fs = m_platform.fileSystem;
   FileDialog& dialog = m_platform.fileDialog;
   fs.newCommand();
@@ -52,14 +51,13 @@ void Workspace::exportList(int index) {
     dialog.settings.filter = "Text(*.txt)|*.txt";
     dialog.settings.fileName = "TamrelExport.txt";
     const auto chosen = dialog.showSave();
-    if (!chosen) throw Failure(failure::kDialogCancel, dialogCancelText(), "CommonDialog");
+    if (!chosen) throw Failure(failure::kDialogCancel, Message(MessageId::FailDialogCancelled), "CommonDialog");
     const std::string& target = chosen->fileName;
-    std::string ext = cp1251::upper(afterFirstDotOrName(chosen->fileTitle));
+    std::string ext = codePage().upper(afterFirstDotOrName(chosen->fileTitle));
     if (ext.empty()) ext = "TXT";
     // The extension is decided before an existing file is touched.
     if (ext != "TXT") {
-      prompter.ask(cp1251::ru("Для файлов с расширением ") + ext + cp1251::ru("в стадии разработки"), "", Buttons::Ok,
-                   Icon::None);
+      ask(Message(MessageId::ExportExtensionInDevelopment).text(ext), Buttons::Ok, Icon::None);
       return;
     }
     // Any file under that name is asked about, a hidden one too, and one that may not be
@@ -67,17 +65,16 @@ void Workspace::exportList(int index) {
     std::function<void()> backup;
     if (fs.entryExists(target)) {
       fs.checkReplaceable(target);
-      const Answer answer = prompter.ask(cp1251::ru("Файл существует") + "\n\r" + target + "\n\r" +
-                                             cp1251::ru("Переписать?"),
-                                         "SaveAs", Buttons::YesNo, Icon::Exclamation);
+      const Answer answer = ask(Message(MessageId::OverwriteQuestion, MessageId::TitleSaveAs).text(target),
+                                Buttons::YesNo, Icon::Exclamation);
       if (answer != Answer::Yes) return;
-      backup = [&] { fs.makeBackup(target, backupPathOf(target, "." + ext)); };
+      backup = [&] { fs.makeBackup(target, backupPathOf(target, "." + ext, codePage())); };
     }
     // Written whole or not at all: the listing replaces the file only once it is complete,
     // and the backup is made only then.
     fs.writeFileAtomic(target, exportListing(*this, index != 0), backup);
   } catch (const Failure& f) {
-    prompter.ask(f.description, "", Buttons::Ok, Icon::None);
+    ask(Message(MessageId::ExportFailed).failure(f), Buttons::Ok, Icon::None);
   }
 }
 

@@ -27,6 +27,7 @@ std::string rootPath(FileSystem& fs, const std::string& root) {
 
 void FileIndex::build(FileSystem& fs, const std::vector<std::string>& roots, const IndexOptions& options) {
   *this = FileIndex();
+  m_codePage = &fs.codePage();
   std::vector<Pending> realDirs, links;
   for (auto it = roots.rbegin(); it != roots.rend(); ++it) realDirs.push_back({rootPath(fs, *it), 0, -1, true});
   // Depth first through real directories in name order; links to directories wait until
@@ -90,7 +91,7 @@ void FileIndex::walk(FileSystem& fs, Pending pending, const IndexOptions& option
       continue;
     }
     if (e.kind == EntryKind::File) {
-      upper = cp1251::upper(e.name);
+      upper = m_codePage->upper(e.name);
       auto it = m_byName.find(std::string_view(upper));
       if (it == m_byName.end()) it = m_byName.emplace(upper, std::vector<int>()).first;
       // Names that differ only in case in one directory are one name here.

@@ -42,10 +42,12 @@ struct RootFailure {
 
 class FileIndex {
  public:
-  // Walks the roots (Windows-1251 paths; relative ones from the current directory). Real
-  // subdirectories are walked before symbolic links to directories, so that a directory
-  // reached both ways is known by its own path.
+  // Walks the roots (paths in the file system's code page; relative ones from the current
+  // directory). Real subdirectories are walked before symbolic links to directories, so that
+  // a directory reached both ways is known by its own path.
   void build(FileSystem& fs, const std::vector<std::string>& roots, const IndexOptions& options);
+  // The code page of the names, the file system's when the index was built.
+  const CodePage& codePage() const { return *m_codePage; }
 
   bool cancelled() const { return m_cancelled; }
   const IndexCounts& counts() const { return m_counts; }
@@ -90,6 +92,7 @@ class FileIndex {
   IndexCounts m_counts;
   std::vector<RootFailure> m_rootFailures;
   bool m_cancelled = false;
+  const CodePage* m_codePage = &kWindows1251;
 };
 
 }  // namespace tamrel

@@ -33,7 +33,7 @@ MoveProposal propose(const FileIndex& index, const MissingDirectory& dir, Scratc
   std::vector<std::pair<std::string, std::string>> names;  // family, name; upper-cased
   names.reserve(dir.files.size());
   for (const std::string& name : dir.files) {
-    std::string upper = cp1251::upper(name);
+    std::string upper = index.codePage().upper(name);
     std::string family = familyOf(upper);
     names.emplace_back(std::move(family), std::move(upper));
   }
@@ -140,7 +140,7 @@ MovesApplied applyMoves(Workspace& ws, const std::vector<DirectoryMove>& moves) 
   MovesApplied result;
   std::vector<std::pair<int, std::string>> batch;
   for (const DirectoryMove& m : moves) {
-    const int node = ws.tree.find("d" + cp1251::upper(m.oldDirectory));
+    const int node = ws.tree.find(directoryKey(m.oldDirectory, ws.codePage()));
     if (!node || !ws.tree.firstChild(node)) {
       ++result.skipped;
       continue;

@@ -29,7 +29,4 @@ class FileDialog {
   virtual std::optional<FileDialogResult> showSave() = 0;
 };
 
-// The description that the dialog gives for a cancel.
-std::string dialogCancelText();
-
 }  // namespace tamrel

@@ -1,6 +1,6 @@
-// The file system as the program sees it. Paths are Windows-1251 texts in the projects' own
-// form ("\" or "/" separators, drive letters, relative names); an implementation turns them
-// into native names. Every failing operation throws a Failure.
+// The file system as the program sees it. Paths are texts in the project's code page and the
+// projects' own form ("\" or "/" separators, drive letters, relative names); an implementation
+// turns them into native names. Every failing operation throws a Failure.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "text/CodePages.h"
 
 namespace tamrel {
 
@@ -35,7 +37,7 @@ class FileLock {
 // points to; a dangling link is Other.
 enum class EntryKind { File, Directory, Other };
 struct DirectoryEntry {
-  std::string name;        // Windows-1251; the native bytes when nameFits is false
+  std::string name;        // in the code page; the native bytes when nameFits is false
   bool nameFits = true;    // the code page can hold the name
   EntryKind kind = EntryKind::Other;
   bool hidden = false;     // a name beginning with "."
@@ -53,6 +55,11 @@ class FileSystem {
 
   // A new command begins: listings cached for the case-ignoring lookup are dropped.
   virtual void newCommand() {}
+
+  // The code page that paths come in and names go out in, and whose upper-casing the
+  // case-ignoring lookup uses: the workspace's, which sets it. Windows-1251 until then.
+  virtual void setCodePage(const CodePage& codePage) { m_codePage = &codePage; }
+  const CodePage& codePage() const { return *m_codePage; }
 
   // The current directory of the process, without a closing separator.
   virtual std::string currentDir() = 0;
@@ -118,14 +125,18 @@ class FileSystem {
   // Every entry of one directory, read once and not cached; fails when it cannot be read.
   virtual DirectoryListing listDirectory(const std::string& path) = 0;
 
-  // The native name (UTF-8 here, "/" separators) that a project path reaches on this system,
-  // found as existence and search find it; nothing for a path that names nothing here (a
-  // drive-letter path). For a front end that hands the name to its own toolkit.
-  virtual std::optional<std::string> resolve(const std::string& path) = 0;
+  // The native name (UTF-8, "/" separators) that a project path reaches on this system, found
+  // as existence and search find it, for a front end that hands the name to its own toolkit;
+  // nothing for a path that names nothing here (a drive-letter path on POSIX), and nothing
+  // from a file system that has no such names to give.
+  virtual std::optional<std::string> resolve(const std::string&) { return std::nullopt; }
 
   virtual std::vector<Volume> volumes() = 0;
   // The label of the volume that holds path; empty when there is none.
   virtual std::string volumeLabel(const std::string& path) = 0;
+
+ protected:
+  const CodePage* m_codePage = &kWindows1251;
 };
 
 }  // namespace tamrel

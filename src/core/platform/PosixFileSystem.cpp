@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -28,14 +29,6 @@ namespace tamrel {
 namespace {
 
 bool isDrivePath(const std::string& path) { return path.size() >= 2 && path[1] == ':'; }
-
-// A project path in the native form: UTF-8 and "/" separators.
-std::string nativeOf(const std::string& path) { return cp1251::toUtf8(slashes(path)); }
-
-std::string projectOf(const std::string& native) {
-  auto converted = cp1251::fromUtf8(native);
-  return converted ? *converted : native;
-}
 
 bool wildcardMatch(std::string_view pattern, std::string_view name) {
   // Both upper-cased already. "*" any run, "?" one character; iterative with one backtrack point.
@@ -59,25 +52,25 @@ bool hasWildcard(std::string_view s) { return s.find_first_of("*?") != std::stri
 [[maybe_unused]] const char* systemMessage(const char* result, const char*) { return result; }
 
 Failure errnoFailure(int err, const std::string& what) {
-  std::string where = " (" + what + ")";
+  auto about = [&](MessageId id) { return Message(id).text(what); };
   switch (err) {
-    case ENOENT: case ENOTDIR: return Failure(failure::kPathNotFound, cp1251::ru("Путь не найден") + where, "FileSystem");
+    case ENOENT: case ENOTDIR: return Failure(failure::kPathNotFound, about(MessageId::FailPathNotFound), "FileSystem");
     case EACCES: case EPERM: case EROFS:
-      return Failure(failure::kPermissionDenied, cp1251::ru("Отказано в разрешении") + where, "FileSystem");
-    case EEXIST: return Failure(failure::kFileExists, cp1251::ru("Файл уже существует") + where, "FileSystem");
-    case ENOSPC: case EDQUOT: return Failure(failure::kDiskFull, cp1251::ru("Диск заполнен") + where, "FileSystem");
-    case EISDIR: return Failure(75, cp1251::ru("Ошибка доступа к пути/файлу: это каталог") + where, "FileSystem");
+      return Failure(failure::kPermissionDenied, about(MessageId::FailPermissionDenied), "FileSystem");
+    case EEXIST: return Failure(failure::kFileExists, about(MessageId::FailFileExists), "FileSystem");
+    case ENOSPC: case EDQUOT: return Failure(failure::kDiskFull, about(MessageId::FailDiskFull), "FileSystem");
+    case EISDIR: return Failure(75, about(MessageId::FailIsDirectory), "FileSystem");
     default: {
       char buffer[256] = {};
       auto sys = cp1251::fromUtf8(systemMessage(::strerror_r(err, buffer, sizeof buffer), buffer));
-      return Failure(failure::kIoError, cp1251::ru("Ошибка ввода/вывода: ") + (sys ? *sys : std::string()) + where,
+      return Failure(failure::kIoError, Message(MessageId::FailIo).text(sys ? *sys : std::string()).text(what),
                      "FileSystem");
     }
   }
 }
 
 Failure notFound(const std::string& path) {
-  return Failure(failure::kFileNotFound, cp1251::ru("Файл не найден (") + path + ")", "FileSystem");
+  return Failure(failure::kFileNotFound, Message(MessageId::FailFileNotFound).text(path), "FileSystem");
 }
 
 bool statOf(const std::string& native, struct stat& st) { return ::stat(native.c_str(), &st) == 0; }
@@ -116,25 +109,16 @@ mode_t readUmask() {
 const mode_t g_umask = readUmask();
 
 Failure notOrdinary(const std::string& path) {
-  return Failure(75,
-                 cp1251::ru("Это не обычный файл (устройство, канал, сокет, каталог или ссылка на них), заменить его "
-                            "нельзя (") +
-                     path + ")",
-                 "FileSystem");
+  return Failure(75, Message(MessageId::FailNotOrdinary).text(path), "FileSystem");
 }
 
 Failure readOnly(const std::string& path) {
-  return Failure(failure::kPermissionDenied,
-                 cp1251::ru("Отказано в разрешении: файл только для чтения, заменить его нельзя (") + path + ")",
-                 "FileSystem");
+  return Failure(failure::kPermissionDenied, Message(MessageId::FailReadOnly).text(path), "FileSystem");
 }
 
 Failure hardLinked(const std::string& path, nlink_t links) {
   return Failure(failure::kPermissionDenied,
-                 cp1251::ru("У файла ") + std::to_string(links) +
-                     cp1251::ru(" жёстких ссылки: новый файл отделил бы его от остальных, поэтому он не заменён (") +
-                     path + ")",
-                 "FileSystem");
+                 Message(MessageId::FailHardLinked).number(static_cast<std::int64_t>(links)).text(path), "FileSystem");
 }
 
 // Where a write to a native name lands: a symbolic link is followed to the file it names,
@@ -281,22 +265,29 @@ class PosixFileLock final : public FileLock {
 
 }  // namespace
 
+std::string PosixFileSystem::nativeOf(const std::string& path) const { return m_codePage->toUtf8(slashes(path)); }
+
+std::string PosixFileSystem::projectOf(const std::string& native) const {
+  auto converted = m_codePage->fromUtf8(native);
+  return converted ? *converted : native;
+}
+
 namespace {
 
-std::string upperOfNative(const std::string& native) {
-  auto cp = cp1251::fromUtf8(native);
-  return cp ? cp1251::upper(*cp) : std::string();
+std::string upperOfNative(const std::string& native, const CodePage& codePage) {
+  auto cp = codePage.fromUtf8(native);
+  return cp ? codePage.upper(*cp) : std::string();
 }
 
 }  // namespace
 
-void PosixFileSystem::Listing::add(const std::string& native) {
-  std::string upper = upperOfNative(native);
+void PosixFileSystem::Listing::add(const std::string& native, const CodePage& codePage) {
+  std::string upper = upperOfNative(native, codePage);
   if (!upper.empty()) byUpper.emplace(std::move(upper), native);
 }
 
-void PosixFileSystem::Listing::remove(const std::string& native) {
-  byUpper.erase({upperOfNative(native), native});
+void PosixFileSystem::Listing::remove(const std::string& native, const CodePage& codePage) {
+  byUpper.erase({upperOfNative(native, codePage), native});
 }
 
 PosixFileSystem::Listing& PosixFileSystem::listing(const std::string& nativeDir) {
@@ -308,7 +299,7 @@ PosixFileSystem::Listing& PosixFileSystem::listing(const std::string& nativeDir)
     while (dirent* e = ::readdir(d)) {
       std::string name = e->d_name;
       if (name == "." || name == "..") continue;
-      entries.add(name);
+      entries.add(name, *m_codePage);
     }
     ::closedir(d);
   }
@@ -317,30 +308,49 @@ PosixFileSystem::Listing& PosixFileSystem::listing(const std::string& nativeDir)
 
 void PosixFileSystem::noteAdded(const std::string& native) {
   auto it = m_listings.find(dirKey(parentOf(native)));
-  if (it != m_listings.end()) it->second.add(baseOf(native));
+  if (it != m_listings.end()) it->second.add(baseOf(native), *m_codePage);
 }
 
 void PosixFileSystem::noteRemoved(const std::string& native) {
   auto it = m_listings.find(dirKey(parentOf(native)));
-  if (it != m_listings.end()) it->second.remove(baseOf(native));
+  if (it != m_listings.end()) it->second.remove(baseOf(native), *m_codePage);
 }
 
 std::optional<std::string> PosixFileSystem::matchChild(const std::string& nativeDir, const std::string& component) {
   std::string exact = (nativeDir == "/" ? "/" : nativeDir + "/") + component;
   struct stat st;
   if (::lstat(exact.c_str(), &st) == 0) return exact;
-  auto cp = cp1251::fromUtf8(component);
+  auto cp = m_codePage->fromUtf8(component);
   if (!cp) return std::nullopt;
   const Listing& l = listing(nativeDir);
-  const std::string wanted = cp1251::upper(*cp);
+  const std::string wanted = m_codePage->upper(*cp);
   // Of several spellings of one name, the first in the order of native names.
   auto it = l.byUpper.lower_bound({wanted, std::string()});
   if (it == l.byUpper.end() || it->first != wanted) return std::nullopt;
   return (nativeDir == "/" ? "/" : nativeDir + "/") + it->second;
 }
 
+void PosixFileSystem::mountDrive(char letter, const std::string& dir) {
+  m_drives[static_cast<char>(std::tolower(static_cast<unsigned char>(letter)))] = dir;
+  m_listings.clear();
+}
+
+std::optional<std::string> PosixFileSystem::onMountedDrive(const std::string& path) const {
+  auto it = m_drives.find(static_cast<char>(std::tolower(static_cast<unsigned char>(path[0]))));
+  // A mount that is itself a drive path would be looked up in a circle.
+  if (it == m_drives.end() || isDrivePath(it->second)) return std::nullopt;
+  std::string mounted = it->second;
+  while (mounted.size() > 1 && (mounted.back() == '/' || mounted.back() == '\\')) mounted.pop_back();
+  const std::string rest = path.substr(2);
+  return mounted + (rest.empty() || rest[0] == '/' || rest[0] == '\\' ? rest : "/" + rest);
+}
+
 std::optional<std::string> PosixFileSystem::resolve(const std::string& path) {
-  if (path.empty() || isDrivePath(path)) return std::nullopt;
+  if (!path.empty() && isDrivePath(path)) {
+    auto mounted = onMountedDrive(path);
+    return mounted ? resolve(*mounted) : std::nullopt;
+  }
+  if (path.empty()) return std::nullopt;
   const std::string native = nativeOf(path);
   struct stat st;
   if (::lstat(native.c_str(), &st) == 0) return native;
@@ -399,7 +409,11 @@ std::string PosixFileSystem::currentDir() {
 
 std::vector<std::string> PosixFileSystem::find(const std::string& path, bool directoriesToo) {
   std::vector<std::string> found;
-  if (path.empty() || isDrivePath(path)) return found;
+  if (!path.empty() && isDrivePath(path)) {
+    auto mounted = onMountedDrive(path);
+    return mounted ? find(*mounted, directoriesToo) : found;
+  }
+  if (path.empty()) return found;
   const std::string dirPart = DirName(path);
   std::string nativeDir = ".";
   std::string fileName = path;  // a bare name is looked for in the current directory
@@ -424,7 +438,7 @@ std::vector<std::string> PosixFileSystem::find(const std::string& path, bool dir
     fileName = "*";
   }
   if (hasWildcard(fileName)) {
-    const std::string pattern = cp1251::upper(fileName);
+    const std::string pattern = m_codePage->upper(fileName);
     // Only the names that begin with the pattern's literal part are looked at: a family
     // "stem.*" in a directory of thousands of files is a few names.
     const std::string literal = pattern.substr(0, pattern.find_first_of("*?"));
@@ -608,8 +622,7 @@ void PosixFileSystem::copy(const std::string& source, const std::string& destina
   struct stat ds;
   if (::lstat(dst->c_str(), &ds) == 0) {
     if (statOf(*dst, ds) && ds.st_dev == ss.st_dev && ds.st_ino == ss.st_ino)
-      throw Failure(failure::kPermissionDenied,
-                    cp1251::ru("Отказано в разрешении: файл нельзя скопировать сам в себя (") + destination + ")",
+      throw Failure(failure::kPermissionDenied, Message(MessageId::FailCopyOntoItself).text(destination),
                     "FileSystem");
     if (!overwrite) throw errnoFailure(EEXIST, destination);
   }
@@ -706,11 +719,11 @@ std::string PosixFileSystem::volumeLabel(const std::string& path) {
   if (!r) return {};
   std::string full = *r;
   if (full.empty() || full[0] != '/') {
-    full = cp1251::toUtf8(currentDir()) + "/" + full;
+    full = m_codePage->toUtf8(currentDir()) + "/" + full;
   }
   std::string best, label;
   for (const Volume& v : volumes()) {
-    const std::string root = cp1251::toUtf8(v.root);
+    const std::string root = m_codePage->toUtf8(v.root);
     bool under = root == "/" || full == root || full.rfind(root + "/", 0) == 0;
     if (under && root.size() >= best.size()) {
       best = root;
@@ -741,7 +754,7 @@ DirectoryListing PosixFileSystem::listDirectory(const std::string& path) {
     const char* n = e->d_name;
     if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'))) continue;
     DirectoryEntry entry;
-    auto cp = cp1251::fromUtf8(n);
+    auto cp = m_codePage->fromUtf8(n);
     entry.nameFits = cp.has_value();
     entry.name = cp ? std::move(*cp) : std::string(n);
     entry.hidden = n[0] == '.';

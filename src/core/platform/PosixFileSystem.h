@@ -1,6 +1,7 @@
 // The file system of a POSIX system, keeping the rules of projects made on Windows working:
 // both separators, names matched ignoring case where the exact name is missing (each
-// directory listed at most once per command), drive-letter paths naming nothing, hidden
+// directory listed at most once per command), drive-letter paths naming nothing
+// unless a mount is given for the letter, hidden
 // names beginning with ".", and mounted volumes in place of drives.
 #pragma once
 
@@ -18,6 +19,11 @@ namespace tamrel {
 class PosixFileSystem : public FileSystem {
  public:
   void newCommand() override { m_listings.clear(); }
+  // The cached listings are keyed by names upper-cased in the old code page: they go.
+  void setCodePage(const CodePage& codePage) override {
+    FileSystem::setCodePage(codePage);
+    m_listings.clear();
+  }
   std::string currentDir() override;
   std::vector<std::string> find(const std::string& path, bool directoriesToo) override;
   bool fileExists(const std::string& path) override;
@@ -44,18 +50,31 @@ class PosixFileSystem : public FileSystem {
   // last component the resolved directory and the name as written.
   std::optional<std::string> resolve(const std::string& path) override;
 
+  // Where the paths of a drive letter are looked up (dir in the project's form, for example
+  // "/mnt/c"): with it "c:/data/x.shp" is "/mnt/c/data/x.shp"; a letter without a mount
+  // names nothing.
+  void mountDrive(char letter, const std::string& dir);
+
  private:
+  // A drive-letter path with its mount in place of the letter; nothing without a mount.
+  std::optional<std::string> onMountedDrive(const std::string& path) const;
+  std::map<char, std::string> m_drives;  // by lower-case letter
+
   // What a directory holds, read once per command and kept up to date by this object's own
   // copies, creations and deletions, so that copying thousands of files into a big
   // directory lists it once.
   struct Listing {
-    // (Windows-1251 upper-cased name, native name), so that both an exact case-ignoring
+    // (name upper-cased in the code page, native name), so that both an exact case-ignoring
     // lookup and a pattern's literal beginning are a search in order; names the code page
     // cannot hold match nothing and are not kept.
     std::set<std::pair<std::string, std::string>> byUpper;
-    void add(const std::string& native);
-    void remove(const std::string& native);
+    void add(const std::string& native, const CodePage& codePage);
+    void remove(const std::string& native, const CodePage& codePage);
   };
+  // A project path in the native form (UTF-8, "/" separators), and a native name back in the
+  // code page (as it is when the code page cannot hold it).
+  std::string nativeOf(const std::string& path) const;
+  std::string projectOf(const std::string& native) const;
   Listing& listing(const std::string& nativeDir);
   std::optional<std::string> matchChild(const std::string& nativeDir, const std::string& component);
   // A file now exists at, or has gone from, a native path: the cached listing follows.

@@ -1,9 +1,12 @@
-// A message box: text, title, buttons and icon in, the pressed button out. The window shows
-// a real box, the command line writes a line on stderr and answers by its flags, tests answer
-// from a script and record what was asked.
+// A message box: a named message (text and title), buttons and icon in, the pressed button
+// out. The window shows a real box in its language, the command line writes a line on stderr
+// and answers by its flags and the message's name, tests answer from a script and record
+// what was asked.
 #pragma once
 
 #include <string>
+
+#include "text/Messages.h"
 
 namespace tamrel {
 
@@ -14,12 +17,10 @@ enum class Answer { Ok, Yes, No, Abort, Retry, Ignore };
 class Prompter {
  public:
   virtual ~Prompter() = default;
-  // Texts are Windows-1251; an empty title shows the application's title "Tamrel".
-  virtual Answer ask(const std::string& text, const std::string& title, Buttons buttons, Icon icon) = 0;
+  // The message's title names the box's title; MessageId::TitleApp is the application's.
+  virtual Answer ask(const Message& message, Buttons buttons, Icon icon) = 0;
 
-  void tell(const std::string& text, const std::string& title = {}, Icon icon = Icon::None) {
-    ask(text, title, Buttons::Ok, icon);
-  }
+  void tell(const Message& message, Icon icon = Icon::None) { ask(message, Buttons::Ok, icon); }
 };
 
 inline constexpr const char* kAppTitle = "Tamrel";

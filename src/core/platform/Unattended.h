@@ -15,7 +15,7 @@ namespace tamrel {
 class AnsweringPrompter final : public Prompter {
  public:
   int asked = 0;
-  Answer ask(const std::string&, const std::string&, Buttons b, Icon) override {
+  Answer ask(const Message&, Buttons b, Icon) override {
     ++asked;
     return b == Buttons::YesNo ? Answer::Yes : (b == Buttons::AbortRetryIgnore ? Answer::Ignore : Answer::Ok);
   }

@@ -39,14 +39,12 @@ bool Workspace::OpenProject(const std::string& fileArg, bool fromCmdLine) {
       // that ends in a separator or names a directory is said to be no project at all.
       const bool endsInSeparator = fileArg.back() == '/' || fileArg.back() == '\\';
       if (endsInSeparator || fs.directoryExists(fileArg)) {
-        m_platform.prompter.ask(fileArg + "\n\r" + cp1251::ru("это каталог, а не проект"), "", Buttons::Ok,
-                                Icon::Exclamation);
+        ask(Message(MessageId::OpenIsDirectory).text(fileArg), Buttons::Ok, Icon::Exclamation);
         return false;
       }
       const auto found = fs.find(fileArg, false);
       if (found.empty()) {
-        m_platform.prompter.ask(cp1251::ru("Файл") + "\n\r" + fileArg + "\n\r" + cp1251::ru("не найден"), "",
-                                Buttons::Ok, Icon::Exclamation);
+        ask(Message(MessageId::OpenFileNotFound).text(fileArg), Buttons::Ok, Icon::Exclamation);
         return false;
       }
       const std::string dir = DirName(fileArg);
@@ -58,15 +56,14 @@ bool Workspace::OpenProject(const std::string& fileArg, bool fromCmdLine) {
         project.ProjFileFullName = home + found.front();
         project.ProjHomeDir = home;
       }
-      project.ProjFileTitle = StrTran(project.ProjHomeDir, fileArg, "");
+      project.ProjFileTitle = StrTran(project.ProjHomeDir, fileArg, "", codePage());
       project.fileNumber = ++m_nextFileNumber;
       try {
         fs.checkReadable(project.ProjFileFullName);
       } catch (const Failure& f) {
         // The file is there but cannot be read: the name was typed, so the user hears why.
-        m_platform.prompter.ask(cp1251::ru("Не удается открыть проект") + "\n\r" + project.ProjFileFullName + "\n\r" +
-                                    f.description,
-                                "", Buttons::Ok, Icon::Exclamation);
+        ask(Message(MessageId::OpenCannotOpen).text(project.ProjFileFullName).failure(f), Buttons::Ok,
+            Icon::Exclamation);
         return false;
       }
     } else {
@@ -94,7 +91,7 @@ bool Workspace::openSequence(const std::string& fileArg, bool fromCmdLine) {
   if (!OpenProject(fileArg, fromCmdLine)) return false;
   tree.clear();
   RtfToArray();
-  aSort(paths, 0, true, m_platform.prompter);
+  aSort(paths, 0, true, codePage(), m_platform.prompter);
   FillTree();
   // The SQL objects come from the same bytes as the paths; when the reading failed, the SQL
   // loading tries the file itself and reports its own failure.
@@ -111,25 +108,23 @@ void Workspace::RtfToArray() {
   m_toldUnwritten.clear();
   project.readSnapshot.reset();
   project.readBytes.reset();
-  project.saveRefusal.clear();
+  project.saveRefusal.reset();
   std::shared_ptr<const std::string> read;
   try {
     read = std::make_shared<const std::string>(fs.readFile(project.ProjFileFullName));
     project.readSnapshot = ProjectState::Snapshot{fs.stamp(project.ProjFileFullName), contentHash(*read)};
     project.readBytes = read;
   } catch (const Failure& f) {
-    m_platform.prompter.ask(cp1251::ru("Не удается прочитать проект") + "\n\r" + project.ProjFileFullName + "\n\r" +
-                                f.description,
-                            "", Buttons::Ok, Icon::Exclamation);
+    ask(Message(MessageId::OpenCannotRead).text(project.ProjFileFullName).failure(f), Buttons::Ok,
+        Icon::Exclamation);
     return;
   }
   const std::string& bytes = *read;
   if (bytes.find('\0') != std::string::npos) {
     // ArcView writes text only; a NUL byte means some other file was chosen, and writing it
     // back line by line would destroy it.
-    project.saveRefusal = cp1251::ru("Файл") + "\n\r" + project.ProjFileFullName + "\n\r" +
-                          cp1251::ru("не похож на проект ArcView: в нём есть нулевые байты. Сохранять его нельзя.");
-    m_platform.prompter.ask(project.saveRefusal, "", Buttons::Ok, Icon::Exclamation);
+    project.saveRefusal = Message(MessageId::RefusalNulBytes).text(project.ProjFileFullName);
+    ask(*project.saveRefusal, Buttons::Ok, Icon::Exclamation);
   }
   progress.start(static_cast<std::int64_t>(bytes.size()));
   std::int64_t value = 0;
@@ -161,18 +156,14 @@ void Workspace::RtfToArray() {
   }
   progress.finish();
   if (paths.linesBeyondLimit > 0) {
-    project.saveRefusal = cp1251::ru("В проекте ") + std::to_string(kMaxEntries + paths.linesBeyondLimit) +
-                          cp1251::ru(" строк Path:, а программа держит не больше ") + std::to_string(kMaxEntries) +
-                          cp1251::ru(".\n\rПоказаны первые ") + std::to_string(kMaxEntries) +
-                          cp1251::ru("; сохранить этот проект нельзя.");
-    m_platform.prompter.ask(project.saveRefusal, "", Buttons::Ok, Icon::Exclamation);
+    project.saveRefusal =
+        Message(MessageId::RefusalTooManyPathLines).number(kMaxEntries + paths.linesBeyondLimit).number(kMaxEntries);
+    ask(*project.saveRefusal, Buttons::Ok, Icon::Exclamation);
   } else if (count > kMax16) {
     // The table holds every line, but the writer numbers the Path: lines it writes with a
     // 16-bit counter, which overflows at the 32,768th: such a project is shown, never saved.
-    project.saveRefusal = cp1251::ru("В проекте ") + std::to_string(count) +
-                          cp1251::ru(" строк Path:, а записать программа может не больше ") +
-                          std::to_string(kMax16) + cp1251::ru(";\n\rсохранить этот проект нельзя.");
-    m_platform.prompter.ask(project.saveRefusal, "", Buttons::Ok, Icon::Exclamation);
+    project.saveRefusal = Message(MessageId::RefusalTooManyToWrite).number(count).number(kMax16);
+    ask(*project.saveRefusal, Buttons::Ok, Icon::Exclamation);
   }
 }
 

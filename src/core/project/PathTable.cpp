@@ -9,12 +9,11 @@
 
 namespace tamrel {
 
-bool aSort(PathTable& table, int keyCol, bool ignoreCase, Prompter& prompter) {
+bool aSort(PathTable& table, int keyCol, bool ignoreCase, const CodePage& codePage, Prompter& prompter) {
   constexpr int lo = 0, hi = 2;
   if (keyCol < lo || keyCol > hi) {
-    prompter.ask(cp1251::ru("Номер колонки ( ") + std::to_string(keyCol) + " ) < " + std::to_string(lo) +
-                     cp1251::ru(" или ") + ">" + std::to_string(hi),
-                 "aSort", Buttons::Ok, Icon::None);
+    prompter.ask(Message(MessageId::SortColumnOutOfRange, MessageId::TitleSort).number(keyCol).number(lo).number(hi),
+                 Buttons::Ok, Icon::None);
     return false;
   }
   auto& e = table.entries;
@@ -26,7 +25,7 @@ bool aSort(PathTable& table, int keyCol, bool ignoreCase, Prompter& prompter) {
     return true;
   };
   if (keyCol == 0 && inOrder([&](const PathEntry& a, const PathEntry& b) {
-        return cp1251::compare(a.path, b.path, ignoreCase) > 0;
+        return codePage.compare(a.path, b.path, ignoreCase) > 0;
       }))
     return true;
   if (keyCol == 1 && inOrder([](const PathEntry& a, const PathEntry& b) { return a.number > b.number; }))
@@ -48,7 +47,7 @@ bool aSort(PathTable& table, int keyCol, bool ignoreCase, Prompter& prompter) {
     std::vector<std::size_t> start(e.size() + 1);
     for (std::size_t i = 0, at = 0; i < e.size(); ++i) {
       start[i] = at;
-      cp1251::sortKeyInto(e[i].path, ignoreCase, arena.data() + at);
+      codePage.sortKeyInto(e[i].path, ignoreCase, arena.data() + at);
       at += e[i].path.size();
     }
     start[e.size()] = total;

@@ -9,10 +9,11 @@
 
 namespace tamrel {
 
+class CodePage;
 class Prompter;
 
 struct PathEntry {
-  std::string path;   // slashes only; Windows-1251
+  std::string path;   // slashes only; in the project's code page
   int number = 0;     // 0-based place of its Path: line in the file
   bool changed = false;
   bool empty = false; // the fields hold nothing: the single entry of a project without Path: lines
@@ -30,10 +31,10 @@ struct PathTable {
 };
 
 // Sorts the entries by field keyCol (0 path, 1 entry number, 2 changed mark), stable, in the
-// order of a bubble sort that swaps only where the earlier key is strictly greater. With
-// ignoreCase the keys are compared upper-cased as texts. A keyCol outside 0..2 is reported in
-// a message box titled "aSort" and the table is left as it was (result false).
-bool aSort(PathTable& table, int keyCol, bool ignoreCase, Prompter& prompter);
+// order of a bubble sort that swaps only where the earlier key is strictly greater. Paths
+// compare as texts of the code page (with ignoreCase upper-cased). A keyCol outside 0..2 is
+// reported in a message box titled "aSort" and the table is left as it was (result false).
+bool aSort(PathTable& table, int keyCol, bool ignoreCase, const CodePage& codePage, Prompter& prompter);
 
 // The largest number of entries: entry numbers are 16-bit.
 inline constexpr int kMaxEntries = 32768;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/FileSystem.h"
+#include "text/Messages.h"
 
 namespace tamrel {
 
@@ -29,9 +30,9 @@ struct ProjectState {
   // whose file still has that stamp take them from here.
   std::shared_ptr<const std::string> readBytes;
 
-  // Why this project must not be written back, empty when it may: the reading found what a
+  // Why this project must not be written back, nothing when it may: the reading found what a
   // save would turn into a wrong file (binary bytes, more Path: lines than the table holds).
-  std::string saveRefusal;
+  std::optional<Message> saveRefusal;
 };
 
 std::uint64_t contentHash(std::string_view bytes);

@@ -42,15 +42,15 @@ void Workspace::rememberWrittenGrid() {
   m_writtenGrid.reset();
 }
 
-void sortIntoFileOrder(Grid& grid) {
+void sortIntoFileOrder(Grid& grid, const CodePage& codePage) {
   grid.setCol(1);
   grid.setColSel(1);
-  grid.sort(3);
+  grid.sort(3, codePage);
   grid.setCol(1);
 }
 
 WriteResult writeProject(std::string_view inputBytes, const PathTable& paths, const Grid& grid,
-                         const std::function<void(std::int64_t)>& progress) {
+                         const CodePage& codePage, const std::function<void(std::int64_t)>& progress) {
   WriteResult result;
   // The writer meets the Path: lines in file order and needs the entry of each: the place of
   // each entry number, or else the order of a stable sort by number, taken as it comes.
@@ -128,7 +128,7 @@ WriteResult writeProject(std::string_view inputBytes, const PathTable& paths, co
           // is apart from its backslashes.
           if (!old.empty()) {
             text.clear();
-            appendStrTran(text, old, line, entry.path);
+            appendStrTran(text, old, line, entry.path, codePage);
           }
         }
         if (!slashesInPlace(text)) throw overflowFailure();
@@ -212,23 +212,23 @@ std::string Workspace::ArrayToFile(const std::string& inputBytes) {
   // the table sorted that way. A table already in that order is only looked at.
   struct PathOrderOnReturn {
     PathTable& table;
+    const CodePage& codePage;
     Prompter& prompter;
-    ~PathOrderOnReturn() { aSort(table, 0, true, prompter); }
-  } pathOrderOnReturn{paths, prompter};
+    ~PathOrderOnReturn() { aSort(table, 0, true, codePage, prompter); }
+  } pathOrderOnReturn{paths, codePage(), prompter};
 
   // The table in entry-number order and the grid in file order are what the window has
   // always shown after a save; the writer itself reads both through their numbers.
-  if (placesOfNumbers(paths).size() != paths.size()) aSort(paths, 1, false, prompter);
-  sortIntoFileOrder(grid);
+  if (placesOfNumbers(paths).size() != paths.size()) aSort(paths, 1, false, codePage(), prompter);
+  sortIntoFileOrder(grid, codePage());
 
   progress.start(static_cast<std::int64_t>(inputBytes.size()));
-  WriteResult written = writeProject(inputBytes, paths, grid, [&](std::int64_t done) { progress.set(done); });
+  WriteResult written = writeProject(inputBytes, paths, grid, codePage(), [&](std::int64_t done) { progress.set(done); });
   progress.finish();
   if (written.failure) {
     const Failure& f = *written.failure;
-    prompter.ask(f.description + "\n" + std::to_string(f.number) + "\n" + f.source + "\n" +
-                     cp1251::ru("Проект не записан."),
-                 "ArrayToFile", Buttons::Ok, Icon::Exclamation);
+    ask(Message(MessageId::WriterFailed, MessageId::TitleArrayToFile).failure(f).number(f.number).text(f.source),
+        Buttons::Ok, Icon::Exclamation);
     throw f;
   }
   std::string& out = written.text;
@@ -242,16 +242,16 @@ std::string Workspace::ArrayToFile(const std::string& inputBytes) {
                                      grid.textMatrix(row, 5)});
   }
   // A path told at an earlier save of this project is not told again.
-  std::string list;
+  std::vector<std::string> list;
   for (const UnwrittenPath& e : written.unwritten) {
     const auto told = m_toldUnwritten.find(e.number);
     if (told != m_toldUnwritten.end() && told->second == e.path) continue;
-    list += "\n\r" + e.path;
+    list.push_back(e.path);
   }
   for (const UnwrittenPath& e : written.unwritten) m_toldUnwritten[e.number] = e.path;
   if (!list.empty())
-    prompter.ask(cp1251::ru("Эти пути стоят внутри объектов SQL, их строки записаны без изменений:") + list,
-                 "ArrayToFile", Buttons::Ok, Icon::Exclamation);
+    ask(Message(MessageId::UnwrittenSqlPaths, MessageId::TitleArrayToFile).lines(std::move(list)), Buttons::Ok,
+        Icon::Exclamation);
   return std::move(out);
 }
 

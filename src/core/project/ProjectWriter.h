@@ -13,6 +13,7 @@
 
 #include "project/PathTable.h"
 #include "sql/Grid.h"
+#include "text/CodePages.h"
 #include "text/Failure.h"
 
 namespace tamrel {
@@ -35,13 +36,13 @@ struct WriteResult {
   std::optional<Failure> failure;
 };
 
-// The writer over `grid` in file order (sortIntoFileOrder); `progress`, when given, hears
-// how many bytes of the input have been read.
+// The writer over `grid` in file order (sortIntoFileOrder), matching old paths in the
+// project's code page; `progress`, when given, hears how many bytes of the input have been read.
 WriteResult writeProject(std::string_view inputBytes, const PathTable& paths, const Grid& grid,
-                         const std::function<void(std::int64_t)>& progress = {});
+                         const CodePage& codePage, const std::function<void(std::int64_t)>& progress = {});
 
 // The grid's rows in the order of their sequence numbers, which is the order of the SQL
 // objects in the file: the order the writer reads the rows in.
-void sortIntoFileOrder(Grid& grid);
+void sortIntoFileOrder(Grid& grid, const CodePage& codePage);
 
 }  // namespace tamrel

@@ -14,26 +14,24 @@ namespace tamrel {
 
 namespace {
 
-std::string backupPath(const std::string& path) { return backupPathOf(path, ".apr"); }
-
-std::string notWritten() { return cp1251::ru("Проект не записан."); }
+std::string backupPath(const std::string& path, const CodePage& codePage) { return backupPathOf(path, ".apr", codePage); }
 
 // The reading found that this file must not be written back; said before anything is asked.
-bool refused(Prompter& prompter, const ProjectState& project, const std::string& title) {
-  if (project.saveRefusal.empty()) return false;
-  prompter.ask(project.saveRefusal + "\n\r" + notWritten(), title, Buttons::Ok, Icon::Exclamation);
+bool refused(Workspace& ws, const ProjectState& project, MessageId title) {
+  if (!project.saveRefusal) return false;
+  ws.ask(Message(MessageId::SaveRefused, title).part(*project.saveRefusal), Buttons::Ok, Icon::Exclamation);
   return true;
 }
 
-void reportFailure(Prompter& prompter, const Failure& f, const std::string& title) {
-  prompter.ask(f.description + "\n" + std::to_string(f.number) + "\n" + f.source + "\n" + notWritten(), title,
-               Buttons::Ok, Icon::Exclamation);
+void reportFailure(Workspace& ws, const Failure& f, MessageId title) {
+  ws.ask(Message(MessageId::SaveFailed, title).failure(f).number(f.number).text(f.source), Buttons::Ok,
+         Icon::Exclamation);
 }
 
 // A save that would write the very bytes the file holds writes nothing: rewriting them
 // would only replace the backup, the one copy of the version before, with a copy of this one.
-void reportUnchanged(Prompter& prompter, const std::string& title) {
-  prompter.ask(cp1251::ru("Проект не изменён: файл не переписан."), title, Buttons::Ok, Icon::None);
+void reportUnchanged(Workspace& ws, MessageId title) {
+  ws.ask(Message(MessageId::ProjectUnchanged, title), Buttons::Ok, Icon::None);
 }
 
 // The project's bytes as they are on disk now, refused when they are not what the opening
@@ -63,11 +61,10 @@ void remember(ProjectState& project, FileSystem& fs, const std::string& target, 
 }  // namespace
 
 void Workspace::save() {
-  Prompter& prompter = m_platform.prompter;
   FileSystem& fs = m_platform.fileSystem;
   lastSave = SaveOutcome::NotSaved;
-  if (refused(prompter, project, "")) return;
-  if (prompter.ask(cp1251::ru("Сохранить изменения?"), "", Buttons::YesNo, Icon::None) != Answer::Yes) return;
+  if (refused(*this, project, MessageId::TitleApp)) return;
+  if (ask(Message(MessageId::SaveQuestion), Buttons::YesNo, Icon::None) != Answer::Yes) return;
   fs.newCommand();
   const std::string target = project.ProjFileFullName;
   try {
@@ -82,7 +79,7 @@ void Workspace::save() {
       return;  // reported by the writer; the project and its backup keep what they hold
     }
     if (text == *input) {
-      reportUnchanged(prompter, "");
+      reportUnchanged(*this, MessageId::TitleApp);
       lastSave = SaveOutcome::Unchanged;
       markSaved();
       return;
@@ -91,22 +88,21 @@ void Workspace::save() {
     // that no failure of the writing replaces the old backup. A path without ".apr" is its
     // own backup path: the backup refuses to copy a file onto itself, and the save stops
     // before the project is replaced.
-    fs.writeFileAtomic(target, text, [&] { fs.makeBackup(target, backupPath(target)); });
+    fs.writeFileAtomic(target, text, [&] { fs.makeBackup(target, backupPath(target, codePage())); });
     lastSave = SaveOutcome::Written;
     remember(project, fs, target, std::move(text));
     markSaved();
   } catch (const Failure& f) {
-    reportFailure(prompter, f, "");
+    reportFailure(*this, f, MessageId::TitleApp);
   }
 }
 
 void Workspace::saveAs() {
-  Prompter& prompter = m_platform.prompter;
   FileSystem& fs = m_platform.fileSystem;
   FileDialog& dialog = m_platform.fileDialog;
-  const std::string title = "SaveAs";
+  const MessageId title = MessageId::TitleSaveAs;
   lastSave = SaveOutcome::NotSaved;
-  if (refused(prompter, project, title)) return;
+  if (refused(*this, project, title)) return;
   const auto chosen = dialog.showSave();
   if (!chosen) return;
   fs.newCommand();
@@ -116,9 +112,8 @@ void Workspace::saveAs() {
     const bool exists = fs.entryExists(target);
     if (exists) {
       fs.checkReplaceable(target);
-      const Answer answer = prompter.ask(cp1251::ru("Файл существует") + "\n\r" + target + "\n\r" +
-                                             cp1251::ru("Переписать?"),
-                                         title, Buttons::YesNo, Icon::Exclamation);
+      const Answer answer =
+          ask(Message(MessageId::OverwriteQuestion, title).text(target), Buttons::YesNo, Icon::Exclamation);
       if (answer != Answer::Yes) return;
     }
     // Over the project itself this is a save, locked and checked as one. Another file is
@@ -134,11 +129,11 @@ void Workspace::saveAs() {
       return;  // reported by the writer; nothing was written, so the project stays the old one
     }
     if (own && text == *input) {
-      reportUnchanged(prompter, title);
+      reportUnchanged(*this, title);
       lastSave = SaveOutcome::Unchanged;
     } else {
       std::function<void()> backup;
-      if (exists) backup = [&] { fs.makeBackup(target, backupPath(target)); };
+      if (exists) backup = [&] { fs.makeBackup(target, backupPath(target, codePage())); };
       fs.writeFileAtomic(target, text, backup);
       lastSave = SaveOutcome::Written;
     }
@@ -156,7 +151,7 @@ void Workspace::saveAs() {
     }
     markSaved();
   } catch (const Failure& f) {
-    reportFailure(prompter, f, title);
+    reportFailure(*this, f, title);
   }
 }
 

@@ -44,8 +44,7 @@ void Workspace::CopyFiles(std::string OldFullPath, std::string NewFullPath, bool
   // this once for every base name of the project.
   if (!options.copy) return;
   FileSystem& fs = m_platform.fileSystem;
-  Prompter& prompter = m_platform.prompter;
-  const std::string title = cp1251::ru("копирование файлов");
+  const MessageId title = MessageId::TitleCopyFiles;
   // A call outside a replacement settles its questions alone.
   std::optional<CopySession> own;
   if (!m_copySession) own.emplace();
@@ -61,10 +60,9 @@ void Workspace::CopyFiles(std::string OldFullPath, std::string NewFullPath, bool
         return Outcome::Done;
       } catch (const Failure& f) {
         if (quiet) return Outcome::Aborted;
-        const std::string text = cp1251::ru("Не удается скопировать файл ") + OldFullPath + "\n\r" +
-                                 cp1251::ru("в файл ") + NewFullPath + "\n\r" + cp1251::ru("Ошибка ") +
-                                 std::to_string(f.number) + "\n\r" + f.description;
-        switch (prompter.ask(text, cp1251::ru("Ошибка"), Buttons::AbortRetryIgnore, Icon::Stop)) {
+        const Message text =
+            Message(MessageId::CopyFailed, MessageId::TitleError).text(OldFullPath).text(NewFullPath).number(f.number).failure(f);
+        switch (ask(text, Buttons::AbortRetryIgnore, Icon::Stop)) {
           case Answer::Retry: continue;
           case Answer::Ignore: return Outcome::Ignored;
           default: session.aborted = true; return Outcome::Aborted;
@@ -98,7 +96,7 @@ void Workspace::CopyFiles(std::string OldFullPath, std::string NewFullPath, bool
     std::string source, target, key;
   };
   std::vector<Member> members;
-  auto keyOf = [](std::string_view path) { return cp1251::upper(slashes(path)); };
+  auto keyOf = [&](std::string_view path) { return codePage().upper(slashes(path)); };
   auto add = [&](std::string source, std::string target) {
     std::string key = keyOf(target);
     if (session.copiedTargets.count(key)) return;
@@ -116,9 +114,9 @@ void Workspace::CopyFiles(std::string OldFullPath, std::string NewFullPath, bool
       // Only names of the form stem + "." + anything: a file named the stem alone would get a
       // target name ending in a lone dot.
       if (name.size() <= oldStem.size() || name[oldStem.size()] != '.' ||
-          !equalsIgnoreCase(std::string_view(name).substr(0, oldStem.size()), oldStem))
+          !equalsIgnoreCase(std::string_view(name).substr(0, oldStem.size()), oldStem, codePage()))
         continue;
-      add(oldDir + name, newDir + newStem + cp1251::lower(std::string_view(name).substr(oldStem.size())));
+      add(oldDir + name, newDir + newStem + codePage().lower(std::string_view(name).substr(oldStem.size())));
     }
   }
   // A member that would be copied onto itself has nothing to be copied for: it is reported
@@ -147,12 +145,10 @@ void Workspace::CopyFiles(std::string OldFullPath, std::string NewFullPath, bool
   if (!dirExists) {
     // Asked once per replacement: the answer holds for every later directory of the command.
     if (!session.createDirectories) {
-      const Answer a = prompter.ask(cp1251::ru("Директории ") + newDir + cp1251::ru(" не существует ") + "\n" +
-                                        cp1251::ru("Создать?"),
-                                    title, Buttons::YesNo, Icon::Exclamation);
+      const Answer a = ask(Message(MessageId::CreateDirectoryQuestion, title).text(newDir), Buttons::YesNo, Icon::Exclamation);
       session.createDirectories = a == Answer::Yes;
       if (!*session.createDirectories)
-        prompter.ask(cp1251::ru("Отмена копирования!"), title, Buttons::Ok, Icon::Exclamation);
+        ask(Message(MessageId::CopyCancelled, title), Buttons::Ok, Icon::Exclamation);
     }
     if (!*session.createDirectories) return notCopied(0);
     // The directories are made with "/" separators, the only ones the system knows.
@@ -182,8 +178,7 @@ void Workspace::CopyFiles(std::string OldFullPath, std::string NewFullPath, bool
       o = step([&] { exists = fs.fileExists(m.target); });
       if (o == Outcome::Aborted) return notCopied(i);
       if (exists && o == Outcome::Done) {
-        prompter.ask(cp1251::ru("файл ") + m.target + cp1251::ru(" существует"), cp1251::ru("Ошибка копирования"),
-                     Buttons::Ok, Icon::Exclamation);
+        ask(Message(MessageId::CopyTargetExists, MessageId::TitleCopyError).text(m.target), Buttons::Ok, Icon::Exclamation);
         leftBehind(m);
         continue;
       }

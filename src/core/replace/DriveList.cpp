@@ -2,6 +2,7 @@
 
 #include "text/CodePage.h"
 #include "text/PathRules.h"
+#include "text/PathText.h"
 
 namespace tamrel {
 
@@ -21,7 +22,7 @@ int volumeIndexOf(const std::vector<Volume>& volumes, std::string_view path) {
   int best = -1;
   std::size_t bestLength = 0;
   for (std::size_t i = 0; i < volumes.size(); ++i) {
-    const std::string root = withoutClosingSeparators(volumes[i].root);
+    const std::string root = slashes(withoutClosingSeparators(volumes[i].root));
     bool under;
     if (root == "/") {
       under = !p.empty() && p[0] == '/';
@@ -60,8 +61,7 @@ bool DriveList::change(int index) {
     m_path = withoutClosingSeparators(drive.root);
     return true;
   }
-  m_prompter.ask(cp1251::ru("Диск ") + drive.label + cp1251::ru(" недоступен"), {}, Buttons::Ok,
-                 Icon::Exclamation);
+  m_prompter.ask(Message(MessageId::DriveUnavailable).text(drive.label), Buttons::Ok, Icon::Exclamation);
   // Back to the drive of the remembered path; that drive held the list a moment ago, so the
   // list simply stays where it was.
   int back = driveOf(remembered);

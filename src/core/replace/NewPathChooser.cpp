@@ -51,7 +51,7 @@ void Workspace::chooseNewPath() {
   if (!text.empty()) {
     try {
       if (!fs.volumeLabel(text).empty()) {
-        const std::string full = nativeJoin(fs.currentDir(), text);
+        const std::string full = isAbsolutePath(text) ? text : fs.currentDir() + "/" + text;
         const auto volumes = fs.volumes();
         const int v = volumeIndexOf(volumes, full);
         if (v >= 0) preset.drive = volumes[static_cast<std::size_t>(v)].root;

@@ -10,7 +10,7 @@ bool fitsOnOneField(std::string_view text) { return text.find_first_of("\t\r\n")
 
 }  // namespace
 
-ParsedMapping parseMapping(std::string_view text) {
+ParsedMapping parseMapping(std::string_view text, const CodePage& codePage) {
   ParsedMapping parsed;
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   int lineNumber = 0;
@@ -36,9 +36,10 @@ ParsedMapping parseMapping(std::string_view text) {
       parsed.errors.push_back({lineNumber, "больше одного знака табуляции"});
       continue;
     }
-    auto oldPath = cp1251::fromUtf8(oldUtf8), newPath = cp1251::fromUtf8(newUtf8);
+    auto oldPath = codePage.fromUtf8(oldUtf8), newPath = codePage.fromUtf8(newUtf8);
     if (!oldPath || !newPath) {
-      parsed.errors.push_back({lineNumber, "путь содержит символы, которых нет в кодировке Windows-1251 проекта"});
+      parsed.errors.push_back(
+          {lineNumber, "путь содержит символы, которых нет в кодировке " + std::string(codePage.name()) + " проекта"});
       continue;
     }
     parsed.rules.push_back({std::move(*oldPath), std::move(*newPath), lineNumber});
@@ -50,9 +51,9 @@ bool MappingWriter::rule(std::string_view oldPath, std::string_view newPath) {
   if (oldPath.empty() || !fitsOnOneField(oldPath) || !fitsOnOneField(newPath)) return false;
   const std::size_t first = oldPath.find_first_not_of(' ');
   if (first == std::string_view::npos || oldPath[first] == '#') return false;
-  m_text += cp1251::toUtf8(oldPath);
+  m_text += m_codePage->toUtf8(oldPath);
   m_text += '\t';
-  m_text += cp1251::toUtf8(newPath);
+  m_text += m_codePage->toUtf8(newPath);
   m_text += '\n';
   return true;
 }
@@ -69,7 +70,7 @@ void MappingWriter::comment(std::string_view text) {
 }
 
 void MappingWriter::commentedRule(std::string_view oldPath, std::string_view newPath) {
-  comment(cp1251::toUtf8(oldPath) + "\t" + cp1251::toUtf8(newPath));
+  comment(m_codePage->toUtf8(oldPath) + "\t" + m_codePage->toUtf8(newPath));
 }
 
 }  // namespace tamrel

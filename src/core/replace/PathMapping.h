@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/CodePages.h"
+
 namespace tamrel {
 
 struct MappingRule {
@@ -28,16 +30,18 @@ struct ParsedMapping {
 };
 
 // Reads the text of a mapping file. CR LF line ends and a leading byte order mark are
-// accepted; a path the code page cannot hold, a line without a TAB or with an empty OLD is an
-// error for that line.
-ParsedMapping parseMapping(std::string_view utf8Text);
+// accepted; the paths come out in the project's code page, and one that it cannot hold, a line
+// without a TAB or with an empty OLD is an error for that line.
+ParsedMapping parseMapping(std::string_view utf8Text, const CodePage& codePage);
 
 // Builds a mapping file: rules and comments in the order they are added.
 class MappingWriter {
  public:
+  // The paths given to it are texts in codePage.
+  explicit MappingWriter(const CodePage& codePage) : m_codePage(&codePage) {}
   // A rule line; false (and nothing written) when either path holds a TAB or a line break,
   // or OLD begins with "#": such a rule could not be read back.
-  bool rule(std::string_view oldPath, std::string_view newPath);  // Windows-1251
+  bool rule(std::string_view oldPath, std::string_view newPath);
   // One comment line per line of the text (UTF-8), each beginning with "# ".
   void comment(std::string_view utf8Text);
   // A rule written as a comment, for a choice the reader may take by deleting the "# ".
@@ -46,6 +50,7 @@ class MappingWriter {
   const std::string& text() const { return m_text; }  // UTF-8, LF line ends
 
  private:
+  const CodePage* m_codePage;
   std::string m_text;
 };
 

@@ -22,17 +22,17 @@ namespace {
 // Each new path is built in buffer and copied over the old one, which mostly has the room.
 // Returns how many of them now read differently.
 int replaceRun(PathTable& paths, int first, const std::string& oldText, const std::string& newText,
-               std::string& buffer) {
+               std::string& buffer, const CodePage& codePage) {
   // The run is measured before anything in it changes, so the first path needs no copy.
   const std::size_t begin = static_cast<std::size_t>(first);
   std::size_t end = begin + 1;
-  while (end < paths.size() && equalsIgnoreCase(paths[end].path, paths[begin].path)) ++end;
+  while (end < paths.size() && equalsIgnoreCase(paths[end].path, paths[begin].path, codePage)) ++end;
   int changed = 0;
   for (std::size_t j = begin; j < end; ++j) {
     PathEntry& e = paths[j];
     try {
       buffer.clear();
-      appendStrTran(buffer, oldText, e.path, newText);
+      appendStrTran(buffer, oldText, e.path, newText, codePage);
       toSlashes(buffer);
       // The writer turns every backslash of a Path: line into a slash anyway, so only a
       // difference in anything else is a change of the project's text.
@@ -67,17 +67,17 @@ bool Workspace::replaceInDirectory(int d, const std::string& oldPath, const std:
       // Each name once, ignoring case: the table is sorted ignoring case, yet zones.old.dbf
       // stands between zones.dbf and zones.shp, and one family is copied once.
       if (std::none_of(baseNames.begin(), baseNames.end(),
-                       [&](const std::string& b) { return equalsIgnoreCase(b, name); }))
+                       [&](const std::string& b) { return equalsIgnoreCase(b, name, codePage()); }))
         baseNames.push_back(std::move(name));
     }
-    lastReport.changedEntries += replaceRun(paths, index, oldPath, newPath, buffer);
+    lastReport.changedEntries += replaceRun(paths, index, oldPath, newPath, buffer, codePage());
     visited = true;
   }
   if (lastP.empty()) return visited;
   const std::string dir = DirName(lastP);
   std::string newDir;
   try {
-    newDir = StrTran(oldPath, dir, newPath);
+    newDir = StrTran(oldPath, dir, newPath, codePage());
   } catch (const Failure&) {
     return visited;
   }
@@ -109,12 +109,12 @@ bool Workspace::replaceEntries(const ReplaceRequest& request) {
   if (request.scope == ReplaceScope::FileWithSameNames) {
     const std::string_view base = beforeFirstDot(node.text);
     int start = sel;
-    for (int p = tree.previousSibling(start); p && equalsIgnoreCase(beforeFirstDot(tree.node(p).text), base);
+    for (int p = tree.previousSibling(start); p && equalsIgnoreCase(beforeFirstDot(tree.node(p).text), base, codePage());
          p = tree.previousSibling(p))
       start = p;
     int end = sel;
     for (int n = tree.nextSibling(sel); n; n = tree.nextSibling(n))
-      if (equalsIgnoreCase(beforeFirstDot(tree.node(n).text), base)) end = n;
+      if (equalsIgnoreCase(beforeFirstDot(tree.node(n).text), base, codePage())) end = n;
     range.clear();
     for (int n = start; n; n = tree.nextSibling(n)) {
       range.push_back(n);
@@ -137,12 +137,12 @@ bool Workspace::replaceEntries(const ReplaceRequest& request) {
     if (first) {
       first = false;
       try {
-        CopyFiles(p, StrTran(oldText, p, newText), true, request.copy);
+        CopyFiles(p, StrTran(oldText, p, newText, codePage()), true, request.copy);
       } catch (const Failure&) {
         // The new name would be too long to build: there is nothing to copy to.
       }
     }
-    lastReport.changedEntries += replaceRun(paths, index, oldText, newText, buffer);
+    lastReport.changedEntries += replaceRun(paths, index, oldText, newText, buffer, codePage());
     visited = true;
   }
   return visited;
@@ -162,7 +162,7 @@ void Workspace::changeDirectories(const std::vector<std::pair<int, std::string>>
     visited |= replaceEntries(request);
   }
   if (!visited) return;
-  aSort(paths, 0, true, m_platform.prompter);
+  aSort(paths, 0, true, codePage(), m_platform.prompter);
   FillTree();
   finishReplacement();
 }
@@ -190,7 +190,7 @@ void Workspace::replace(const ReplaceRequest& request) {
   if (kind == NodeKind::Root) return;
   const bool directoryScope = request.scope == ReplaceScope::Directory || request.scope == ReplaceScope::WholeProject;
   if (kind != (directoryScope ? NodeKind::Directory : NodeKind::File)) {
-    m_platform.prompter.ask(cp1251::ru("неправильная нода"), "", Buttons::Ok, Icon::None);
+    ask(Message(MessageId::BadNode), Buttons::Ok, Icon::None);
     return;
   }
   // The copying of this one replacement: one answer to "Создать?", one Abort for all of it.
@@ -203,25 +203,23 @@ void Workspace::replace(const ReplaceRequest& request) {
   const std::string& newPath = request.newPath;
   // A path goes into the project between quotes on a line of its own: a quote or a line
   // break in it would cut the line and make the entries vanish or new objects appear.
-  for (const auto& [text, what] : {std::pair{&oldPath, "Старый путь"}, std::pair{&newPath, "Новый путь"}}) {
+  for (const auto& [text, what] : {std::pair{&oldPath, MessageId::FieldOldPath}, std::pair{&newPath, MessageId::FieldNewPath}}) {
     const std::string bad = forbiddenPathCharacter(*text);
     if (bad.empty()) continue;
-    m_platform.prompter.ask(cp1251::ru(what) + cp1251::ru(" содержит ") + bad +
-                                cp1251::ru(", которого не может быть в пути проекта.\n\rЗамена не сделана."),
-                            "", Buttons::Ok, Icon::Exclamation);
+    ask(Message(MessageId::PathHasForbiddenCharacter).part(Message(what)).text(bad), Buttons::Ok, Icon::Exclamation);
     return;
   }
   // Nothing to search for: replacing would change no text, so nothing is marked or copied.
   if (oldPath.empty()) return;
 
   if (!replaceEntries(request)) return;
-  aSort(paths, 0, true, m_platform.prompter);
+  aSort(paths, 0, true, codePage(), m_platform.prompter);
   FillTree();
   finishReplacement();
   // The paths have changed whatever the copying did; what it left behind is said once.
   if (lastReport.notCopiedFiles > 0)
-    m_platform.prompter.ask(cp1251::ru("Не скопировано файлов: ") + std::to_string(lastReport.notCopiedFiles),
-                            cp1251::ru("копирование файлов"), Buttons::Ok, Icon::Exclamation);
+    ask(Message(MessageId::FilesNotCopied, MessageId::TitleCopyFiles).number(lastReport.notCopiedFiles), Buttons::Ok,
+        Icon::Exclamation);
 }
 
 }  // namespace tamrel

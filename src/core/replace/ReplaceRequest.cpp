@@ -30,17 +30,17 @@ std::optional<ReplaceRequest> directoryRequest(int node, ReplaceScope scope, std
 }  // namespace
 
 std::optional<ReplaceRequest> ReplaceRequest::forDirectoryText(const Tree& tree, std::string_view oldDirectory,
-                                                               std::string newPath) {
-  const int node =
-      firstNode(tree, NodeKind::Directory, [&](const TreeNode& n) { return equalsIgnoreCase(n.text, oldDirectory); });
+                                                               std::string newPath, const CodePage& codePage) {
+  const int node = firstNode(tree, NodeKind::Directory,
+                             [&](const TreeNode& n) { return equalsIgnoreCase(n.text, oldDirectory, codePage); });
   return directoryRequest(node, ReplaceScope::Directory, node ? tree.node(node).text : std::string(),
                           std::move(newPath));
 }
 
 std::optional<ReplaceRequest> ReplaceRequest::forFileText(const Tree& tree, std::string_view oldFile,
-                                                          std::string newPath) {
+                                                          std::string newPath, const CodePage& codePage) {
   const int node = firstNode(tree, NodeKind::File, [&](const TreeNode& n) {
-    return n.parent != 0 && equalsIgnoreCase(tree.node(n.parent).text + n.text, oldFile);
+    return n.parent != 0 && equalsIgnoreCase(tree.node(n.parent).text + n.text, oldFile, codePage);
   });
   if (node == 0) return std::nullopt;
   const TreeNode& n = tree.node(node);

@@ -10,6 +10,7 @@
 
 namespace tamrel {
 
+class CodePage;
 class Tree;
 
 // What CopyFiles does with the files of a replaced path: copy them at all, and write over a
@@ -40,12 +41,13 @@ struct ReplaceRequest {
   // The requests that a click on a node found by its text makes, as the boxes then read:
   // the old path is the node's own text (the directory, or the directory and the file name),
   // and a directory's new path gets the closing "/" that the new-path box adds. Nothing when
-  // the tree has no such node.
+  // the tree has no such node. Texts are compared ignoring case in the project's code page.
   // The directory node whose text equals `oldDirectory` ignoring case.
   static std::optional<ReplaceRequest> forDirectoryText(const Tree& tree, std::string_view oldDirectory,
-                                                        std::string newPath);
+                                                        std::string newPath, const CodePage& codePage);
   // The file node whose directory text followed by its own text equals `oldFile` ignoring case.
-  static std::optional<ReplaceRequest> forFileText(const Tree& tree, std::string_view oldFile, std::string newPath);
+  static std::optional<ReplaceRequest> forFileText(const Tree& tree, std::string_view oldFile, std::string newPath,
+                                                   const CodePage& codePage);
   // Every directory of the project (from its first directory node), with `oldPath` as given.
   static std::optional<ReplaceRequest> forWholeProject(const Tree& tree, std::string oldPath, std::string newPath);
 };

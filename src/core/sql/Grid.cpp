@@ -13,7 +13,7 @@ namespace tamrel {
 
 namespace {
 
-Failure outOfRange() { return Failure(failure::kSubscript, cp1251::ru("Индекс вне допустимого диапазона"), "Grid"); }
+Failure outOfRange() { return Failure(failure::kSubscript, Message(MessageId::FailSubscript), "Grid"); }
 
 // A width that a new column gets before anything sets it, about that of the grid component.
 constexpr int kDefaultColWidth = 960;
@@ -112,12 +112,12 @@ int Grid::colWidth(int c) const {
 
 void Grid::setColWidth(int c, int twips) {
   if (c < 0 || c >= m_cols) throw outOfRange();
-  if (twips < 0) throw Failure(failure::kInvalidCall, cp1251::ru("Недопустимая ширина колонки"), "Grid");
+  if (twips < 0) throw Failure(failure::kInvalidCall, Message(MessageId::FailColumnWidth), "Grid");
   m_colWidths[static_cast<std::size_t>(c)] = twips;
   ++revision;
 }
 
-void Grid::sort(int mode) {
+void Grid::sort(int mode, const CodePage& codePage) {
   if (mode < 1 || mode > 4) return;
   int first = std::min(m_row, m_rowSel), last = std::max(m_row, m_rowSel);
   if (first == last) first = 1, last = m_rows - 1;
@@ -138,7 +138,7 @@ void Grid::sort(int mode) {
       if (numeric) {
         if (!key.number) key.number = 0.0;  // a text that is no number counts as 0
       } else {
-        key.text = cp1251::sortKey(cell, false);
+        key.text = codePage.sortKey(cell, false);
       }
     }
   auto compareRows = [&](int a, int b) {
@@ -190,7 +190,7 @@ void Grid::removeItem(int r) {
   if (r < 0 || r >= m_rows) throw outOfRange();
   // The header row and at least one data row always remain, as in the grid component.
   if (r == 0 || m_rows <= 2)
-    throw Failure(failure::kInvalidCall, cp1251::ru("Нельзя удалить эту строку"), "Grid");
+    throw Failure(failure::kInvalidCall, Message(MessageId::FailCannotRemoveRow), "Grid");
   auto begin = m_cells.begin() + static_cast<std::ptrdiff_t>(r * m_cols);
   m_cells.erase(begin, begin + m_cols);
   --m_rows;

@@ -10,6 +10,8 @@
 
 namespace tamrel {
 
+class CodePage;
+
 class Grid {
  public:
   Grid();  // 2 rows by 6 columns, as designed
@@ -39,8 +41,8 @@ class Grid {
 
   // 1 generic ascending, 2 generic descending, 3 numeric ascending, 4 numeric descending.
   // The rows from Row to RowSel (all data rows when they are equal), keyed on the columns
-  // from Col to ColSel, leftmost first.
-  void sort(int mode);
+  // from Col to ColSel, leftmost first; texts in the code page's order.
+  void sort(int mode, const CodePage& codePage);
 
   void clear();                         // every cell's text, headers too
   void addItem(std::string_view text);  // a new last row, cut at tabs from column 0 on

@@ -44,9 +44,7 @@ void Workspace::closeEditor(const std::string& editorText, bool escape) {
   if (r < 1 || r >= grid.rows() || c < 2 || c >= grid.cols()) return;
   if (escape) return;  // the cell keeps what it holds
   if (hasLineBreak(editorText)) {
-    m_platform.prompter.ask(cp1251::ru("Текст ячейки содержит перевод строки, а запрос в проекте занимает одну "
-                                       "строку.\n\rЯчейка не изменена."),
-                            "", Buttons::Ok, Icon::Exclamation);
+    ask(Message(MessageId::CellHasLineBreak), Buttons::Ok, Icon::Exclamation);
     return;
   }
   grid.setTextMatrix(r, c, editorText);
@@ -56,7 +54,7 @@ void Workspace::closeEditor(const std::string& editorText, bool escape) {
 void Workspace::sortSQL(int index) {
   if (index != 0 && index != 1) return;
   const bool numeric = grid.colSel() == 0 || grid.col() == 0;
-  grid.sort(numeric ? 3 + index : 1 + index);
+  grid.sort(numeric ? 3 + index : 1 + index, codePage());
   recordCommand(CommandKind::SqlSort);
 }
 
@@ -69,9 +67,7 @@ void Workspace::replaceSql(const SqlReplaceRequest& request) {
   const std::string& find = request.find;
   if (find.empty()) return;
   if (hasLineBreak(request.replace)) {
-    m_platform.prompter.ask(cp1251::ru("Текст замены содержит перевод строки, а запрос в проекте занимает одну "
-                                       "строку.\n\rЗамена не сделана."),
-                            "", Buttons::Ok, Icon::Exclamation);
+    ask(Message(MessageId::ReplacementHasLineBreak), Buttons::Ok, Icon::Exclamation);
     return;
   }
   // A block from outside the grid's selection may reach past its edges: only cells are visited.
@@ -86,7 +82,7 @@ void Workspace::replaceSql(const SqlReplaceRequest& request) {
       if (c == 1) continue;  // the sequence numbers keep the file order
       const int index = r * grid.cols() + c;
       try {
-        std::string replaced = StrTran(find, grid.textArray(index), request.replace);
+        std::string replaced = StrTran(find, grid.textArray(index), request.replace, codePage());
         if (replaced != grid.textArray(index)) ++lastReport.replacedCells;
         grid.setTextArray(index, std::move(replaced));
       } catch (const Failure& f) {
@@ -95,9 +91,8 @@ void Workspace::replaceSql(const SqlReplaceRequest& request) {
       }
     }
   if (notReplaced > 0)
-    m_platform.prompter.ask(cp1251::ru("Замена не сделана в ячейках: ") + std::to_string(notReplaced) + "\n\r" +
-                                std::to_string(lastFailure.number) + " " + lastFailure.description,
-                            "", Buttons::Ok, Icon::Exclamation);
+    ask(Message(MessageId::CellsNotReplaced).number(notReplaced).number(lastFailure.number).failure(lastFailure),
+        Buttons::Ok, Icon::Exclamation);
   recordCommand(CommandKind::SqlReplace);
 }
 

@@ -13,11 +13,11 @@ namespace tamrel {
 namespace {
 
 Failure pastEnd() {
-  return Failure(failure::kInputPastEnd, cp1251::ru("Ввод за пределами конца файла"), "FillSQLGrid");
+  return Failure(failure::kInputPastEnd, Message(MessageId::FailInputPastEnd), "FillSQLGrid");
 }
 
 void reportLoadingFailure(Prompter& prompter, const Failure& f) {
-  prompter.ask(std::to_string(f.number) + "\n\r" + f.description, "", Buttons::Ok, Icon::None);
+  prompter.ask(Message(MessageId::SqlLoadingFailed).number(f.number).failure(f), Buttons::Ok, Icon::None);
 }
 
 // The column widths as shares of the grid's width, rounded to the nearest twip (halves to even).

@@ -10,13 +10,13 @@ namespace tamrel {
 
 // Almost no line of a project holds "(" or ":", and both the loading and the writer look at
 // every line: a byte search for that character comes first.
-bool isSqlObjectStart(std::string_view line) { return containsIgnoreCase(line, "(SQLtbl."); }
+bool isSqlObjectStart(std::string_view line) { return containsIgnoreCase(line, "(SQLtbl.", kFormatWords); }
 
 bool isQueryLine(std::string_view line) {
   for (std::size_t from = 0;;) {
     const std::size_t colon = line.find(':', from);
     if (colon == std::string_view::npos) return false;
-    if (colon >= 5 && equalsIgnoreCase(line.substr(colon - 5, 6), "Query:")) return true;
+    if (colon >= 5 && equalsIgnoreCase(line.substr(colon - 5, 6), "Query:", kFormatWords)) return true;
     from = colon + 1;
   }
 }
@@ -80,7 +80,7 @@ std::string_view trimSpaces(std::string_view text) {
 }
 
 std::string GetFromSQL(std::string_view strSQL, std::string_view KeyWord) {
-  const std::string word = cp1251::upper(KeyWord);
+  const std::string word = kFormatWords.upper(KeyWord);
   std::string part;
   if (word == "SELECT") {
     const int p = position(strSQL, "SELECT ");
@@ -105,7 +105,7 @@ std::string SqlLineValue(std::string_view line, std::string_view marker) {
   // puts a space at an end that was not there. The markers are cut as StrTran cuts them, one
   // pass, left to right.
   std::string s;
-  appendStrTran(s, marker, line, "");
+  appendStrTran(s, marker, line, "", kFormatWords);
   std::size_t to = 0;
   for (std::size_t from = 0; from < s.size(); ++from) {
     const char c = s[from];

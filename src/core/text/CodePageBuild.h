@@ -20,13 +20,24 @@ constexpr CodePage::Tables buildCodePageTables(const std::array<char16_t, 256>& 
     t.upper[b] = static_cast<char>(upper[b]);
     t.lower[b] = static_cast<char>(lower[b]);
   }
-  for (int b = 0; b < 256; ++b) {
-    int below = 0;
-    for (int o = 0; o < 256; ++o) {
-      if (o != b && unicode[o] == unicode[b]) throw std::logic_error("two bytes with one code point");
-      if (unicode[o] < unicode[b]) ++below;
+  // The bytes in the order of their code points, by a bottom-up merge sort: a comparison of
+  // every pair would take more steps than compilers allow a constant expression.
+  std::array<int, 256> order{}, merged{};
+  for (int b = 0; b < 256; ++b) order[b] = b;
+  for (int width = 1; width < 256; width *= 2) {
+    for (int lo = 0; lo < 256; lo += 2 * width) {
+      const int mid = lo + width < 256 ? lo + width : 256;
+      const int hi = lo + 2 * width < 256 ? lo + 2 * width : 256;
+      int i = lo, j = mid, k = lo;
+      while (i < mid && j < hi) merged[k++] = unicode[order[j]] < unicode[order[i]] ? order[j++] : order[i++];
+      while (i < mid) merged[k++] = order[i++];
+      while (j < hi) merged[k++] = order[j++];
     }
-    t.rank[b] = static_cast<unsigned char>(below);
+    order = merged;
+  }
+  for (int r = 0; r < 256; ++r) {
+    if (r > 0 && unicode[order[r]] == unicode[order[r - 1]]) throw std::logic_error("two bytes with one code point");
+    t.rank[order[r]] = static_cast<unsigned char>(r);
   }
   for (int b = 0; b < 256; ++b) t.upperRank[b] = t.rank[upper[b]];
   int pages = 0;

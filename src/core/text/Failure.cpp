@@ -4,6 +4,6 @@
 
 namespace tamrel {
 
-Failure overflowFailure() { return Failure(failure::kOverflow, cp1251::ru("Переполнение")); }
+Failure overflowFailure() { return Failure(failure::kOverflow, Message(MessageId::FailOverflow)); }
 
 }  // namespace tamrel

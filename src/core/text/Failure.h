@@ -3,8 +3,11 @@
 // message and stop, or a plain false).
 #pragma once
 
+#include <memory>
 #include <stdexcept>
 #include <string>
+
+#include "text/Messages.h"
 
 namespace tamrel {
 
@@ -12,9 +15,16 @@ struct Failure : std::runtime_error {
   int number;
   std::string description;  // Windows-1251
   std::string source;
+  // The catalog's name of the description, when the program made it: a box that shows the
+  // failure then shows it in the box's language.
+  std::shared_ptr<const Message> message;
 
   Failure(int num, std::string desc, std::string src = "Tamrel")
       : std::runtime_error(desc), number(num), description(std::move(desc)), source(std::move(src)) {}
+  Failure(int num, const Message& desc, std::string src = "Tamrel")
+      : Failure(num, desc.bytes(), std::move(src)) {
+    message = std::make_shared<const Message>(desc);
+  }
 };
 
 // Numbers of the failures that the program raises itself.

@@ -105,9 +105,9 @@ NodeKind nodeKindExact(std::string_view key) {
   return kindOfLetter(key[0]);
 }
 
-long fileKeyIndex(std::string_view key) {
+std::int64_t fileKeyIndex(std::string_view key) {
   if (key.size() < 3 || key[0] != 'f' || key[1] != ' ' || key.size() > 12) return -1;
-  long n = 0;
+  std::int64_t n = 0;
   for (char c : key.substr(2)) {
     if (c < '0' || c > '9') return -1;
     n = n * 10 + (c - '0');

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -68,7 +69,7 @@ std::string nativeJoin(std::string_view base, std::string_view path);
 // text for a directory, "f " and the entry's index for a file.
 
 inline constexpr std::string_view kRootKey = "r";
-std::string directoryKey(std::string_view directory, const CodePage& codePage = kWindows1251);
+std::string directoryKey(std::string_view directory, const CodePage& codePage);
 std::string fileKey(int entryIndex);
 
 enum class NodeKind { None, Root, Directory, File };
@@ -82,7 +83,7 @@ NodeKind nodeKindExact(std::string_view key);
 
 // The entry index of a file key as the tree writes it: "f ", then digits without a leading
 // zero, at most ten of them; -1 for any other key.
-long fileKeyIndex(std::string_view key);
+std::int64_t fileKeyIndex(std::string_view key);
 // The entry index a key carries read loosely, as the replace command reads it: any first
 // letter, any number of spaces, digits (leading zeros allowed), below entryCount; -1 otherwise.
 int looseFileKeyIndex(std::string_view key, std::size_t entryCount);

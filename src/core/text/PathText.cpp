@@ -8,14 +8,15 @@
 
 namespace tamrel {
 
-std::string StrTran(std::string_view whatSearch, std::string_view searchString, std::string_view replStr) {
+std::string StrTran(std::string_view whatSearch, std::string_view searchString, std::string_view replStr,
+                    const CodePage& codePage) {
   std::string result;
-  appendStrTran(result, whatSearch, searchString, replStr);
+  appendStrTran(result, whatSearch, searchString, replStr, codePage);
   return result;
 }
 
 void appendStrTran(std::string& result, std::string_view whatSearch, std::string_view searchString,
-                   std::string_view replStr) {
+                   std::string_view replStr, const CodePage& codePage) {
   const std::size_t n = whatSearch.size();
   if (n == 0 || searchString.size() < n) {
     result.append(searchString);
@@ -23,7 +24,7 @@ void appendStrTran(std::string& result, std::string_view whatSearch, std::string
   }
   // Upper-casing is one byte for one, so the search compares upper-cased bytes in place;
   // a first byte without case is found with memchr.
-  const char first = cp1251::upper(whatSearch[0]);
+  const char first = codePage.upper(whatSearch[0]);
   const bool firstHasCase =
       first != whatSearch[0] || static_cast<unsigned char>(first) >= 0x80 || (first >= 'A' && first <= 'Z');
   const std::string_view rest = whatSearch.substr(1);
@@ -34,10 +35,10 @@ void appendStrTran(std::string& result, std::string_view whatSearch, std::string
         const void* p = std::memchr(searchString.data() + i, first, last - i + 1);
         if (!p) return std::string_view::npos;
         i = static_cast<std::size_t>(static_cast<const char*>(p) - searchString.data());
-      } else if (cp1251::upper(searchString[i]) != first) {
+      } else if (codePage.upper(searchString[i]) != first) {
         continue;
       }
-      if (equalsIgnoreCase(searchString.substr(i + 1, n - 1), rest)) return i;
+      if (equalsIgnoreCase(searchString.substr(i + 1, n - 1), rest, codePage)) return i;
     }
     return std::string_view::npos;
   };
@@ -89,10 +90,10 @@ std::string DirName(std::string_view tmpStr) {
   return std::string(tmpStr.substr(0, p));
 }
 
-std::string backupPathOf(std::string_view path, std::string_view extension) {
+std::string backupPathOf(std::string_view path, std::string_view extension, const CodePage& codePage) {
   const std::size_t sep = lastSeparatorAt(path);
   const std::size_t nameAt = sep == std::string_view::npos ? 0 : sep + 1;
-  return std::string(path.substr(0, nameAt)) + StrTran(extension, path.substr(nameAt), ".old");
+  return std::string(path.substr(0, nameAt)) + StrTran(extension, path.substr(nameAt), ".old", codePage);
 }
 
 std::string ExtName(std::string_view fName) {
@@ -139,20 +140,20 @@ bool isAbsolutePath(std::string_view path) {
   return !path.empty() && path[0] == '/';
 }
 
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
+bool equalsIgnoreCase(std::string_view a, std::string_view b, const CodePage& codePage) {
   if (a.size() != b.size()) return false;
   // Texts compared here are mostly equal byte for byte (a directory met again, a marker in
   // its usual spelling): equal bytes need no upper-casing.
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i] && cp1251::upper(a[i]) != cp1251::upper(b[i])) return false;
+    if (a[i] != b[i] && codePage.upper(a[i]) != codePage.upper(b[i])) return false;
   return true;
 }
 
-bool containsIgnoreCase(std::string_view text, std::string_view what) {
+bool containsIgnoreCase(std::string_view text, std::string_view what, const CodePage& codePage) {
   if (what.empty()) return true;
   if (text.size() < what.size()) return false;
   const char first = what[0];
-  const char firstUpper = cp1251::upper(first);
+  const char firstUpper = codePage.upper(first);
   const std::size_t last = text.size() - what.size();
   if (firstUpper == first && static_cast<unsigned char>(first) < 0x80 && !(first >= 'A' && first <= 'Z')) {
     // A first character without case ("(" of "(SQLtbl.", say): memchr finds the candidates.
@@ -160,14 +161,14 @@ bool containsIgnoreCase(std::string_view text, std::string_view what) {
       const void* p = std::memchr(text.data() + i, first, last - i + 1);
       if (!p) return false;
       i = static_cast<std::size_t>(static_cast<const char*>(p) - text.data());
-      if (equalsIgnoreCase(text.substr(i + 1, what.size() - 1), what.substr(1))) return true;
+      if (equalsIgnoreCase(text.substr(i + 1, what.size() - 1), what.substr(1), codePage)) return true;
       ++i;
     }
     return false;
   }
   for (std::size_t i = 0; i <= last; ++i) {
-    if (cp1251::upper(text[i]) != firstUpper) continue;
-    if (equalsIgnoreCase(text.substr(i, what.size()), what)) return true;
+    if (codePage.upper(text[i]) != firstUpper) continue;
+    if (equalsIgnoreCase(text.substr(i, what.size()), what, codePage)) return true;
   }
   return false;
 }
@@ -181,7 +182,7 @@ bool isPathLine(std::string_view line) {
   };
   while (i < line.size() && wordChar(line[i])) ++i;
   if (i - start < 4 || i >= line.size() || line[i] != ':') return false;
-  return equalsIgnoreCase(line.substr(i - 4, 4), "path");
+  return equalsIgnoreCase(line.substr(i - 4, 4), "path", kFormatWords);
 }
 
 bool quotedText(std::string_view line, std::string_view& inside) {

@@ -22,7 +22,7 @@ void Workspace::FillTree() {
   const std::string firstDir =
       paths[0].path.size() > static_cast<std::size_t>(kMax16) ? std::string() : DirName(paths[0].path);
   // The node of the directory that the files are being added to.
-  int dirNode = tree.add(root, directoryKey(firstDir), firstDir, static_cast<int>(Image::clsfold));
+  int dirNode = tree.add(root, directoryKey(firstDir, codePage()), firstDir, static_cast<int>(Image::clsfold));
   // The previous entry's directory and file name, as views into the table's paths.
   std::string_view prevDir = firstDir;
   std::string_view prevFile;
@@ -38,7 +38,7 @@ void Workspace::FillTree() {
       return lastAdded = add();
     } catch (const Failure& f) {
       if (f.number != failure::kDuplicateKey)
-        m_platform.prompter.ask(f.description + " " + std::to_string(f.number), "", Buttons::Ok, Icon::None);
+        ask(Message(MessageId::TreeAddFailed).failure(f).number(f.number), Buttons::Ok, Icon::None);
     }
     return -1;
   };
@@ -53,9 +53,7 @@ void Workspace::FillTree() {
     if (path.size() > static_cast<std::size_t>(kMax16)) {
       // Positions in such a path overflow the 16-bit counters: the entry gets no node.
       if (!reportedLongPath)
-        m_platform.prompter.ask(cp1251::ru("Путь длиннее 32 767 знаков не показан в дереве:") + "\n\r" +
-                                    path.substr(0, 200) + "...",
-                                "", Buttons::Ok, Icon::Exclamation);
+        ask(Message(MessageId::PathTooLongForTree).text(path.substr(0, 200)), Buttons::Ok, Icon::Exclamation);
       reportedLongPath = true;
       continue;
     }
@@ -81,14 +79,14 @@ void Workspace::FillTree() {
       icon = static_cast<int>(Image::nofile);
     }
 
-    if (!equalsIgnoreCase(dir, prevDir)) {
-      std::string dirKey = directoryKey(dir);
+    if (!equalsIgnoreCase(dir, prevDir, codePage())) {
+      std::string dirKey = directoryKey(dir, codePage());
       // A directory met again after another one keeps its first node, and its files go
       // there. File keys are new every time.
       if (const int met = tree.find(dirKey)) dirNode = met;
       else dirNode = added([&] { return tree.add(root, std::move(dirKey), std::string(dir), static_cast<int>(Image::clsfold)); });
       if (!file.empty()) addFileNode(i, file);
-    } else if (!file.empty() && !equalsIgnoreCase(file, prevFile)) {
+    } else if (!file.empty() && !equalsIgnoreCase(file, prevFile, codePage())) {
       addFileNode(i, file);
     }
     prevDir = dir;

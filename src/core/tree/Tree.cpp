@@ -16,7 +16,7 @@ constexpr std::array<const char*, kImageCount> kImageKeys = {"dbf",     "tif",  
 
 int imageIndexOfKey(std::string_view key) {
   for (int i = 0; i < kImageCount; ++i)
-    if (equalsIgnoreCase(key, kImageKeys[static_cast<std::size_t>(i)])) return i + 1;
+    if (equalsIgnoreCase(key, kImageKeys[static_cast<std::size_t>(i)], kFormatWords)) return i + 1;
   return 0;
 }
 
@@ -27,8 +27,8 @@ int Tree::add(int parent, std::string key, std::string text, int image) {
   const bool exists = fileIndex >= 0 ? static_cast<std::size_t>(fileIndex) < m_byFileIndex.size() &&
                                            m_byFileIndex[static_cast<std::size_t>(fileIndex)] != 0
                                      : m_byKey.find(std::string_view(key)) != m_byKey.end();
-  if (exists) throw Failure(failure::kDuplicateKey, cp1251::ru("Ключ не уникален в коллекции"), "TreeView");
-  if (parent < 0 || parent > count()) throw Failure(35601, cp1251::ru("Элемент не найден"), "TreeView");
+  if (exists) throw Failure(failure::kDuplicateKey, Message(MessageId::FailDuplicateKey), "TreeView");
+  if (parent < 0 || parent > count()) throw Failure(35601, Message(MessageId::FailElementNotFound), "TreeView");
   const int index = place(parent);
   TreeNode& n = m_nodes.back();
   n.key = std::move(key);
@@ -45,10 +45,10 @@ int Tree::add(int parent, std::string key, std::string text, int image) {
 
 int Tree::addFile(int parent, int entryIndex, std::string_view text, int image) {
   const std::size_t f = static_cast<std::size_t>(entryIndex);
-  if (entryIndex < 0) throw Failure(35601, cp1251::ru("Элемент не найден"), "TreeView");
+  if (entryIndex < 0) throw Failure(35601, Message(MessageId::FailElementNotFound), "TreeView");
   if (f < m_byFileIndex.size() && m_byFileIndex[f] != 0)
-    throw Failure(failure::kDuplicateKey, cp1251::ru("Ключ не уникален в коллекции"), "TreeView");
-  if (parent < 0 || parent > count()) throw Failure(35601, cp1251::ru("Элемент не найден"), "TreeView");
+    throw Failure(failure::kDuplicateKey, Message(MessageId::FailDuplicateKey), "TreeView");
+  if (parent < 0 || parent > count()) throw Failure(35601, Message(MessageId::FailElementNotFound), "TreeView");
   const int index = place(parent);
   TreeNode& n = m_nodes.back();
   n.key = fileKey(entryIndex);

@@ -148,7 +148,7 @@ void Workspace::finishReplacement() {
     std::size_t runStart = 0;
     for (std::size_t i = 0; i < paths.size(); ++i) {
       const PathEntry& e = paths[i];
-      if (i == 0 || !equalsIgnoreCase(paths[i - 1].path, e.path)) runStart = i;
+      if (i == 0 || !equalsIgnoreCase(paths[i - 1].path, e.path, codePage())) runStart = i;
       if (e.empty || e.number < 0) continue;
       const auto at = static_cast<std::size_t>(e.number);
       if (at < oldPath.size() && oldPath[at] && !changedText(e.path, *oldPath[at])) continue;

@@ -68,16 +68,35 @@ struct EditedCell {
   int col = 0;
 };
 
+// What the copying of one replacement has settled: the answer to "Создать?", which holds
+// for the rest of the command, whether the user aborted it, and the targets it copied.
+// (A namespace-level type: a nested one with member initialisers cannot be made by the
+// enclosing class's own members before that class is complete, which clang enforces.)
+struct CopySession {
+  std::optional<bool> createDirectories;
+  bool aborted = false;
+  std::set<std::string> copiedTargets;  // upper-cased, slashes
+};
+
 class Workspace {
  public:
-  explicit Workspace(Platform platform) : m_platform(platform) {}
+  explicit Workspace(Platform platform) : m_platform(platform) { m_platform.fileSystem.setCodePage(*m_codePage); }
 
   Platform& platform() { return m_platform; }
 
   // The code page of the project's bytes: what decodes, upper-cases, orders and names its
   // texts. Windows-1251 unless it is told otherwise before a project is opened.
   const CodePage& codePage() const { return *m_codePage; }
-  void setCodePage(const CodePage& codePage) { m_codePage = &codePage; }
+  // The file system follows, so that names on disk are read and written in it.
+  void setCodePage(const CodePage& codePage) {
+    m_codePage = &codePage;
+    m_platform.fileSystem.setCodePage(codePage);
+  }
+
+  // A box of the prompter, its project texts read in the workspace's code page.
+  Answer ask(Message message, Buttons buttons, Icon icon) {
+    return m_platform.prompter.ask(message.in(codePage()), buttons, icon);
+  }
 
   ProjectState project;
   PathTable paths;
@@ -189,13 +208,6 @@ class Workspace {
     std::vector<std::array<std::string, 4>> rows;
   };
   std::optional<WrittenGrid> m_writtenGrid;
-  // What the copying of one replacement has settled: the answer to "Создать?", which holds
-  // for the rest of the command, whether the user aborted it, and the targets it copied.
-  struct CopySession {
-    std::optional<bool> createDirectories;
-    bool aborted = false;
-    std::set<std::string> copiedTargets;  // upper-cased, slashes
-  };
   std::optional<CopySession> m_copySession;  // while changePath runs
   // Paths inside SQL objects that a save has already said it could not write, by entry number.
   std::map<int, std::string> m_toldUnwritten;

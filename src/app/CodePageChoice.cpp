@@ -1,0 +1,92 @@
+#include "CodePageChoice.h"
+
+#include <QActionGroup>
+#include <QMenu>
+#include <QSettings>
+#include <QTreeView>
+
+#include "FrmTamrel.h"
+#include "TreeModel.h"
+
+namespace tamrel::gui {
+
+namespace {
+
+constexpr int kNumbers[] = {1250, 1251, 1252, 1253, 1254, 1257, 866};
+
+QSettings settings() { return QSettings(QStringLiteral("Tamrel"), QStringLiteral("tamrel")); }
+
+}  // namespace
+
+const CodePage& rememberedCodePage() {
+  bool ok = false;
+  const int number = settings().value(QStringLiteral("codePage"), 1251).toInt(&ok);
+  const CodePage* codePage = ok ? CodePage::byNumber(number) : nullptr;
+  return codePage ? *codePage : kWindows1251;
+}
+
+void rememberCodePage(const CodePage& codePage) {
+  settings().setValue(QStringLiteral("codePage"), codePage.number());
+}
+
+bool takeCodePageArgument(QStringList& args, const CodePage*& chosen, QString& error) {
+  const QString option = QStringLiteral("--codepage");
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    QString value;
+    qsizetype taken = 1;
+    if (args[i] == option) {
+      if (i + 1 >= args.size()) {
+        error = QString::fromUtf8("после --codepage не указан номер кодовой страницы");
+        return false;
+      }
+      value = args[i + 1];
+      taken = 2;
+    } else if (args[i].startsWith(option + QLatin1Char('='))) {
+      value = args[i].mid(option.size() + 1);
+    } else {
+      continue;
+    }
+    bool ok = false;
+    const int number = value.toInt(&ok);
+    const CodePage* codePage = ok ? CodePage::byNumber(number) : nullptr;
+    if (!codePage) {
+      error = QString::fromUtf8("неизвестная кодовая страница \"%1\" (можно 1250, 1251, 1252, 1253, 1254, 1257, 866)")
+                  .arg(value);
+      return false;
+    }
+    chosen = codePage;
+    args.remove(i, taken);
+    --i;
+  }
+  return true;
+}
+
+void installCodePageMenu(FrmTamrel& window) {
+  auto* tree = window.findChild<QTreeView*>(QStringLiteral("TreeView1"));
+  if (!tree) return;
+  tree->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(tree, &QWidget::customContextMenuRequested, &window, [&window, tree](const QPoint& at) {
+    if (TreeModel::nodeOf(tree->indexAt(at)) != 1) return;
+    auto* menu = new QMenu(&window);
+    menu->setObjectName(QStringLiteral("CodePageMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QMenu* pages = menu->addMenu(QString::fromUtf8("Кодовая страница проекта"));
+    pages->setEnabled(!window.workspace().modified());
+    auto* group = new QActionGroup(menu);
+    for (int number : kNumbers) {
+      const CodePage& codePage = *CodePage::byNumber(number);
+      QAction* action = pages->addAction(QString::fromUtf8(codePage.name().data(), qsizetype(codePage.name().size())));
+      action->setObjectName(QStringLiteral("CodePage%1").arg(number));
+      action->setCheckable(true);
+      action->setChecked(&codePage == &window.workspace().codePage());
+      group->addAction(action);
+      QObject::connect(action, &QAction::triggered, &window, [&window, &codePage] {
+        rememberCodePage(codePage);
+        window.setCodePage(codePage);
+      });
+    }
+    menu->popup(tree->viewport()->mapToGlobal(at));
+  });
+}
+
+}  // namespace tamrel::gui

@@ -1,0 +1,165 @@
+// check: every Path: entry of projects, with the file it resolves to here and whether that
+// file is there; a summary per project and for the whole run. Nothing is written.
+#include <algorithm>
+#include <cstdio>
+
+#include "CliPlatform.h"
+#include "Runner.h"
+#include "text/PathText.h"
+
+namespace tamrel::cli {
+
+namespace {
+
+enum class Format { Text, Tsv, Json };
+
+std::string jsonString(std::string_view utf8) {
+  std::string out = "\"";
+  for (unsigned char c : utf8) {
+    if (c == '"' || c == '\\') out += '\\', out += static_cast<char>(c);
+    else if (c < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      out += buf;
+    } else out += static_cast<char>(c);
+  }
+  return out + "\"";
+}
+
+struct Counts {
+  int entries = 0, missing = 0;
+};
+
+// One project's lines, and its counts added to `counts`.
+std::string checkProject(Workspace& ws, CliPlatform& cli, const std::string& shown, Format format, bool missingOnly,
+                         Counts& counts) {
+  const CodePage& cp = ws.codePage();
+  std::vector<const PathEntry*> entries;
+  for (const PathEntry& e : ws.paths.entries)
+    if (!e.empty) entries.push_back(&e);
+  std::sort(entries.begin(), entries.end(), [](const PathEntry* a, const PathEntry* b) { return a->number < b->number; });
+  std::string out = format == Format::Text ? "проект: " + shown + "\n"
+                    : format == Format::Json ? "{\"project\": " + jsonString(shown) +
+                                                   ", \"entries\": ["
+                                             : std::string();
+  bool firstEntry = true;
+  for (const PathEntry* e : entries) {
+    const std::string lookup = isAbsolutePath(e->path) ? e->path : ws.project.ProjHomeDir + e->path;
+    const std::size_t sep = lastSeparatorAt(e->path);
+    const bool noExtension = e->path.find('.', sep == std::string::npos ? 0 : sep + 1) == std::string::npos;
+    const bool found = cli.files().findsAny(lookup, noExtension);
+    // Where the directory is missing too, the name as it would be; a drive path without a
+    // mount names nothing here.
+    const bool unmountedDrive = lookup.size() >= 2 && lookup[1] == ':' && !cli.fileSystem.resolve(lookup);
+    const std::string resolved =
+        unmountedDrive ? std::string() : cli.fileSystem.resolve(lookup).value_or(cp.toUtf8(slashes(lookup)));
+    ++counts.entries;
+    if (!found) ++counts.missing;
+    if (missingOnly && found) continue;
+    const std::string number = std::to_string(e->number + 1);
+    const std::string path = cp.toUtf8(e->path);
+    switch (format) {
+      case Format::Text:
+        out += "  " + number + "\t" + (found ? "есть" : "НЕТ") + "\t" + path + "\t-> " +
+               (resolved.empty() ? "(не найти здесь)" : resolved) + "\n";
+        break;
+      case Format::Tsv:
+        out += shown + "\t" + number + "\t" + path + "\t" + resolved + "\t" + (found ? "found" : "missing") + "\n";
+        break;
+      case Format::Json:
+        out += std::string(firstEntry ? "\n" : ",\n") + "  {\"entry\": " + number + ", \"path\": " + jsonString(path) +
+               ", \"resolved\": " + jsonString(resolved) + ", \"found\": " + (found ? "true" : "false") + "}";
+        break;
+    }
+    firstEntry = false;
+  }
+  return out;
+}
+
+std::string countsText(const Counts& c) {
+  return "путей " + std::to_string(c.entries) + ", есть " + std::to_string(c.entries - c.missing) + ", нет " +
+         std::to_string(c.missing);
+}
+
+}  // namespace
+
+int runCheck(const std::vector<std::string>& args) {
+  Format format = Format::Text;
+  bool missingOnly = false, optionsEnd = false;
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (optionsEnd || a.size() < 2 || a[0] != '-') {
+      names.push_back(a);
+      continue;
+    }
+    const OptionRead shared = readBatchOption("check", args, i, false);
+    if (shared == OptionRead::Bad) return kExitUsage;
+    if (shared == OptionRead::Taken) continue;
+    if (a == "--") optionsEnd = true;
+    else if (a == "--missing") missingOnly = true;
+    else if (a == "--format" && i + 1 < args.size()) {
+      const std::string& f = args[++i];
+      if (f == "text") format = Format::Text;
+      else if (f == "tsv") format = Format::Tsv;
+      else if (f == "json") format = Format::Json;
+      else {
+        printError("tamrel-cli check: формат должен быть text, tsv или json, указано \"" + f + "\"");
+        return kExitUsage;
+      }
+    } else {
+      printError(a == "--format" ? "tamrel-cli check: после --format не указан формат"
+                                 : "tamrel-cli check: неизвестный ключ " + a);
+      return kExitUsage;
+    }
+  }
+  if (names.empty()) {
+    printError("tamrel-cli check: не указан проект");
+    return kExitUsage;
+  }
+  const ProjectArgs named = expandProjects("check", names);
+  ExitStatus status;
+  if (named.unconvertible > 0) status.add(Outcome::Failed);
+  if (named.emptyDirectories > 0) status.add(Outcome::Warned);
+  const auto& projects = named.projects;
+  std::vector<Counts> counts(projects.size());
+  if (format == Format::Tsv) writeOut("project\tentry\tpath\tresolved\tstate\n");
+  if (format == Format::Json) writeOut("{\"projects\": [\n");
+  // A JSON project object is kept until the end, where the ones that opened are joined.
+  std::vector<std::string> objects(projects.size());
+  const auto results = runProjects(projects.size(), [&](std::size_t i) {
+    return withOpenProject(projects[i].shown, "Проект не проверен.", false, [&](Workspace& ws, CliPlatform& cli) {
+      std::string out = checkProject(ws, cli, projects[i].shown, format, missingOnly, counts[i]);
+      if (format == Format::Text) out += "  " + countsText(counts[i]) + "\n";
+      if (format == Format::Json)
+        out += "\n ], \"entries_total\": " + std::to_string(counts[i].entries) + ", \"missing\": " +
+               std::to_string(counts[i].missing) + "}";
+      if (format == Format::Json) objects[i] = std::move(out);
+      else writeOut(out);
+      if (format == Format::Tsv) printError("tamrel-cli check: " + projects[i].shown + ": " + countsText(counts[i]));
+      if (cli.prompter.reported > 0) return Outcome::Warned;
+      return counts[i].missing > 0 ? Outcome::Warned : Outcome::Done;
+    });
+  });
+  Counts total;
+  int checked = 0;
+  for (std::size_t i = 0; i < projects.size(); ++i) {
+    status.add(results[i].outcome);
+    if (results[i].outcome != Outcome::Failed) ++checked;
+    total.entries += counts[i].entries;
+    total.missing += counts[i].missing;
+  }
+  const std::string totalText = "всего: проектов " + std::to_string(checked) + ", " + countsText(total);
+  if (format == Format::Text) writeOut(totalText + "\n");
+  else if (format == Format::Json) {
+    std::string joined;
+    for (const std::string& o : objects)
+      if (!o.empty()) joined += (joined.empty() ? "" : ",\n") + o;
+    writeOut(joined);
+    writeOut("\n], \"entries_total\": " + std::to_string(total.entries) + ", \"missing\": " +
+             std::to_string(total.missing) + "}\n");
+  } else printError("tamrel-cli check: " + totalText);
+  return status.code();
+}
+
+}  // namespace tamrel::cli

@@ -1,0 +1,185 @@
+#include "DryRunFileSystem.h"
+
+#include <fnmatch.h>
+
+#include <algorithm>
+
+#include "text/CodePage.h"
+#include "text/Failure.h"
+#include "text/PathText.h"
+
+namespace tamrel::cli {
+
+namespace {
+
+std::string withoutClosingSlash(std::string native) {
+  while (native.size() > 1 && native.back() == '/') native.pop_back();
+  return native;
+}
+
+std::string parentOf(const std::string& native) {
+  const auto p = native.find_last_of('/');
+  return p == std::string::npos ? "." : p == 0 ? "/" : native.substr(0, p);
+}
+
+std::string baseOf(const std::string& native) {
+  const auto p = native.find_last_of('/');
+  return p == std::string::npos ? native : native.substr(p + 1);
+}
+
+Failure failureOf(int number, const char* what, const std::string& path) {
+  return Failure(number, cp1251::ru(what) + " (" + path + ")", "FileSystem");
+}
+
+}  // namespace
+
+std::string DryRunFileSystem::key(const std::string& path) {
+  std::string native = m_real.resolve(path).value_or(m_real.codePage().toUtf8(slashes(path)));
+  if (native.rfind("./", 0) == 0) native.erase(0, 2);
+  return withoutClosingSlash(native);
+}
+
+const DryRunFileSystem::MadeFile* DryRunFileSystem::made(const std::string& path) {
+  auto it = m_files.find(key(path));
+  return it == m_files.end() ? nullptr : &it->second;
+}
+
+bool DryRunFileSystem::deleted(const std::string& path) { return m_deleted.count(key(path)) > 0; }
+
+std::optional<std::string> DryRunFileSystem::writtenText(const std::string& path) {
+  const MadeFile* f = made(path);
+  if (!f || !f->content) return std::nullopt;
+  return f->content;
+}
+
+std::vector<std::string> DryRunFileSystem::find(const std::string& path, bool directoriesToo) {
+  std::vector<std::string> found;
+  const std::string dir = DirName(path);
+  const bool hasDir = dir.find_first_of("\\/") != std::string::npos;
+  for (const std::string& name : m_real.find(path, directoriesToo))
+    if (!deleted((hasDir ? dir : std::string()) + name)) found.push_back(name);
+  const std::string dirKey = hasDir ? key(dir) : std::string(".");
+  const std::string pattern = m_real.codePage().toUtf8(hasDir ? path.substr(dir.size()) : path);
+  auto offer = [&](const std::string& native) {
+    const std::string base = baseOf(native);
+    if (parentOf(native) != dirKey || base.empty() || base[0] == '.') return;
+    if (::fnmatch(pattern.c_str(), base.c_str(), FNM_CASEFOLD) != 0) return;
+    auto name = m_real.codePage().fromUtf8(base);
+    if (!name) return;
+    const bool known = std::any_of(found.begin(), found.end(), [&](const std::string& n) { return equalsIgnoreCase(n, *name, m_real.codePage()); });
+    if (!known) found.push_back(*name);
+  };
+  for (const auto& [native, file] : m_files) offer(native);
+  if (directoriesToo)
+    for (const std::string& native : m_directories) offer(native);
+  return found;
+}
+
+bool DryRunFileSystem::fileExists(const std::string& path) {
+  if (made(path)) return true;
+  return !deleted(path) && m_real.fileExists(path);
+}
+
+bool DryRunFileSystem::directoryExists(const std::string& path) {
+  return m_directories.count(key(path)) > 0 || m_real.directoryExists(path);
+}
+
+bool DryRunFileSystem::entryExists(const std::string& path) {
+  return made(path) || m_directories.count(key(path)) > 0 || (!deleted(path) && m_real.entryExists(path));
+}
+
+bool DryRunFileSystem::sameFile(const std::string& a, const std::string& b) {
+  if (made(a) || made(b)) return key(a) == key(b);
+  return m_real.sameFile(a, b);
+}
+
+std::int64_t DryRunFileSystem::fileLength(const std::string& path) {
+  if (const MadeFile* f = made(path))
+    return f->content ? static_cast<std::int64_t>(f->content->size()) : m_real.fileLength(f->copyOf);
+  if (deleted(path)) throw failureOf(failure::kFileNotFound, "Файл не найден", path);
+  return m_real.fileLength(path);
+}
+
+FileStamp DryRunFileSystem::stamp(const std::string& path) {
+  if (const MadeFile* f = made(path)) return FileStamp{f->content ? static_cast<std::int64_t>(f->content->size()) : 0, 0};
+  return m_real.stamp(path);
+}
+
+std::string DryRunFileSystem::readFile(const std::string& path) {
+  if (const MadeFile* f = made(path)) return f->content ? *f->content : m_real.readFile(f->copyOf);
+  if (deleted(path)) throw failureOf(failure::kFileNotFound, "Файл не найден", path);
+  return m_real.readFile(path);
+}
+
+void DryRunFileSystem::checkReadable(const std::string& path) {
+  if (made(path)) return;
+  m_real.checkReadable(path);
+}
+
+void DryRunFileSystem::checkReplaceable(const std::string& path) {
+  if (made(path)) return;
+  m_real.checkReplaceable(path);
+}
+
+void DryRunFileSystem::writeFileAtomic(const std::string& path, std::string_view content,
+                                       const std::function<void()>& beforeRename) {
+  checkReplaceable(path);
+  const std::string k = key(path);
+  if (!directoryExists(DirName(path)) && DirName(path).find_first_of("\\/") != std::string::npos)
+    throw failureOf(failure::kPathNotFound, "Путь не найден", path);
+  if (beforeRename) beforeRename();
+  m_files[k] = MadeFile{std::string(content), {}};
+  m_deleted.erase(k);
+  m_changes.push_back({Kind::Write, path, {}});
+}
+
+void DryRunFileSystem::makeBackup(const std::string& source, const std::string& destination) {
+  if (sameFile(source, destination))
+    throw failureOf(failure::kPermissionDenied, "Отказано в разрешении: файл нельзя скопировать сам в себя",
+                    destination);
+  checkReplaceable(destination);
+  const std::string k = key(destination);
+  m_files[k] = MadeFile{readFile(source), {}};
+  m_deleted.erase(k);
+  m_changes.push_back({Kind::Backup, destination, source});
+}
+
+void DryRunFileSystem::copyFile(const std::string& source, const std::string& destination, bool overwrite) {
+  if (!fileExists(source)) throw failureOf(failure::kFileNotFound, "Файл не найден", source);
+  if (entryExists(destination)) {
+    if (sameFile(source, destination))
+      throw failureOf(failure::kPermissionDenied, "Отказано в разрешении: файл нельзя скопировать сам в себя",
+                      destination);
+    if (!overwrite) throw failureOf(failure::kFileExists, "Файл уже существует", destination);
+    checkReplaceable(destination);
+  }
+  const std::string dir = DirName(destination);
+  if (dir.find_first_of("\\/") != std::string::npos && !directoryExists(dir))
+    throw failureOf(failure::kPathNotFound, "Путь не найден", destination);
+  const MadeFile* from = made(source);
+  const std::string k = key(destination);
+  m_files[k] = from ? *from : MadeFile{std::nullopt, source};
+  m_deleted.erase(k);
+  m_changes.push_back({Kind::Copy, destination, source});
+}
+
+void DryRunFileSystem::createDirectory(const std::string& path) {
+  if (entryExists(path)) throw failureOf(failure::kFileExists, "Файл уже существует", path);
+  std::string p = path;
+  while (p.size() > 1 && (p.back() == '/' || p.back() == '\\')) p.pop_back();
+  const std::string parent = DirName(p);
+  if (parent.find_first_of("\\/") != std::string::npos && !directoryExists(parent))
+    throw failureOf(failure::kPathNotFound, "Путь не найден", path);
+  m_directories.insert(key(p));
+  m_changes.push_back({Kind::CreateDirectory, path, {}});
+}
+
+void DryRunFileSystem::deleteFile(const std::string& path) {
+  if (!fileExists(path)) throw failureOf(failure::kFileNotFound, "Файл не найден", path);
+  const std::string k = key(path);
+  m_files.erase(k);
+  m_deleted.insert(k);
+  m_changes.push_back({Kind::Delete, path, {}});
+}
+
+}  // namespace tamrel::cli

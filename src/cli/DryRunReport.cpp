@@ -1,0 +1,86 @@
+#include "DryRunReport.h"
+
+#include <string_view>
+#include <vector>
+
+#include "CliPlatform.h"
+
+namespace tamrel::cli {
+
+namespace {
+
+std::vector<std::string_view> linesOf(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+// The lines that differ, as "строка N:" with the old and the new text. The writer changes
+// lines in place, so the two texts mostly have as many lines; where they do not, what lies
+// between the common beginning and the common end is shown as taken out and put in.
+std::string changedLines(const CodePage& cp, std::string_view before, std::string_view after, int& changed) {
+  const auto a = linesOf(before), b = linesOf(after);
+  std::size_t head = 0;
+  while (head < a.size() && head < b.size() && a[head] == b[head]) ++head;
+  std::size_t tailA = a.size(), tailB = b.size();
+  while (tailA > head && tailB > head && a[tailA - 1] == b[tailB - 1]) --tailA, --tailB;
+  std::string out;
+  auto quoted = [&](std::string_view line) { return "\"" + cp.toUtf8(line) + "\""; };
+  if (tailA - head == tailB - head) {
+    for (std::size_t i = head; i < tailA; ++i) {
+      if (a[i] == b[i]) continue;
+      ++changed;
+      out += "  строка " + std::to_string(i + 1) + ": " + quoted(a[i]) + " -> " + quoted(b[i]) + "\n";
+    }
+    return out;
+  }
+  for (std::size_t i = head; i < tailA; ++i, ++changed)
+    out += "  строка " + std::to_string(i + 1) + ": убрана " + quoted(a[i]) + "\n";
+  for (std::size_t i = head; i < tailB; ++i, ++changed)
+    out += "  строка " + std::to_string(i + 1) + ": новая " + quoted(b[i]) + "\n";
+  return out;
+}
+
+}  // namespace
+
+void printDryRun(Workspace& ws, DryRunFileSystem& fs, const std::optional<std::string>& target) {
+  const CodePage& cp = ws.codePage();
+  std::string out = "проект: " + cp.toUtf8(ws.project.ProjFileFullName) + "\n";
+  int lines = 0;
+  if (target) {
+    if (auto written = fs.writtenText(*target)) {
+      std::string original;
+      try {
+        original = fs.originalText(ws.project.ProjFileFullName);
+      } catch (const std::exception&) {
+      }
+      out += changedLines(cp, original, *written, lines);
+    }
+  }
+  const CommandReport& r = ws.lastReport;
+  out += "  строк изменено " + std::to_string(lines) + ", путей " + std::to_string(r.changedEntries) +
+         ", ячеек SQL " + std::to_string(r.replacedCells) + "\n";
+  if (r.changedEntries > 0)
+    out += "  на новом месте есть файлов: " + std::to_string(r.changedEntries - r.missingAtNewPlace) + " из " +
+           std::to_string(r.changedEntries) + "\n";
+  for (const DryRunFileSystem::Change& c : fs.changes()) {
+    using Kind = DryRunFileSystem::Kind;
+    switch (c.kind) {
+      case Kind::Copy: out += "  копия: " + cp.toUtf8(c.source) + " -> " + cp.toUtf8(c.path) + "\n"; break;
+      case Kind::CreateDirectory: out += "  новый каталог: " + cp.toUtf8(c.path) + "\n"; break;
+      case Kind::Backup: out += "  резервная копия: " + cp.toUtf8(c.path) + "\n"; break;
+      case Kind::Write: out += "  был бы записан: " + cp.toUtf8(c.path) + "\n"; break;
+      case Kind::Delete: out += "  удалён: " + cp.toUtf8(c.path) + "\n"; break;
+    }
+  }
+  writeOut(out);
+}
+
+}  // namespace tamrel::cli

@@ -1,0 +1,50 @@
+// The file system of Windows, through the wide-character Win32 API: the projects' own path
+// rules hold natively (drive letters, UNC shares, both separators, names matched ignoring
+// case by the system itself); hidden and system files do not exist for the program, a
+// read-only file is never written over, and names pass between the project's code page and
+// UTF-16 at this edge only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/FileSystem.h"
+
+namespace tamrel {
+
+class WindowsFileSystem : public FileSystem {
+ public:
+  std::string currentDir() override;
+  std::vector<std::string> find(const std::string& path, bool directoriesToo) override;
+  bool fileExists(const std::string& path) override;
+  bool directoryExists(const std::string& path) override;
+  bool entryExists(const std::string& path) override;
+  bool sameFile(const std::string& a, const std::string& b) override;
+  std::int64_t fileLength(const std::string& path) override;
+  FileStamp stamp(const std::string& path) override;
+  std::string readFile(const std::string& path) override;
+  void checkReadable(const std::string& path) override;
+  void checkReplaceable(const std::string& path) override;
+  void writeFileAtomic(const std::string& path, std::string_view content,
+                       const std::function<void()>& beforeRename = {}) override;
+  void makeBackup(const std::string& source, const std::string& destination) override;
+  void copyFile(const std::string& source, const std::string& destination, bool overwrite) override;
+  std::unique_ptr<FileLock> lockForSave(const std::string& path) override;
+  void createDirectory(const std::string& path) override;
+  void deleteFile(const std::string& path) override;
+  DirectoryListing listDirectory(const std::string& path) override;
+  std::vector<Volume> volumes() override;
+  std::string volumeLabel(const std::string& path) override;
+
+  // The native (UTF-16, "\"-separated) name of a project path.
+  static std::wstring nativeOf(const std::string& path);
+  // A native name in the project's code page; nothing when a character has no byte there.
+  static std::optional<std::string> projectOf(const std::wstring& native);
+
+ private:
+  // The bytes, times and attributes of source at destination, replacing what is there in
+  // one step; the checks are the caller's.
+  void copyThrough(const std::string& source, const std::string& destination);
+};
+
+}  // namespace tamrel

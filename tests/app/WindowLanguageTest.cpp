@@ -1,0 +1,118 @@
+// The window in English: captions, tooltips and tab names from the caption table, message
+// boxes from the catalog's English texts, and the choice made by --lang or the setting.
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QRegularExpression>
+#include <QSettings>
+
+#include "WindowFixture.h"
+#include "WindowTexts.h"
+
+namespace tamrel::test {
+namespace {
+
+// The window's language for one test, Russian again afterwards.
+struct InLanguage {
+  explicit InLanguage(Language l) { gui::setWindowLanguage(l); }
+  ~InLanguage() { gui::setWindowLanguage(Language::Russian); }
+};
+
+bool hasCyrillic(const QString& s) {
+  static const QRegularExpression cyrillic(QStringLiteral("[\\x{0400}-\\x{04FF}]"));
+  return s.contains(cyrillic);
+}
+
+TEST(WindowLanguage, EnglishCaptionsAndMessages) {
+  InLanguage english(Language::English);
+  Window win;
+  win.w.load(QString::fromStdString(samplePath()));
+  win.w.show();
+  win.settle();
+  EXPECT_EQ(win.w.windowTitle().endsWith(q("Change paths in a project")), true) << win.w.windowTitle().toStdString();
+  auto* tabs = win.get<QTabWidget>("SSTab1");
+  EXPECT_EQ(tabs->tabText(0), q("Main"));
+  EXPECT_EQ(win.get<QCheckBox>("ChkCopyFile")->text(), q("Copy files"));
+  EXPECT_EQ(win.get<QCheckBox>("ChkOverwrite")->text(), q("Overwrite"));
+  EXPECT_EQ(win.get<QPushButton>("CmdExport_0")->toolTip(), q("Short form (Export)"));
+  // No caption, tooltip or label of the window is left in Russian (the sample's own texts
+  // are Latin).
+  for (QWidget* widget : win.w.findChildren<QWidget*>()) {
+    const std::string name = widget->objectName().toStdString();
+    EXPECT_FALSE(hasCyrillic(widget->toolTip())) << name << ": " << widget->toolTip().toStdString();
+    if (auto* b = qobject_cast<QAbstractButton*>(widget)) {
+      EXPECT_FALSE(hasCyrillic(b->text())) << name;
+    }
+    if (auto* l = qobject_cast<QLabel*>(widget)) {
+      EXPECT_FALSE(hasCyrillic(l->text())) << name << l->text().toStdString();
+    }
+  }
+  for (int i = 0; i < tabs->count(); ++i) EXPECT_FALSE(hasCyrillic(tabs->tabText(i)));
+  for (int i = 0; i < tabs->count(); ++i) {
+    tabs->setCurrentIndex(i);
+    win.settle();
+    const QString file = QStringLiteral(TAMREL_SCREENSHOT_DIR "/tamrel-english-tab%1.png").arg(i);
+    EXPECT_TRUE(win.w.grab().save(file));
+  }
+
+  // A box: the window's prompter gets the named message, whose English text it shows.
+  win.prompter.asked.clear();
+  win.w.load(q("/nowhere/roads.apr"));
+  ASSERT_EQ(win.prompter.asked.size(), 1u);
+  EXPECT_EQ(win.prompter.asked[0].id, MessageId::OpenFileNotFound);
+  EXPECT_EQ(win.prompter.asked[0].message.render(Language::English), "File\n\r/nowhere/roads.apr\n\rnot found");
+}
+
+TEST(WindowLanguage, EveryRussianCaptionOfTheWindowHasAnEnglishOne) {
+  // Built in Russian, every Cyrillic caption the window shows is a key of the table.
+  Window win;
+  win.w.load(QString::fromStdString(samplePath()));
+  win.settle();
+  auto* tabs = win.get<QTabWidget>("SSTab1");
+  QStringList captions;
+  for (int i = 0; i < tabs->count(); ++i) captions << tabs->tabText(i);
+  for (QWidget* widget : win.w.findChildren<QWidget*>()) {
+    captions << widget->toolTip();
+    if (auto* b = qobject_cast<QAbstractButton*>(widget)) captions << b->text();
+    if (auto* l = qobject_cast<QLabel*>(widget)) captions << l->text();
+  }
+  captions << q("Смена пути в проекте") << q("Старый файл") << q("Новый каталог") << q("Новый корень");
+  for (const QString& c : captions)
+    if (hasCyrillic(c)) {
+      EXPECT_TRUE(gui::hasEnglishCaption(c)) << c.toStdString();
+    }
+  EXPECT_EQ(tabs->tabText(0), q("Главная"));  // Russian stays the window's default
+}
+
+TEST(WindowLanguage, CommandLineOptionAndSettingChooseTheLanguage) {
+  TempDir dir;
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(dir.path().string()));
+  struct Case {
+    const char* name;
+    QStringList args;
+    const char* setting;  // nullptr: no setting
+    Language language;
+    QStringList left;  // the arguments that name the project
+  };
+  const std::vector<Case> cases = {
+      {"nothing", {q("p.apr")}, nullptr, Language::Russian, {q("p.apr")}},
+      {"--lang en", {q("--lang"), q("en"), q("p.apr")}, nullptr, Language::English, {q("p.apr")}},
+      {"--lang=en after the name", {q("my"), q("p.apr"), q("--lang=en")}, nullptr, Language::English,
+       {q("my"), q("p.apr")}},
+      {"the setting", {q("p.apr")}, "en", Language::English, {q("p.apr")}},
+      {"--lang ru over the setting", {q("--lang"), q("ru")}, "en", Language::Russian, {}},
+      {"an unknown setting", {}, "de", Language::Russian, {}},
+  };
+  for (const Case& c : cases) {
+    {
+      QSettings settings(QStringLiteral("Tamrel"), QStringLiteral("tamrel"));
+      if (c.setting) settings.setValue(QStringLiteral("language"), QString::fromLatin1(c.setting));
+      else settings.remove(QStringLiteral("language"));
+    }
+    QStringList args = c.args;
+    EXPECT_EQ(gui::startLanguage(args), c.language) << c.name;
+    EXPECT_EQ(args, c.left) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace tamrel::test
