@@ -15,8 +15,8 @@ namespace tamrel {
 
 namespace {
 
-// The directory and the name go through DirName, whose overflow failure a path longer than a
-// 16-bit position can reach still raises here.
+// Both go through DirName, whose overflow failure a path longer than a 16-bit position can
+// reach still raises here.
 
 // The file name part without its last "." and what follows; the whole part without a dot.
 std::string stemOf(std::string_view path) {
@@ -35,7 +35,8 @@ enum class Outcome { Done, Ignored, Aborted };
 }  // namespace
 
 void Workspace::CopyFiles(std::string OldFullPath, std::string NewFullPath, bool CopyFileFamily) {
-  CopyFiles(std::move(OldFullPath), std::move(NewFullPath), CopyFileFamily, {controls.ChkCopyFile, controls.ChkOverwrite});
+  CopyFiles(std::move(OldFullPath), std::move(NewFullPath), CopyFileFamily,
+            {controls.ChkCopyFile, controls.ChkOverwrite});
 }
 
 void Workspace::CopyFiles(std::string OldFullPath, std::string NewFullPath, bool CopyFileFamily,
