@@ -48,8 +48,10 @@ run() {
   local status=0
   (cd "$dir" && "$cli" "${args[@]}" >"$out/$name.stdout" 2>"$out/$name.stderr") || status=$?
   echo "$status" >"$out/$name.status"
-  # Messages name the temporary directory; the comparison is about everything else.
-  sed -i "s|$dir|DIR|g" "$out/$name.stderr"
+  # Messages and listings name the temporary directory; the comparison is about everything else.
+  sed -i "s|$dir|DIR|g" "$out/$name.stdout" "$out/$name.stderr"
+  # The files the command left (copies among them), with their contents.
+  (cd "$dir" && find . -type f | LC_ALL=C sort | xargs -d '\n' md5sum) >"$out/$name.files"
   for f in "$dir"/*.apr "$dir"/*.old "$dir"/*.txt; do
     [ -f "$f" ] && cp "$f" "$out/$name.file.$(basename "$f")"
   done
@@ -68,5 +70,8 @@ for input in "${inputs[@]}"; do
   run "$tag.replace-whole" "$input" replace c:/ d:/ @P@
   run "$tag.replace-data" "$input" replace --whole-project data/ gis/ @P@
   run "$tag.sql-replace" "$input" sql-replace SELECT select @P@
+  run "$tag.replace-dir-copy" "$input" replace --dir --copy --yes data/ moved/ @P@
+  run "$tag.replace-file-copy" "$input" replace --file --copy data/roads.shp data/streets.shp @P@
+  run "$tag.replace-file-same" "$input" replace --file --same-names data/roads.shp data/streets.shp @P@
 done
 echo "captured $i inputs into $out"

@@ -12,21 +12,15 @@
 #include <QTimer>
 #include <QTreeView>
 
-#include "platform/PosixFileSystem.h"
 #include "replace/DriveList.h"
 #include "text/CodePage.h"
+#include "text/PathRules.h"
 
 namespace tamrel::gui {
 
 namespace {
 
 QString unicode(const std::string& cp1251Text) { return QString::fromStdString(cp1251::toUtf8(cp1251Text)); }
-
-std::string withSlashes(std::string path) {
-  for (char& c : path)
-    if (c == '\\') c = '/';
-  return path;
-}
 
 }  // namespace
 
@@ -139,15 +133,14 @@ void FrmChDir::applyPreset(const ChooserPreset& preset) {
     }
   }
   if (preset.directory && !preset.directory->empty()) {
-    std::string dir = withSlashes(*preset.directory);
-    if (dir[0] != '/') dir = m_fileSystem.currentDir() + "/" + dir;
+    std::string dir = *preset.directory;
+    toSlashes(dir);
+    dir = nativeJoin(m_fileSystem.currentDir(), dir);
     // The preset may be written in other letter case than the directory on disk; the list
     // shows, and "Открыть" returns, the directory's own name.
     std::string native = cp1251::toUtf8(dir);
     if (!QFileInfo(QString::fromStdString(native)).isDir()) {
-      if (auto* posix = dynamic_cast<PosixFileSystem*>(&m_fileSystem)) {
-        if (auto resolved = posix->resolve(dir)) native = *resolved;
-      }
+      if (auto resolved = m_fileSystem.resolve(dir)) native = *resolved;
     }
     if (QFileInfo(QString::fromStdString(native)).isDir()) {
       const QString clean = QDir::cleanPath(QString::fromStdString(native));

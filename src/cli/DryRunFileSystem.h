@@ -51,6 +51,7 @@ class DryRunFileSystem final : public FileSystem {
   void createDirectory(const std::string& path) override;
   void deleteFile(const std::string& path) override;
   DirectoryListing listDirectory(const std::string& path) override { return m_real.listDirectory(path); }
+  std::optional<std::string> resolve(const std::string& path) override { return m_real.resolve(path); }
   std::vector<Volume> volumes() override { return m_real.volumes(); }
   std::string volumeLabel(const std::string& path) override { return m_real.volumeLabel(path); }
 

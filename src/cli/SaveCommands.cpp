@@ -159,20 +159,6 @@ std::function<bool(const std::string&)> yesOption(bool& yes) {
 
 enum class Scope { WholeProject, Directory, File };
 
-// The node that the window's user would click for OLD, 0 when there is none.
-int findNode(const Tree& tree, Scope scope, const std::string& old, const CodePage& codePage) {
-  for (int i = 1; i <= tree.count(); ++i) {
-    const TreeNode& node = tree.node(i);
-    if (node.key.empty()) continue;
-    if (scope == Scope::Directory && node.key[0] == 'd' && equalsIgnoreCase(node.text, old, codePage)) return i;
-    if (scope == Scope::File && node.key[0] == 'f' && node.parent != 0 &&
-        equalsIgnoreCase(tree.node(node.parent).text + node.text, old, codePage))
-      return i;
-    if (scope == Scope::WholeProject && node.key[0] == 'd') return i;
-  }
-  return 0;
-}
-
 }  // namespace
 
 bool saveEdited(const std::string& shownName, const std::function<bool(Workspace&, CliPlatform&)>& edit) {
@@ -247,26 +233,21 @@ int runReplace(const std::vector<std::string>& args) {
   if (scope != Scope::File && !oldPath->empty() && oldPath->back() != '/' && oldPath->back() != '\\') *oldPath += '/';
 
   return forEachProject("replace", common, 2, yes, [&](Workspace& ws, CliPlatform&) {
-    const int node = findNode(ws.tree, scope, *oldPath, ws.codePage());
-    if (node == 0) {
+    // The request of the node that the window's user would click for OLD.
+    std::optional<ReplaceRequest> request =
+        scope == Scope::Directory ? ReplaceRequest::forDirectoryText(ws.tree, *oldPath, *newPath, ws.codePage())
+        : scope == Scope::File    ? ReplaceRequest::forFileText(ws.tree, *oldPath, *newPath, ws.codePage())
+                                  : ReplaceRequest::forWholeProject(ws.tree, *oldPath, *newPath);
+    if (!request) {
       // Nothing to click: the window's user could not replace here either.
       printError(scope == Scope::Directory ? "tamrel-cli replace: в проекте нет каталога " + common.positional[0]
                  : scope == Scope::File     ? "tamrel-cli replace: в проекте нет файла " + common.positional[0]
                                             : "tamrel-cli replace: в проекте нет каталогов с файлами");
       return false;
     }
-    ws.nodeClick(node);
-    if (scope == Scope::WholeProject) ws.controls.TxtOldPath = *oldPath;
-    ws.controls.ChkAllProj = scope == Scope::WholeProject;
-    ws.controls.ChkAllNames = sameNames;
-    // Ticking "Копировать файлы" ticks same names and overwriting too; only same names
-    // stays coupled to it, overwriting can be unticked again.
-    ws.controls.ChkCopyFile = copy;
-    ws.clickCopyFile();
-    ws.controls.ChkOverwrite = overwrite;
-    ws.controls.TxtNewPath = *newPath;
-    ws.newPathLostFocus();
-    ws.changePath();
+    if (sameNames && request->scope == ReplaceScope::File) request->scope = ReplaceScope::FileWithSameNames;
+    request->setCopy({copy, overwrite});
+    ws.replace(*request);
     // A project that would point at files the copying left behind is not saved.
     if (ws.lastReport.notCopiedFiles > 0) {
       printError("tamrel-cli replace: " + ws.codePage().toUtf8(ws.project.ProjFileFullName) + ": не скопировано файлов: " +
@@ -289,13 +270,7 @@ int runSqlReplace(const std::vector<std::string>& args) {
   auto replace = fromTerminal(common.positional[1], "текст замены");
   if (!find || !replace) return kExitUsage;
   return forEachProject("sql-replace", common, 2, yes, [&](Workspace& ws, CliPlatform&) {
-    ws.controls.TxtOldSQL = *find;
-    ws.controls.TxtNewSQL = *replace;
-    ws.grid.setRow(1);
-    ws.grid.setCol(2);
-    ws.grid.setRowSel(ws.grid.rows() - 1);
-    ws.grid.setColSel(5);
-    ws.replaceSQL();
+    ws.replaceSql({*find, *replace, SqlReplaceRequest::dataBlock(ws.grid)});
     return somethingReplaced("sql-replace", ws.project.ProjFileFullName, ws.lastReport.replacedCells);
   });
 }

@@ -4,6 +4,8 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "Scripted.h"
 #include "text/CodePage.h"
@@ -145,7 +147,7 @@ TEST(ChangePath, NoSelectionSaysWrongNodeAndChangesNothing) {
   h.ws.controls.TxtNewPath = "d:/";
   h.ws.changePath();
   ASSERT_EQ(h.prompter.asked.size(), 1u);
-  EXPECT_EQ(h.prompter.asked[0].text, "неправильная нода");
+  EXPECT_EQ(h.prompter.asked[0].id, MessageId::BadNode);
   EXPECT_EQ(h.prompter.asked[0].title, "");
   EXPECT_EQ(h.prompter.asked[0].icon, Icon::None);
   EXPECT_EQ(table(h.ws.paths), "c:/d/x.shp\n");
@@ -382,6 +384,85 @@ TEST(ChangePath, OneQuestionAndOneAbortForTheWholeReplacement) {
     for (std::size_t i = 0; i < boxes.size(); ++i) EXPECT_EQ(boxes[i].rfind(c.boxes[i], 0), 0u) << boxes[i];
     EXPECT_EQ(table(h.ws.paths), "dst1/x.shp*\ndst2/y.shp*\n");
   }
+}
+
+}  // namespace
+}  // namespace tamrel
+
+namespace tamrel {
+namespace {
+
+// The request API: the builders find the node as the command line names it, and a request
+// does what the window's boxes would have done for the same node.
+TEST(ReplaceRequest, BuildersFindTheNodeAndTheRequestDoesWhatTheBoxesDo) {
+  const std::vector<std::string> paths = {"c:/data/roads.dbf", "c:/data/roads.shp", "c:/data/rivers.shp",
+                                          "c:/other/x.shp"};
+  struct Case {
+    const char* name;
+    std::function<std::optional<ReplaceRequest>(const Tree&)> build;
+    CopyOptions copy;
+    ReplaceScope scope;       // of the built request
+    const char* oldPath;      // of the built request
+    const char* newPath;      // of the built request
+    // The same through the boxes: the node's text, whole project, same names.
+    const char* select;
+    bool allProj, allNames;
+  };
+  const Case cases[] = {
+      {"a directory by its text in other case",
+       [](const Tree& t) { return ReplaceRequest::forDirectoryText(t, "C:/DATA/", "d:/gis", kWindows1251); }, {},
+       ReplaceScope::Directory, "c:/data/", "d:/gis/", "dir:c:/data/", false, false},
+      {"a file by its directory and name",
+       [](const Tree& t) { return ReplaceRequest::forFileText(t, "c:/data/ROADS.shp", "c:/data/streets.shp", kWindows1251); }, {},
+       ReplaceScope::File, "c:/data/roads.shp", "c:/data/streets.shp", "file:c:/data/roads.shp", false, false},
+      {"copying a file takes its same names along",
+       [](const Tree& t) { return ReplaceRequest::forFileText(t, "c:/data/roads.shp", "c:/data/streets.shp", kWindows1251); },
+       {true, false}, ReplaceScope::FileWithSameNames, "c:/data/roads.shp", "c:/data/streets.shp",
+       "file:c:/data/roads.shp", false, true},
+      {"the whole project keeps the old text as given",
+       [](const Tree& t) { return ReplaceRequest::forWholeProject(t, "c:/", "e:/"); }, {}, ReplaceScope::WholeProject,
+       "c:/", "e:/", "dir:c:/data/", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness byRequest, byBoxes;
+    for (Harness* h : {&byRequest, &byBoxes}) {
+      h->ws.project.ProjFileFullName = "/nowhere/p.apr";
+      h->ws.project.ProjHomeDir = "/nowhere/";
+      setPaths(h->ws, paths);
+      h->ws.FillTree();
+    }
+    std::optional<ReplaceRequest> request = c.build(byRequest.ws.tree);
+    ASSERT_TRUE(request.has_value());
+    request->setCopy(c.copy);
+    EXPECT_EQ(request->scope, c.scope);
+    EXPECT_EQ(request->oldPath, c.oldPath);
+    EXPECT_EQ(request->newPath, c.newPath);
+    EXPECT_EQ(request->node, findNode(byRequest.ws.tree, c.select));
+    byRequest.ws.replace(*request);
+
+    byBoxes.ws.nodeClick(findNode(byBoxes.ws.tree, c.select));
+    byBoxes.ws.controls.TxtOldPath = c.oldPath;
+    byBoxes.ws.controls.TxtNewPath = c.newPath;
+    byBoxes.ws.controls.ChkAllProj = c.allProj;
+    byBoxes.ws.controls.ChkAllNames = c.allNames;
+    byBoxes.ws.changePath();
+    EXPECT_EQ(table(byRequest.ws.paths), table(byBoxes.ws.paths));
+    EXPECT_GT(byRequest.ws.lastReport.changedEntries, 0);
+  }
+  Harness h;
+  setPaths(h.ws, paths);
+  h.ws.FillTree();
+  EXPECT_FALSE(ReplaceRequest::forDirectoryText(h.ws.tree, "c:/nowhere/", "d:/", kWindows1251).has_value());
+  EXPECT_FALSE(ReplaceRequest::forFileText(h.ws.tree, "c:/data/", "d:/", kWindows1251).has_value());
+  // A request whose node is not of its scope's kind is refused as the window refuses one.
+  ReplaceRequest wrong = *ReplaceRequest::forDirectoryText(h.ws.tree, "c:/data/", "d:/", kWindows1251);
+  wrong.scope = ReplaceScope::File;
+  const std::string before = table(h.ws.paths);
+  h.ws.replace(wrong);
+  EXPECT_EQ(table(h.ws.paths), before);
+  ASSERT_EQ(h.prompter.asked.size(), 1u);
+  EXPECT_EQ(h.prompter.asked[0].id, MessageId::BadNode);
 }
 
 }  // namespace

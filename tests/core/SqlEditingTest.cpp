@@ -205,6 +205,25 @@ TEST_F(SqlEditing, ReplaceWorksOnTheSelectedBlockIgnoringCaseAndNeverOnColumnOne
   EXPECT_TRUE(h.prompter.asked.empty());
 }
 
+// A request names its block itself: the grid's selection stays as it is, a block reaching
+// past the grid visits only its cells, and the sequence numbers stay whatever the block.
+TEST_F(SqlEditing, ARequestReplacesInItsOwnBlockOnly) {
+  grid().setRow(2);
+  grid().setCol(3);
+  h.ws.replaceSql({"a", "A", {0, 99, 0, 99}});
+  EXPECT_EQ(column(2), (Texts{"nAme", "id", "A"}));
+  EXPECT_EQ(column(3), (Texts{"roAds", "Rivers", "lAkes"}));
+  EXPECT_EQ(column(1), (Texts{"1", "2", "3"}));
+  EXPECT_EQ(grid().row(), 2);
+  EXPECT_EQ(grid().col(), 3);
+  h.ws.replaceSql({"A", "a", {2, 2, 3, 3}});
+  EXPECT_EQ(column(3), (Texts{"roAds", "Rivers", "lAkes"})) << "row 2 holds no A";
+  h.ws.replaceSql({"A", "a", SqlReplaceRequest::dataBlock(grid())});
+  EXPECT_EQ(column(2), (Texts{"name", "id", "a"}));
+  EXPECT_EQ(column(3), (Texts{"roads", "Rivers", "lakes"}));
+  EXPECT_TRUE(h.prompter.asked.empty());
+}
+
 TEST_F(SqlEditing, ALineBreakNeverEntersACell) {
   // The writer gives each cell one line of the project: a break would split the query line.
   for (const std::string& text : {std::string("a\r\nb"), std::string("a\nb"), std::string("a\rb")}) {

@@ -5,6 +5,7 @@
 #include "text/CodePage.h"
 #include "text/Failure.h"
 #include "text/Lines.h"
+#include "text/PathRules.h"
 #include "text/PathText.h"
 #include "workspace/Workspace.h"
 
@@ -17,23 +18,22 @@ std::string exportListing(Workspace& ws, bool fullForm) {
   if (fullForm) appendLine(out, "Description\tDirectory\tFileTitle\tFileFullPath\tFileType\tFileExists");
   for (int i = 1; i <= ws.tree.count(); ++i) {
     const TreeNode& node = ws.tree.node(i);
-    const char kind = node.key.empty() ? '\0' : ws.codePage().upper(node.key[0]);
-    if (kind == 'R') {
+    const NodeKind kind = nodeKindOf(node.key);
+    if (kind == NodeKind::Root) {
       if (fullForm)
         appendLine(out, cp1251::ru("Проект") + "\t" + p.ProjHomeDir + "\t" + p.ProjFileTitle + "\t" + p.ProjFileFullName);
       else
         appendLine(out, "<APR>\t" + p.ProjFileFullName);
-    } else if (kind == 'D') {
+    } else if (kind == NodeKind::Directory) {
       appendLine(out, (fullForm ? cp1251::ru("Директория") : std::string("<DIR>")) + "\t" + node.text);
-    } else if (kind == 'F') {
+    } else if (kind == NodeKind::File) {
       const std::string dir = node.parent ? ws.tree.node(node.parent).text : std::string();
       const std::string full = dir + node.text;
       if (!fullForm) {
         appendLine(out, full);
         continue;
       }
-      const std::size_t dot = node.text.find('.');
-      const std::string type = dot == std::string::npos ? node.text : node.text.substr(dot + 1);
+      const std::string type(afterFirstDotOrName(node.text));
       const std::string lookup = isAbsolutePath(full) ? full : p.ProjHomeDir + full;
       const bool exists = fs.findsAny(lookup, false);
       appendLine(out, cp1251::ru("Файл") + "\t" + dir + "\t" + node.text + "\t" + full + "\t" + type + "\t" +
@@ -53,8 +53,7 @@ void Workspace::exportList(int index) {
     const auto chosen = dialog.showSave();
     if (!chosen) throw Failure(failure::kDialogCancel, Message(MessageId::FailDialogCancelled), "CommonDialog");
     const std::string& target = chosen->fileName;
-    const std::size_t dot = chosen->fileTitle.find('.');
-    std::string ext = codePage().upper(dot == std::string::npos ? chosen->fileTitle : chosen->fileTitle.substr(dot + 1));
+    std::string ext = codePage().upper(afterFirstDotOrName(chosen->fileTitle));
     if (ext.empty()) ext = "TXT";
     // The extension is decided before an existing file is touched.
     if (ext != "TXT") {

@@ -147,17 +147,13 @@ MovesApplied applyMoves(Workspace& ws, const std::vector<DirectoryMove>& moves) 
     }
     std::string newPath = m.newDirectory;
     // The closing separator that the new-path box gives a directory.
-    if (!newPath.empty() && newPath.back() != '/' && newPath.back() != '\\') newPath += '/';
+    addClosingSlash(newPath);
     batch.emplace_back(node, std::move(newPath));
   }
   result.applied = static_cast<int>(batch.size());
   if (batch.empty()) return result;
   // The files are at the new place already: nothing is copied, whatever the box says.
-  bool& copy = ws.controls.ChkCopyFile;
-  const bool copyWas = copy;
-  copy = false;
-  ws.changeDirectories(batch);
-  copy = copyWas;
+  ws.changeDirectories(batch, CopyOptions{});
   result.changedEntries = ws.lastReport.changedEntries;
   return result;
 }

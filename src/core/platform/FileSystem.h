@@ -125,6 +125,12 @@ class FileSystem {
   // Every entry of one directory, read once and not cached; fails when it cannot be read.
   virtual DirectoryListing listDirectory(const std::string& path) = 0;
 
+  // The native name (UTF-8, "/" separators) that a project path reaches on this system, found
+  // as existence and search find it, for a front end that hands the name to its own toolkit;
+  // nothing for a path that names nothing here (a drive-letter path on POSIX), and nothing
+  // from a file system that has no such names to give.
+  virtual std::optional<std::string> resolve(const std::string&) { return std::nullopt; }
+
   virtual std::vector<Volume> volumes() = 0;
   // The label of the volume that holds path; empty when there is none.
   virtual std::string volumeLabel(const std::string& path) = 0;

@@ -18,9 +18,11 @@
 #include <fstream>
 #include <random>
 
+#include "platform/FileDescriptor.h"
 #include "platform/TemporaryFiles.h"
 #include "text/CodePage.h"
 #include "text/Failure.h"
+#include "text/PathRules.h"
 #include "text/PathText.h"
 
 namespace tamrel {
@@ -44,6 +46,11 @@ bool wildcardMatch(std::string_view pattern, std::string_view name) {
 // A pattern "stem.*" also matches the bare stem on Windows; here a name must have the dot.
 bool hasWildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
 
+// The text of strerror_r in either of its forms: strerror itself may share one buffer between
+// threads.
+[[maybe_unused]] const char* systemMessage(int result, const char* buffer) { return result == 0 ? buffer : ""; }
+[[maybe_unused]] const char* systemMessage(const char* result, const char*) { return result; }
+
 Failure errnoFailure(int err, const std::string& what) {
   auto about = [&](MessageId id) { return Message(id).text(what); };
   switch (err) {
@@ -54,7 +61,8 @@ Failure errnoFailure(int err, const std::string& what) {
     case ENOSPC: case EDQUOT: return Failure(failure::kDiskFull, about(MessageId::FailDiskFull), "FileSystem");
     case EISDIR: return Failure(75, about(MessageId::FailIsDirectory), "FileSystem");
     default: {
-      auto sys = cp1251::fromUtf8(std::strerror(err));
+      char buffer[256] = {};
+      auto sys = cp1251::fromUtf8(systemMessage(::strerror_r(err, buffer, sizeof buffer), buffer));
       return Failure(failure::kIoError, Message(MessageId::FailIo).text(sys ? *sys : std::string()).text(what),
                      "FileSystem");
     }
@@ -223,7 +231,7 @@ void copyAttributes(const std::string& native, int fd, const std::string& projec
 // A short random name in dir, created empty for writing, remembered for the signal cleanup.
 struct Temporary {
   std::string name;
-  int fd = -1;
+  FileDescriptor fd;
   int slot = -1;
 };
 
@@ -238,8 +246,8 @@ Temporary createTemporary(const std::string& dir, const std::string& projectPath
     for (int i = 0; i < 8; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
     // Remembered before it exists: a signal between creation and remembering would leave it.
     const int slot = temporary::remember(name.c_str());
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) return {name, fd, slot};
+    FileDescriptor fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (fd) return {name, std::move(fd), slot};
     const int err = errno;
     temporary::forget(slot);
     if (err != EEXIST) throw errnoFailure(err, projectPath);
@@ -249,11 +257,10 @@ Temporary createTemporary(const std::string& dir, const std::string& projectPath
 
 class PosixFileLock final : public FileLock {
  public:
-  explicit PosixFileLock(int fd) : m_fd(fd) {}
-  ~PosixFileLock() override { ::close(m_fd); }
+  explicit PosixFileLock(FileDescriptor fd) : m_fd(std::move(fd)) {}
 
  private:
-  int m_fd;
+  FileDescriptor m_fd;  // the lock goes with it
 };
 
 }  // namespace
@@ -489,23 +496,20 @@ std::string PosixFileSystem::readFile(const std::string& path) {
   struct stat st;
   if (!statOf(*r, st)) throw notFound(path);
   if (S_ISDIR(st.st_mode)) throw errnoFailure(EISDIR, path);
-  int fd = ::open(r->c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw errnoFailure(errno, path);
+  const FileDescriptor fd(::open(r->c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) throw errnoFailure(errno, path);
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(st.st_size));
   char buf[1 << 16];
   for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
+    ssize_t n = ::read(fd.get(), buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      throw errnoFailure(err, path);
+      throw errnoFailure(errno, path);
     }
     if (n == 0) break;
     bytes.append(buf, static_cast<std::size_t>(n));
   }
-  ::close(fd);
   return bytes;
 }
 
@@ -514,9 +518,7 @@ void PosixFileSystem::checkReadable(const std::string& path) {
   struct stat st;
   if (!r || !statOf(*r, st)) throw notFound(path);
   if (S_ISDIR(st.st_mode)) throw errnoFailure(EISDIR, path);
-  int fd = ::open(r->c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw errnoFailure(errno, path);
-  ::close(fd);
+  if (!FileDescriptor(::open(r->c_str(), O_RDONLY | O_CLOEXEC))) throw errnoFailure(errno, path);
 }
 
 // What a new file gets besides its bytes.
@@ -536,32 +538,31 @@ void PosixFileSystem::replaceAtomically(const std::string& projectPath, const st
   const std::string dir = parentOf(nativeTarget);
   Temporary tmp = createTemporary(dir, projectPath);
   auto discard = [&] {
-    if (tmp.fd >= 0) ::close(tmp.fd);
+    tmp.fd.close();
     ::unlink(tmp.name.c_str());
     temporary::forget(tmp.slot);
   };
   try {
-    fill(tmp.fd);
+    fill(tmp.fd.get());
     mode_t mode = meta.newMode;
     if (!meta.from.empty()) {
       struct stat from;
       if (::stat(meta.from.c_str(), &from) != 0) throw errnoFailure(errno, projectPath);
       // The owner first: changing it clears set-id bits, and the mode is set after it anyway.
       // A user who may not give the file away keeps at least the group where that is allowed.
-      if (::fchown(tmp.fd, from.st_uid, from.st_gid) != 0) (void)::fchown(tmp.fd, static_cast<uid_t>(-1), from.st_gid);
+      if (::fchown(tmp.fd.get(), from.st_uid, from.st_gid) != 0)
+        (void)::fchown(tmp.fd.get(), static_cast<uid_t>(-1), from.st_gid);
       mode = from.st_mode & 01777;  // never setuid or setgid: the new file is not what was vetted
     }
-    if (::fchmod(tmp.fd, mode) != 0) throw errnoFailure(errno, projectPath);
+    if (::fchmod(tmp.fd.get(), mode) != 0) throw errnoFailure(errno, projectPath);
     // After the mode: an ACL sets the group bits from its mask, which are the source's own.
-    if (!meta.from.empty()) copyAttributes(meta.from, tmp.fd, projectPath);
+    if (!meta.from.empty()) copyAttributes(meta.from, tmp.fd.get(), projectPath);
     if (meta.mtime) {
       const struct timespec times[2] = {{0, UTIME_OMIT}, *meta.mtime};
-      if (::futimens(tmp.fd, times) != 0) throw errnoFailure(errno, projectPath);
+      if (::futimens(tmp.fd.get(), times) != 0) throw errnoFailure(errno, projectPath);
     }
-    if (meta.durable && ::fsync(tmp.fd) != 0) throw errnoFailure(errno, projectPath);
-    const int fd = tmp.fd;
-    tmp.fd = -1;
-    if (::close(fd) != 0) throw errnoFailure(errno, projectPath);
+    if (meta.durable && ::fsync(tmp.fd.get()) != 0) throw errnoFailure(errno, projectPath);
+    if (tmp.fd.close() != 0) throw errnoFailure(errno, projectPath);
     if (meta.beforeRename) meta.beforeRename();
     int renamed = meta.replace ? ::rename(tmp.name.c_str(), nativeTarget.c_str())
                                : ::renameat2(AT_FDCWD, tmp.name.c_str(), AT_FDCWD, nativeTarget.c_str(), RENAME_NOREPLACE);
@@ -577,10 +578,7 @@ void PosixFileSystem::replaceAtomically(const std::string& projectPath, const st
     throw;
   }
   if (meta.durable) {
-    if (int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
-      ::fsync(dfd);
-      ::close(dfd);
-    }
+    if (const FileDescriptor dfd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dfd) ::fsync(dfd.get());
   }
   noteAdded(nativeTarget);
 }
@@ -629,8 +627,8 @@ void PosixFileSystem::copy(const std::string& source, const std::string& destina
     if (!overwrite) throw errnoFailure(EEXIST, destination);
   }
   const Landing landing = landingOf(destination, *dst);
-  const int in = ::open(src->c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) throw errnoFailure(errno, source);
+  const FileDescriptor in(::open(src->c_str(), O_RDONLY | O_CLOEXEC));
+  if (!in) throw errnoFailure(errno, source);
   WriteMeta meta;
   meta.mtime = ss.st_mtim;
   if (backup) {
@@ -644,45 +642,34 @@ void PosixFileSystem::copy(const std::string& source, const std::string& destina
     // a flush per file would make copying thousands of files take minutes.
     meta.durable = false;
   }
-  try {
-    replaceAtomically(
-        destination, landing.native, [&](int fd) { copyBytes(in, fd, ss.st_size, source, destination); }, meta);
-  } catch (...) {
-    ::close(in);
-    throw;
-  }
-  ::close(in);
+  replaceAtomically(
+      destination, landing.native, [&](int fd) { copyBytes(in.get(), fd, ss.st_size, source, destination); }, meta);
 }
 
 std::unique_ptr<FileLock> PosixFileSystem::lockForSave(const std::string& path) {
   auto r = resolve(path);
   if (!r) return nullptr;
   for (;;) {
-    const int fd = ::open(r->c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    FileDescriptor fd(::open(r->c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) {
       if (errno == ENOENT) return nullptr;
       throw errnoFailure(errno, path);
     }
-    while (::flock(fd, LOCK_EX) != 0) {
+    while (::flock(fd.get(), LOCK_EX) != 0) {
       if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      throw errnoFailure(err, path);
+      throw errnoFailure(errno, path);
     }
     // The lock is on the file that was open; a save that finished meanwhile renamed a new
     // file into the name, and that one is the file to lock.
     struct stat locked, named;
-    const bool same = ::fstat(fd, &locked) == 0 && ::stat(r->c_str(), &named) == 0 && locked.st_dev == named.st_dev &&
-                      locked.st_ino == named.st_ino;
-    if (same) return std::make_unique<PosixFileLock>(fd);
-    ::close(fd);
+    const bool same = ::fstat(fd.get(), &locked) == 0 && ::stat(r->c_str(), &named) == 0 &&
+                      locked.st_dev == named.st_dev && locked.st_ino == named.st_ino;
+    if (same) return std::make_unique<PosixFileLock>(std::move(fd));
   }
 }
 
 void PosixFileSystem::createDirectory(const std::string& path) {
-  std::string p = path;
-  while (p.size() > 1 && (p.back() == '/' || p.back() == '\\')) p.pop_back();
-  auto target = resolve(p);
+  auto target = resolve(withoutClosingSeparators(path));
   if (!target) throw errnoFailure(ENOENT, path);
   if (::mkdir(target->c_str(), 0777) != 0) throw errnoFailure(errno, path);
   noteAdded(*target);

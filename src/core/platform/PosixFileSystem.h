@@ -46,10 +46,9 @@ class PosixFileSystem : public FileSystem {
   DirectoryListing listDirectory(const std::string& path) override;
   std::string volumeLabel(const std::string& path) override;
 
-  // The native (UTF-8, "/"-separated) name that a project path resolves to: the exact name
-  // where it exists, else each component matched ignoring case; for a missing last component
-  // the resolved directory and the name as written. Nothing for a drive-letter path.
-  std::optional<std::string> resolve(const std::string& path);
+  // The exact name where it exists, else each component matched ignoring case; for a missing
+  // last component the resolved directory and the name as written.
+  std::optional<std::string> resolve(const std::string& path) override;
 
   // Where the paths of a drive letter are looked up (dir in the project's form, for example
   // "/mnt/c"): with it "c:/data/x.shp" is "/mnt/c/data/x.shp"; a letter without a mount

@@ -7,12 +7,16 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 namespace tamrel::temporary {
 namespace {
 
-// A fixed table: the handler may neither allocate nor take a lock. A slot is free, being
-// filled (its name not yet whole, so the handler leaves it), or live.
+// Tables of slots: the handler may neither allocate nor take a lock. A slot is free, being
+// filled (its name not yet whole, so the handler leaves it), or live. When every slot is
+// taken (many saves and copies at once in many threads) another table is allocated outside
+// the handler and linked after the last; tables are never freed, so the handler can always
+// walk the chain.
 enum : int { kFree = 0, kFilling = 1, kLive = 2 };
 constexpr int kSlots = 16;
 
@@ -20,18 +24,32 @@ struct Slot {
   std::atomic<int> state{kFree};
   char path[PATH_MAX];
 };
-Slot g_slots[kSlots];
+struct Table {
+  Slot slots[kSlots];
+  std::atomic<Table*> next{nullptr};
+};
+Table g_first;
 
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the slots' states");
+static_assert(std::atomic<Table*>::is_always_lock_free, "the signal handler follows the tables' links");
 
 extern "C" void onTerminatingSignal(int sig) {
   const int savedErrno = errno;
-  for (Slot& s : g_slots)
-    if (s.state.load() == kLive) ::unlink(s.path);
+  for (Table* t = &g_first; t; t = t->next.load())
+    for (Slot& s : t->slots)
+      if (s.state.load() == kLive) ::unlink(s.path);
   // SA_RESETHAND has put back the default action; the signal, blocked while this handler
   // runs, is delivered again once it returns and ends the program as it would have.
   ::raise(sig);
   errno = savedErrno;
+}
+
+// The slot numbered `slot` across the chain, nullptr past its end.
+Slot* slotAt(int slot) {
+  if (slot < 0) return nullptr;
+  Table* t = &g_first;
+  for (int i = slot / kSlots; t && i > 0; --i) t = t->next.load();
+  return t ? &t->slots[slot % kSlots] : nullptr;
 }
 
 }  // namespace
@@ -39,18 +57,29 @@ extern "C" void onTerminatingSignal(int sig) {
 int remember(const char* nativePath) {
   const std::size_t length = std::strlen(nativePath);
   if (length >= PATH_MAX) return -1;
-  for (int i = 0; i < kSlots; ++i) {
-    int expected = kFree;
-    if (!g_slots[i].state.compare_exchange_strong(expected, kFilling)) continue;
-    std::memcpy(g_slots[i].path, nativePath, length + 1);
-    g_slots[i].state.store(kLive);
-    return i;
+  int base = 0;
+  for (Table* t = &g_first;; base += kSlots) {
+    for (int i = 0; i < kSlots; ++i) {
+      int expected = kFree;
+      if (!t->slots[i].state.compare_exchange_strong(expected, kFilling)) continue;
+      std::memcpy(t->slots[i].path, nativePath, length + 1);
+      t->slots[i].state.store(kLive);
+      return base + i;
+    }
+    Table* next = t->next.load();
+    if (!next) {
+      // Without memory for another table the file is only not removed by a signal.
+      Table* fresh = new (std::nothrow) Table;
+      if (!fresh) return -1;
+      if (t->next.compare_exchange_strong(next, fresh)) next = fresh;
+      else delete fresh;  // another thread linked one first: `next` is that one
+    }
+    t = next;
   }
-  return -1;
 }
 
 void forget(int slot) {
-  if (slot >= 0 && slot < kSlots) g_slots[slot].state.store(kFree);
+  if (Slot* s = slotAt(slot)) s->state.store(kFree);
 }
 
 void removeOnSignals() {

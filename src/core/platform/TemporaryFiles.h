@@ -6,7 +6,8 @@
 namespace tamrel::temporary {
 
 // Remembers a native path before the file is created; the slot to forget it by, or -1 when
-// every slot is taken (the file is then not removed by a signal). Safe to call from any thread.
+// the path is too long or no memory is left for more slots (the file is then not removed by
+// a signal). Any number of files may be remembered at once. Safe to call from any thread.
 int remember(const char* nativePath);
 // The file was renamed into place or removed: a signal no longer touches that name.
 void forget(int slot);

@@ -1,11 +1,11 @@
 // Opening a project: choosing and checking the file, then reading its paths, building the
 // tree and loading the SQL grid.
 #include <algorithm>
-#include <atomic>
 
 #include "text/CodePage.h"
 #include "text/Failure.h"
 #include "text/Lines.h"
+#include "text/PathRules.h"
 #include "text/PathText.h"
 #include "workspace/Workspace.h"
 
@@ -32,8 +32,6 @@ std::string homeOfBareName(FileSystem& fs, const std::string& name) {
 
 bool Workspace::OpenProject(const std::string& fileArg, bool fromCmdLine) {
   FileSystem& fs = m_platform.fileSystem;
-  // Projects are opened by several threads at once in a batch run.
-  static std::atomic<int> nextFileNumber{0};
   try {
     if (fromCmdLine && !fileArg.empty()) {
       // A directory search for "sub/" lists the files inside sub, and a bare name's join
@@ -59,7 +57,7 @@ bool Workspace::OpenProject(const std::string& fileArg, bool fromCmdLine) {
         project.ProjHomeDir = home;
       }
       project.ProjFileTitle = StrTran(project.ProjHomeDir, fileArg, "", codePage());
-      project.fileNumber = ++nextFileNumber;
+      project.fileNumber = ++m_nextFileNumber;
       try {
         fs.checkReadable(project.ProjFileFullName);
       } catch (const Failure& f) {
@@ -79,7 +77,7 @@ bool Workspace::OpenProject(const std::string& fileArg, bool fromCmdLine) {
       const std::size_t dirLength =
           chosen->fileName.size() >= chosen->fileTitle.size() ? chosen->fileName.size() - chosen->fileTitle.size() : 0;
       project.ProjHomeDir = chosen->fileName.substr(0, dirLength);
-      project.fileNumber = ++nextFileNumber;
+      project.fileNumber = ++m_nextFileNumber;
       fs.checkReadable(project.ProjFileFullName);
     }
     return true;
@@ -149,7 +147,7 @@ void Workspace::RtfToArray() {
     PathEntry entry;
     if (quotedText(line, inside)) {
       entry.path.assign(inside);
-      if (convertible) std::replace(entry.path.begin(), entry.path.end(), '\\', '/');
+      if (convertible) toSlashes(entry.path);
     }
     entry.number = count;
     if (count == 0) paths.entries.front() = std::move(entry);

@@ -1,8 +1,11 @@
 // The project writer: the new text of a project, made from the bytes of its file with the
 // changed paths of the path table and the edited SQL objects of the grid put back in.
 // The text is built whole in memory, so that a failure anywhere leaves nothing half written.
-#include <cstring>
+#include "project/ProjectWriter.h"
 
+#include <algorithm>
+#include <cstring>
+#include <numeric>
 #include <vector>
 
 #include "sql/SqlText.h"
@@ -18,6 +21,19 @@ namespace {
 
 Failure subscriptFailure() { return Failure(failure::kSubscript, cp1251::ru("Индекс вне допустимого диапазона")); }
 
+// The place in the table of each entry number when the numbers are 0..n-1 once each, which
+// is what the reading gives and the commands keep; empty otherwise.
+std::vector<std::size_t> placesOfNumbers(const PathTable& paths) {
+  std::vector<std::size_t> placeOf(paths.size(), paths.size());
+  for (std::size_t k = 0; k < paths.size(); ++k) {
+    const int n = paths[k].number;
+    if (n < 0 || static_cast<std::size_t>(n) >= paths.size() || placeOf[static_cast<std::size_t>(n)] != paths.size())
+      return {};
+    placeOf[static_cast<std::size_t>(n)] = k;
+  }
+  return placeOf;
+}
+
 }  // namespace
 
 void Workspace::rememberWrittenGrid() {
@@ -26,84 +42,66 @@ void Workspace::rememberWrittenGrid() {
   m_writtenGrid.reset();
 }
 
-std::string Workspace::ArrayToFile(const std::string& inputBytes) {
-  Prompter& prompter = m_platform.prompter;
-  Progress& progress = m_platform.progress;
-
-  // An input that is the text the last run made means that save reached the file: its SQL
-  // objects now hold what that run wrote, and an edit is to be compared with that.
-  if (m_writtenGrid && m_writtenGrid->bytes == inputBytes.size() && m_writtenGrid->hash == contentHash(inputBytes))
-    rememberWrittenGrid();
-  m_writtenGrid.reset();
-
-  // The writer meets the Path: lines in file order and needs the entry of each. When the
-  // entry numbers are 0..n-1 once each, which is what the reading gives and the commands
-  // keep, a map from number to place finds it and the table keeps its order. Otherwise the
-  // table is sorted by entry number and the entries are taken by place, as they come.
-  std::vector<std::size_t> placeOfNumber(paths.size(), paths.size());
-  bool numbered = true;
-  for (std::size_t k = 0; k < paths.size() && numbered; ++k) {
-    const int n = paths[k].number;
-    if (n < 0 || static_cast<std::size_t>(n) >= paths.size() || placeOfNumber[static_cast<std::size_t>(n)] != paths.size())
-      numbered = false;
-    else
-      placeOfNumber[static_cast<std::size_t>(n)] = k;
-  }
-
-  // Whatever happens, the table ends in path order: the tree's file keys are indices into
-  // the table sorted that way. A table already in that order is only looked at.
-  struct PathOrderOnReturn {
-    PathTable& table;
-    const CodePage& codePage;
-    Prompter& prompter;
-    ~PathOrderOnReturn() { aSort(table, 0, true, codePage, prompter); }
-  } pathOrderOnReturn{paths, codePage(), prompter};
-
-  if (!numbered) aSort(paths, 1, false, codePage(), prompter);
+void sortIntoFileOrder(Grid& grid, const CodePage& codePage) {
   grid.setCol(1);
   grid.setColSel(1);
-  grid.sort(3, codePage());
+  grid.sort(3, codePage);
   grid.setCol(1);
+}
 
-  progress.start(static_cast<std::int64_t>(inputBytes.size()));
+WriteResult writeProject(std::string_view inputBytes, const PathTable& paths, const Grid& grid,
+                         const CodePage& codePage, const std::function<void(std::int64_t)>& progress) {
+  WriteResult result;
+  // The writer meets the Path: lines in file order and needs the entry of each: the place of
+  // each entry number, or else the order of a stable sort by number, taken as it comes.
+  std::vector<std::size_t> placeOf = placesOfNumbers(paths);
+  if (placeOf.size() != paths.size()) {
+    placeOf.resize(paths.size());
+    std::iota(placeOf.begin(), placeOf.end(), std::size_t{0});
+    std::stable_sort(placeOf.begin(), placeOf.end(),
+                     [&](std::size_t a, std::size_t b) { return paths[a].number < paths[b].number; });
+  }
+
   std::int64_t progressValue = 0;
-
-  std::string out;
+  std::string& out = result.text;
   // CR LF may replace a lone line end; a little room keeps the string from growing twice.
   out.reserve(inputBytes.size() + inputBytes.size() / 32 + 64);
 
-  std::vector<const PathEntry*> unwritten;  // changed paths whose lines lie inside SQL objects
   try {
     LineReader reader(inputBytes);
     std::string_view line;
     int entryCounter = 0;
     int objectCounter = 0;
+    int lineNumber = -1;  // of the line last read
 
     auto readLine = [&](std::string_view& into, bool counted) {
       if (!reader.next(into)) throw Failure(failure::kInputPastEnd, cp1251::ru("Чтение после конца файла"));
-      if (counted) {
+      ++lineNumber;
+      if (counted && progress) {
         progressValue += static_cast<std::int64_t>(into.size());
-        progress.set(progressValue);
+        progress(progressValue);
       }
     };
     // A Path: line that the SQL object copying passes over keeps the reader's numbering of
     // every later Path: line. Its line is copied as it is, so a change of its entry is not
-    // written: such changes are gathered and told after the writing.
+    // written: such changes are gathered.
     auto countPathLine = [&](std::string_view l) {
       if (!isPathLine(l)) return;
       if (entryCounter >= kMax16) throw overflowFailure();
       const std::size_t counter = static_cast<std::size_t>(entryCounter);
       if (counter < paths.size()) {
-        const PathEntry& entry = paths[numbered ? placeOfNumber[counter] : counter];
-        // Only a path that the line does not already hold is lost; one told at an earlier
-        // save of this project is not told again.
+        const PathEntry& entry = paths[placeOf[counter]];
+        // Only a path that the line does not already hold is lost.
         std::string_view inside;
-        if (entry.changed && !(quotedText(l, inside) && slashes(inside) == entry.path)) {
-          const auto told = m_toldUnwritten.find(entry.number);
-          if (told == m_toldUnwritten.end() || told->second != entry.path) unwritten.push_back(&entry);
-        }
+        if (entry.changed && !(quotedText(l, inside) && slashes(inside) == entry.path))
+          result.unwritten.push_back({entry.number, entry.path});
       }
       ++entryCounter;
+    };
+    // Input line `number` comes out as `text`.
+    auto emit = [&](int number, std::string_view original, std::string_view text) {
+      if (text != original) result.changedLines.push_back(number);
+      appendLine(out, text);
     };
 
     // One buffer for every substituted Path: line.
@@ -113,10 +111,11 @@ std::string Workspace::ArrayToFile(const std::string& inputBytes) {
       // Whether an SQL object begins is decided on the line as read, as the loading decides
       // it: a new path that happens to hold "(SQLtbl." must not make the lines after it an object.
       const bool objectStarts = isSqlObjectStart(line);
+      const std::string_view original = line;
       if (isPathLine(line)) {
         if (entryCounter < 0 || static_cast<std::size_t>(entryCounter) >= paths.size()) throw subscriptFailure();
         const std::size_t counter = static_cast<std::size_t>(entryCounter);
-        const PathEntry& entry = paths[numbered ? placeOfNumber[counter] : counter];
+        const PathEntry& entry = paths[placeOf[counter]];
         text.assign(line);
         if (entry.changed) {
           const std::size_t p1 = line.find('"');
@@ -129,7 +128,7 @@ std::string Workspace::ArrayToFile(const std::string& inputBytes) {
           // is apart from its backslashes.
           if (!old.empty()) {
             text.clear();
-            appendStrTran(text, old, line, entry.path, codePage());
+            appendStrTran(text, old, line, entry.path, codePage);
           }
         }
         if (!slashesInPlace(text)) throw overflowFailure();
@@ -143,13 +142,16 @@ std::string Workspace::ArrayToFile(const std::string& inputBytes) {
         if (objectCounter >= kMax16) throw overflowFailure();
         // The object's first lines, up to its query line, are copied as they are.
         std::string_view objectLine = line;
+        std::string_view objectOriginal = original;
         for (;;) {
-          appendLine(out, objectLine);
+          emit(lineNumber, objectOriginal, objectLine);
           readLine(objectLine, true);
+          objectOriginal = objectLine;
           if (isQueryLine(objectLine)) break;
           countPathLine(objectLine);
         }
         const std::string_view queryLine = objectLine;
+        const int queryLineNumber = lineNumber;
         countPathLine(queryLine);
         std::string_view connectLine;
         readLine(connectLine, false);
@@ -176,11 +178,11 @@ std::string Workspace::ArrayToFile(const std::string& inputBytes) {
             appendSqlString(query, grid.textMatrix(row, 4));
           }
           query += '"';
-          appendLine(out, query);
           std::string connect = "\tConnect:\t\"";
           appendSqlString(connect, grid.textMatrix(row, 5));
           connect += '"';
-          appendLine(out, connect);
+          emit(queryLineNumber, queryLine, query);
+          emit(queryLineNumber + 1, connectLine, connect);
         } else {
           appendLine(out, queryLine);
           appendLine(out, connectLine);
@@ -188,15 +190,48 @@ std::string Workspace::ArrayToFile(const std::string& inputBytes) {
         ++objectCounter;
         continue;
       }
-      appendLine(out, line);
+      emit(lineNumber, original, line);
     }
   } catch (const Failure& f) {
-    progress.finish();
+    result.failure = f;
+  }
+  return result;
+}
+
+std::string Workspace::ArrayToFile(const std::string& inputBytes) {
+  Prompter& prompter = m_platform.prompter;
+  Progress& progress = m_platform.progress;
+
+  // An input that is the text the last run made means that save reached the file: its SQL
+  // objects now hold what that run wrote, and an edit is to be compared with that.
+  if (m_writtenGrid && m_writtenGrid->bytes == inputBytes.size() && m_writtenGrid->hash == contentHash(inputBytes))
+    rememberWrittenGrid();
+  m_writtenGrid.reset();
+
+  // Whatever happens, the table ends in path order: the tree's file keys are indices into
+  // the table sorted that way. A table already in that order is only looked at.
+  struct PathOrderOnReturn {
+    PathTable& table;
+    const CodePage& codePage;
+    Prompter& prompter;
+    ~PathOrderOnReturn() { aSort(table, 0, true, codePage, prompter); }
+  } pathOrderOnReturn{paths, codePage(), prompter};
+
+  // The table in entry-number order and the grid in file order are what the window has
+  // always shown after a save; the writer itself reads both through their numbers.
+  if (placesOfNumbers(paths).size() != paths.size()) aSort(paths, 1, false, codePage(), prompter);
+  sortIntoFileOrder(grid, codePage());
+
+  progress.start(static_cast<std::int64_t>(inputBytes.size()));
+  WriteResult written = writeProject(inputBytes, paths, grid, codePage(), [&](std::int64_t done) { progress.set(done); });
+  progress.finish();
+  if (written.failure) {
+    const Failure& f = *written.failure;
     ask(Message(MessageId::WriterFailed, MessageId::TitleArrayToFile).failure(f).number(f.number).text(f.source),
         Buttons::Ok, Icon::Exclamation);
-    throw;
+    throw f;
   }
-  progress.finish();
+  std::string& out = written.text;
   // What this run wrote into the SQL objects, for the next run to compare with once this text
   // is the project's (the grid stands in file order now). A project without loaded objects
   // has nothing to remember, and its text is not hashed.
@@ -206,16 +241,18 @@ std::string Workspace::ArrayToFile(const std::string& inputBytes) {
       m_writtenGrid->rows.push_back({grid.textMatrix(row, 2), grid.textMatrix(row, 3), grid.textMatrix(row, 4),
                                      grid.textMatrix(row, 5)});
   }
-  if (!unwritten.empty()) {
-    std::vector<std::string> list;
-    for (const PathEntry* e : unwritten) {
-      list.push_back(e->path);
-      m_toldUnwritten[e->number] = e->path;
-    }
+  // A path told at an earlier save of this project is not told again.
+  std::vector<std::string> list;
+  for (const UnwrittenPath& e : written.unwritten) {
+    const auto told = m_toldUnwritten.find(e.number);
+    if (told != m_toldUnwritten.end() && told->second == e.path) continue;
+    list.push_back(e.path);
+  }
+  for (const UnwrittenPath& e : written.unwritten) m_toldUnwritten[e.number] = e.path;
+  if (!list.empty())
     ask(Message(MessageId::UnwrittenSqlPaths, MessageId::TitleArrayToFile).lines(std::move(list)), Buttons::Ok,
         Icon::Exclamation);
-  }
-  return out;
+  return std::move(out);
 }
 
 }  // namespace tamrel

@@ -6,6 +6,7 @@
 
 #include "text/CodePage.h"
 #include "text/Failure.h"
+#include "text/PathRules.h"
 #include "text/PathText.h"
 #include "workspace/Workspace.h"
 
@@ -144,7 +145,7 @@ void Workspace::saveAs() {
                                       : 0;
     project.ProjHomeDir = chosen->fileName.substr(0, dirLength);
     remember(project, fs, target, std::move(text));
-    if (const int root = tree.find("r"); root != 0) {
+    if (const int root = tree.find(kRootKey); root != 0) {
       tree.node(root).text = project.ProjFileFullName;
       ++tree.revision;
     }

@@ -66,7 +66,7 @@ std::vector<int> applyMapping(Workspace& ws, const std::vector<MappingRule>& rul
     auto it = ruleOfDirectory.find(ws.codePage().upper(e.path.substr(0, sep + 1)));
     if (it != ruleOfDirectory.end()) ++hits[it->second];
   }
-  ws.changeDirectories(batch);
+  ws.changeDirectories(batch, {ws.controls.ChkCopyFile, ws.controls.ChkOverwrite});
   return hits;
 }
 

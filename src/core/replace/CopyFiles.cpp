@@ -7,6 +7,7 @@
 
 #include "text/CodePage.h"
 #include "text/Failure.h"
+#include "text/PathRules.h"
 #include "text/PathText.h"
 #include "workspace/Workspace.h"
 
@@ -14,19 +15,19 @@ namespace tamrel {
 
 namespace {
 
+// Both go through DirName, whose overflow failure a path longer than a 16-bit position can
+// reach still raises here.
+
 // The file name part without its last "." and what follows; the whole part without a dot.
 std::string stemOf(std::string_view path) {
   const std::string dir = DirName(path);
-  std::string_view name = dir.size() == path.size() ? std::string_view() : path.substr(dir.size());
-  const std::size_t dot = name.rfind('.');
-  return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
+  return std::string(stemBeforeLastDot(dir.size() == path.size() ? std::string_view() : path.substr(dir.size())));
 }
 
+// The directory with its closing separator; "\" for a name alone, without a directory.
 std::string directoryOf(std::string_view path) {
-  std::string dir = DirName(path);
-  if (dir.size() == path.size()) dir.clear();  // no separator: the name alone, no directory
-  if (dir.empty() || (dir.back() != '\\' && dir.back() != '/')) dir += '\\';
-  return dir;
+  const std::string dir = DirName(path);
+  return withClosingBackslash(dir.size() == path.size() ? std::string_view() : std::string_view(dir));
 }
 
 enum class Outcome { Done, Ignored, Aborted };
@@ -34,9 +35,15 @@ enum class Outcome { Done, Ignored, Aborted };
 }  // namespace
 
 void Workspace::CopyFiles(std::string OldFullPath, std::string NewFullPath, bool CopyFileFamily) {
-  // Without "Копировать файлы" nothing happens; checked first, since the whole-project
-  // replacement calls this once for every base name of the project.
-  if (!controls.ChkCopyFile) return;
+  CopyFiles(std::move(OldFullPath), std::move(NewFullPath), CopyFileFamily,
+            {controls.ChkCopyFile, controls.ChkOverwrite});
+}
+
+void Workspace::CopyFiles(std::string OldFullPath, std::string NewFullPath, bool CopyFileFamily,
+                          const CopyOptions& options) {
+  // Without copying nothing happens; checked first, since the whole-project replacement calls
+  // this once for every base name of the project.
+  if (!options.copy) return;
   FileSystem& fs = m_platform.fileSystem;
   const MessageId title = MessageId::TitleCopyFiles;
   // A call outside a replacement settles its questions alone.
@@ -159,7 +166,7 @@ void Workspace::CopyFiles(std::string OldFullPath, std::string NewFullPath, bool
 
   // FileSystem::copyFile refuses a copy onto its own source, however the two paths are
   // spelled (it compares the resolved files), so a file is never copied onto itself.
-  const bool overwrite = controls.ChkOverwrite;
+  const bool overwrite = options.overwrite;
   for (std::size_t i = 0; i < members.size(); ++i) {
     const Member& m = members[i];
     // Two members whose names differ only in case would share a target: the first one wins.

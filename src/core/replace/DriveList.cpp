@@ -1,18 +1,10 @@
 #include "replace/DriveList.h"
 
 #include "text/CodePage.h"
+#include "text/PathRules.h"
 #include "text/PathText.h"
 
 namespace tamrel {
-
-namespace {
-
-std::string withoutClosingSeparator(std::string p) {
-  while (p.size() > 1 && (p.back() == '/' || p.back() == '\\')) p.pop_back();
-  return p;
-}
-
-}  // namespace
 
 DriveList::DriveList(FileSystem& fileSystem, Prompter& prompter)
     : m_fileSystem(fileSystem), m_prompter(prompter), m_drives(fileSystem.volumes()) {
@@ -30,7 +22,7 @@ int volumeIndexOf(const std::vector<Volume>& volumes, std::string_view path) {
   int best = -1;
   std::size_t bestLength = 0;
   for (std::size_t i = 0; i < volumes.size(); ++i) {
-    const std::string root = slashes(withoutClosingSeparator(volumes[i].root));
+    const std::string root = slashes(withoutClosingSeparators(volumes[i].root));
     bool under;
     if (root == "/") {
       under = !p.empty() && p[0] == '/';
@@ -49,7 +41,7 @@ int volumeIndexOf(const std::vector<Volume>& volumes, std::string_view path) {
 int DriveList::driveOf(const std::string& path) const { return volumeIndexOf(m_drives, path); }
 
 void DriveList::setPath(const std::string& dir) {
-  m_path = withoutClosingSeparator(dir);
+  m_path = withoutClosingSeparators(dir);
   int d = driveOf(m_path);
   if (d >= 0) m_current = d;
 }
@@ -66,7 +58,7 @@ bool DriveList::change(int index) {
   }
   if (available) {
     m_current = index;
-    m_path = withoutClosingSeparator(drive.root);
+    m_path = withoutClosingSeparators(drive.root);
     return true;
   }
   m_prompter.ask(Message(MessageId::DriveUnavailable).text(drive.label), Buttons::Ok, Icon::Exclamation);

@@ -5,6 +5,7 @@
 #include "replace/DriveList.h"
 #include "text/CodePage.h"
 #include "text/Failure.h"
+#include "text/PathRules.h"
 #include "text/PathText.h"
 #include "workspace/Workspace.h"
 
@@ -14,15 +15,11 @@ void Workspace::chooseNewPath() {
   const int sel = tree.selected;
   const TreeNode* node = sel >= 1 && sel <= tree.count() ? &tree.node(sel) : nullptr;
   FileSystem& fs = m_platform.fileSystem;
-  const bool fileNode = !node || (!node->key.empty() && node->key[0] == 'f');
+  const bool fileNode = !node || nodeKindExact(node->key) == NodeKind::File;
 
   if (fileNode) {
     FileDialog& dialog = m_platform.fileDialog;
-    std::string x;
-    if (node) {
-      const std::size_t dot = node->text.find('.');
-      if (dot != std::string::npos) x = node->text.substr(dot + 1);
-    }
+    const std::string x(node ? afterFirstDot(node->text) : std::string_view());
     dialog.settings.title = cp1251::ru("Поиск файла ");
     dialog.settings.filter = cp1251::ru("Файл *.") + x + "|*." + x + "|All Files*.*|*.*";
     if (node) {
@@ -69,17 +66,15 @@ void Workspace::chooseNewPath() {
   }
   std::string returnPath = m_platform.directoryChooser.choose(preset);
   if (returnPath.empty()) return;
-  if (returnPath.back() != '/' && returnPath.back() != '\\') returnPath += '/';
+  addClosingSlash(returnPath);
   controls.TxtNewPath = returnPath;
 }
 
 void Workspace::newPathLostFocus() {
   const int sel = tree.selected;
   if (sel < 1 || sel > tree.count()) return;
-  const std::string& key = tree.node(sel).key;
-  if (!key.empty() && codePage().upper(key[0]) == 'F') return;
-  std::string& text = controls.TxtNewPath;
-  if (!text.empty() && text.back() != '/' && text.back() != '\\') text += '/';
+  if (nodeKindOf(tree.node(sel).key) == NodeKind::File) return;
+  addClosingSlash(controls.TxtNewPath);
 }
 
 void Workspace::clickCopyFile() {

@@ -59,17 +59,22 @@ void Workspace::sortSQL(int index) {
 }
 
 void Workspace::replaceSQL() {
+  replaceSql({controls.TxtOldSQL, controls.TxtNewSQL, SqlReplaceRequest::selectedBlock(grid)});
+}
+
+void Workspace::replaceSql(const SqlReplaceRequest& request) {
   lastReport = {};
-  const std::string& find = controls.TxtOldSQL;
+  const std::string& find = request.find;
   if (find.empty()) return;
-  if (hasLineBreak(controls.TxtNewSQL)) {
+  if (hasLineBreak(request.replace)) {
     ask(Message(MessageId::ReplacementHasLineBreak), Buttons::Ok, Icon::Exclamation);
     return;
   }
-  const int firstRow = std::max(1, std::min(grid.row(), grid.rowSel()));
-  const int lastRow = std::max(grid.row(), grid.rowSel());
-  const int firstCol = std::min(grid.col(), grid.colSel());
-  const int lastCol = std::max(grid.col(), grid.colSel());
+  // A block from outside the grid's selection may reach past its edges: only cells are visited.
+  const int firstRow = std::max(1, request.block.firstRow);
+  const int lastRow = std::min(request.block.lastRow, grid.rows() - 1);
+  const int firstCol = std::max(0, request.block.firstCol);
+  const int lastCol = std::min(request.block.lastCol, grid.cols() - 1);
   int notReplaced = 0;
   Failure lastFailure(0, {});
   for (int r = firstRow; r <= lastRow; ++r)
@@ -77,7 +82,7 @@ void Workspace::replaceSQL() {
       if (c == 1) continue;  // the sequence numbers keep the file order
       const int index = r * grid.cols() + c;
       try {
-        std::string replaced = StrTran(find, grid.textArray(index), controls.TxtNewSQL, codePage());
+        std::string replaced = StrTran(find, grid.textArray(index), request.replace, codePage());
         if (replaced != grid.textArray(index)) ++lastReport.replacedCells;
         grid.setTextArray(index, std::move(replaced));
       } catch (const Failure& f) {

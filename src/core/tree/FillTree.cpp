@@ -18,7 +18,7 @@ void Workspace::FillTree() {
   tree.clear();
   tree.reserve(paths.size() + paths.size() / 4 + 2);
   tree.reserveFiles(paths.size());
-  const int root = tree.add(0, "r", project.ProjFileFullName, static_cast<int>(Image::root));
+  const int root = tree.add(0, std::string(kRootKey), project.ProjFileFullName, static_cast<int>(Image::root));
   const std::string firstDir =
       paths[0].path.size() > static_cast<std::size_t>(kMax16) ? std::string() : DirName(paths[0].path);
   // The node of the directory that the files are being added to.
@@ -57,20 +57,17 @@ void Workspace::FillTree() {
       reportedLongPath = true;
       continue;
     }
-    const std::size_t sep = lastSeparatorAt(path);
-    const std::string_view whole = path;
-    const std::string_view dir = sep == std::string::npos ? whole : whole.substr(0, sep + 1);
-    const std::string_view file = sep == std::string::npos ? std::string_view() : whole.substr(sep + 1);
-    const std::size_t dot = file.find('.');
-    const std::string_view ext = dot == std::string_view::npos ? file : file.substr(dot + 1);
+    const auto [dir, file] = splitDirectoryAndName(path);
+    const bool dotless = file.find('.') == std::string_view::npos;
+    const std::string_view ext = afterFirstDotOrName(file);
     if (ext == "avx" || file == "$HOME") continue;
 
     try {
       if (isAbsolutePath(path)) {
-        exists = fs.findsAny(path, dot == std::string_view::npos);
+        exists = fs.findsAny(path, dotless);
       } else {
         lookup.assign(project.ProjHomeDir).append(path);
-        exists = fs.findsAny(lookup, dot == std::string_view::npos);
+        exists = fs.findsAny(lookup, dotless);
       }
     } catch (const Failure&) {
       // The search itself failed: the entry keeps the result of the one before.

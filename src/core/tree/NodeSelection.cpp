@@ -1,6 +1,7 @@
 // What selecting a node does: both path boxes get the node's path, the labels name its kind,
 // and only files may choose "same names".
 #include "text/CodePage.h"
+#include "text/PathRules.h"
 #include "workspace/Workspace.h"
 
 namespace tamrel {
@@ -9,14 +10,14 @@ void Workspace::nodeClick(int index) {
   if (index < 1 || index > tree.count()) return;
   tree.selected = index;
   const TreeNode& node = tree.node(index);
-  const char kind = node.key.empty() ? '\0' : node.key[0];
+  const NodeKind kind = nodeKindExact(node.key);
   std::string path;
-  if (kind == 'f') {
+  if (kind == NodeKind::File) {
     path = (node.parent ? tree.node(node.parent).text : std::string()) + node.text;
     controls.Label1_0 = cp1251::ru("Старый файл");
     controls.Label1_1 = cp1251::ru("Новый файл");
     controls.ChkAllNamesEnabled = true;
-  } else if (kind == 'd') {
+  } else if (kind == NodeKind::Directory) {
     path = node.text;
     controls.Label1_0 = cp1251::ru("Старый каталог");
     controls.Label1_1 = cp1251::ru("Новый каталог");
@@ -34,7 +35,7 @@ void Workspace::nodeClick(int index) {
 void Workspace::nodeCollapse(int index) {
   if (index < 1 || index > tree.count()) return;
   TreeNode& node = tree.node(index);
-  node.expanded = node.key == "r";
+  node.expanded = node.key == kRootKey;
   ++tree.revision;
 }
 

@@ -5,6 +5,7 @@
 
 #include "text/CodePage.h"
 #include "text/Failure.h"
+#include "text/PathRules.h"
 #include "text/PathText.h"
 
 namespace tamrel {
@@ -21,22 +22,8 @@ int imageIndexOfKey(std::string_view key) {
 
 const char* imageKey(Image image) { return kImageKeys[static_cast<std::size_t>(static_cast<int>(image) - 1)]; }
 
-namespace {
-// The table index of a file key "f 12", or -1 for any other key.
-long fileIndexOf(std::string_view key) {
-  if (key.size() < 3 || key[0] != 'f' || key[1] != ' ' || key.size() > 12) return -1;
-  long n = 0;
-  for (char c : key.substr(2)) {
-    if (c < '0' || c > '9') return -1;
-    n = n * 10 + (c - '0');
-  }
-  if (key.size() > 3 && key[2] == '0') return -1;  // "f 01" is not the key of entry 1
-  return n;
-}
-}  // namespace
-
 int Tree::add(int parent, std::string key, std::string text, int image) {
-  const long fileIndex = fileIndexOf(key);
+  const long fileIndex = fileKeyIndex(key);
   const bool exists = fileIndex >= 0 ? static_cast<std::size_t>(fileIndex) < m_byFileIndex.size() &&
                                            m_byFileIndex[static_cast<std::size_t>(fileIndex)] != 0
                                      : m_byKey.find(std::string_view(key)) != m_byKey.end();
@@ -64,9 +51,7 @@ int Tree::addFile(int parent, int entryIndex, std::string_view text, int image) 
   if (parent < 0 || parent > count()) throw Failure(35601, Message(MessageId::FailElementNotFound), "TreeView");
   const int index = place(parent);
   TreeNode& n = m_nodes.back();
-  // "f " and at most ten digits: the key stays inside the string's own buffer.
-  char key[16] = {'f', ' '};
-  n.key = std::string(key, std::to_chars(key + 2, key + sizeof key, entryIndex).ptr);
+  n.key = fileKey(entryIndex);
   n.text = std::string(text);
   n.image = image;
   if (f >= m_byFileIndex.size()) m_byFileIndex.resize(f + 1, 0);
@@ -96,7 +81,7 @@ void Tree::clear() {
 }
 
 int Tree::find(std::string_view key) const {
-  if (const long f = fileIndexOf(key); f >= 0)
+  if (const long f = fileKeyIndex(key); f >= 0)
     return static_cast<std::size_t>(f) < m_byFileIndex.size() ? m_byFileIndex[static_cast<std::size_t>(f)] : 0;
   auto it = m_byKey.find(key);
   return it == m_byKey.end() ? 0 : it->second;

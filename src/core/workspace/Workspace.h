@@ -20,7 +20,9 @@
 #include "platform/Prompter.h"
 #include "project/PathTable.h"
 #include "project/ProjectState.h"
+#include "replace/ReplaceRequest.h"
 #include "sql/Grid.h"
+#include "sql/SqlReplaceRequest.h"
 #include "text/CodePages.h"
 #include "tree/Tree.h"
 #include "workspace/History.h"
@@ -118,15 +120,20 @@ class Workspace {
   void nodeCollapse(int index);    // Collapse of TreeView1: the root stays open
 
   // ---- Replace (CmdChangePath, CmdChNewPath, TxtNewPath, check boxes) ----
+  // The replacement that the request describes, with the copying of its files.
+  void replace(const ReplaceRequest& request);
+  // The press of "Заменить": the request that the selected node and the boxes make.
   void changePath();
-  // Directory replacements of several directory nodes in one command: each as changePath
-  // makes it for that node with its own text as the old path (copying as the boxes say),
-  // then one sort and one tree rebuild.
-  void changeDirectories(const std::vector<std::pair<int, std::string>>& nodesAndNewPaths);
+  // Directory replacements of several directory nodes in one command: each as replace
+  // makes it for that node with its own text as the old path, copying as `copy` says, then
+  // one sort and one tree rebuild.
+  void changeDirectories(const std::vector<std::pair<int, std::string>>& nodesAndNewPaths, const CopyOptions& copy);
   void chooseNewPath();
   void newPathLostFocus();
   void clickCopyFile();
   void clickAllNames();
+  void CopyFiles(std::string OldFullPath, std::string NewFullPath, bool CopyFileFamily, const CopyOptions& options);
+  // The same with the options that "Копировать файлы" and "Перезаписывать" say.
   void CopyFiles(std::string OldFullPath, std::string NewFullPath, bool CopyFileFamily);
 
   // ---- SQL grid ----
@@ -139,6 +146,9 @@ class Workspace {
   // The editor closes: Enter and losing the focus keep the text, Escape the cell's own.
   void closeEditor(const std::string& editorText, bool escape);
   void sortSQL(int index);
+  // Find and replace over the request's block of cells; the sequence numbers never change.
+  void replaceSql(const SqlReplaceRequest& request);
+  // The press of the replace button: the boxes' texts over the selected block.
   void replaceSQL();
 
   // ---- Saving ----
@@ -170,9 +180,12 @@ class Workspace {
   void markSaved();
 
  private:
-  // The replacement of one directory node's entries and the copying of their files; true
-  // when it visited any entry.
-  bool replaceInDirectory(int node, const std::string& oldPath, const std::string& newPath, std::string& buffer);
+  // The entries that a request names, replaced, and their files copied; true when it visited
+  // any entry. The table is not sorted and the tree not rebuilt.
+  bool replaceEntries(const ReplaceRequest& request);
+  // The same for one directory node's entries.
+  bool replaceInDirectory(int node, const std::string& oldPath, const std::string& newPath, const CopyOptions& copy,
+                          std::string& buffer);
   // FillSQLGrid over bytes already read.
   void loadSqlGrid(std::string_view bytes);
   // The history's hooks: the opening starts it, each command that may change the table or
@@ -184,6 +197,9 @@ class Workspace {
 
   Platform m_platform;
   const CodePage* m_codePage = &kWindows1251;
+  // The handle number that the next opening gives the project: per workspace, so that
+  // workspaces in other threads neither share nor race for it.
+  int m_nextFileNumber = 0;
 
   // The SQL texts that the last writer run wrote, and which text they went into.
   struct WrittenGrid {
