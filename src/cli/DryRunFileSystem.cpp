@@ -33,14 +33,27 @@ Failure failureOf(int number, const char* what, const std::string& path) {
 
 }  // namespace
 
-std::string DryRunFileSystem::key(const std::string& path) {
-  std::string native = m_real.resolve(path).value_or(m_real.codePage().toUtf8(slashes(path)));
+namespace {
+
+std::string keyOf(const std::optional<std::string>& resolved, const std::string& path, const CodePage& codePage) {
+  std::string native = resolved.value_or(codePage.toUtf8(slashes(path)));
   if (native.rfind("./", 0) == 0) native.erase(0, 2);
   return withoutClosingSlash(native);
 }
 
+}  // namespace
+
+std::string DryRunFileSystem::key(const std::string& path) {
+  return keyOf(m_real.resolveTarget(path), path, m_real.codePage());
+}
+
+std::string DryRunFileSystem::readKey(const std::string& path) {
+  return keyOf(m_real.resolve(path), path, m_real.codePage());
+}
+
 const DryRunFileSystem::MadeFile* DryRunFileSystem::made(const std::string& path) {
   auto it = m_files.find(key(path));
+  if (it == m_files.end()) it = m_files.find(readKey(path));
   return it == m_files.end() ? nullptr : &it->second;
 }
 
@@ -85,7 +98,7 @@ bool DryRunFileSystem::directoryExists(const std::string& path) {
 }
 
 bool DryRunFileSystem::entryExists(const std::string& path) {
-  return made(path) || m_directories.count(key(path)) > 0 || (!deleted(path) && m_real.entryExists(path));
+  return m_files.count(key(path)) > 0 || m_directories.count(key(path)) > 0 || (!deleted(path) && m_real.entryExists(path));
 }
 
 bool DryRunFileSystem::sameFile(const std::string& a, const std::string& b) {

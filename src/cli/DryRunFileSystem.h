@@ -37,6 +37,7 @@ class DryRunFileSystem final : public FileSystem {
   bool fileExists(const std::string& path) override;
   bool directoryExists(const std::string& path) override;
   bool entryExists(const std::string& path) override;
+  std::string existingName(const std::string& path) override { return made(path) ? path : m_real.existingName(path); }
   bool sameFile(const std::string& a, const std::string& b) override;
   std::int64_t fileLength(const std::string& path) override;
   FileStamp stamp(const std::string& path) override;
@@ -61,8 +62,11 @@ class DryRunFileSystem final : public FileSystem {
     std::optional<std::string> content;
     std::string copyOf;
   };
-  // The native name a path would have: resolved where its directory exists, else as written.
+  // The native name a write to path would have: its directory resolved where it exists,
+  // its last name as written, as the real writes take it.
   std::string key(const std::string& path);
+  // The native name a reading of path finds, ignoring case where the exact name is missing.
+  std::string readKey(const std::string& path);
   const MadeFile* made(const std::string& path);
   bool deleted(const std::string& path);
 

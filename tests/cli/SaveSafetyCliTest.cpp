@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include "RunCommand.h"
 #include "Scripted.h"
@@ -58,6 +59,86 @@ TEST(CliSaveSafety, OutputOntoADeviceOrAFifoIsRefused) {
     EXPECT_EQ(st.st_mode & S_IFMT, c.type) << c.name;
     EXPECT_EQ(dir.read("p.apr"), kProject) << c.name;
     EXPECT_EQ(allNames(dir.path()), (std::vector<std::string>{"out.apr", "p.apr"})) << c.name;
+  }
+}
+
+// Every write goes to the exact name it was given: a name that differs from it only in case
+// is another file here and keeps its bytes. Only the project saved over itself is written to
+// the file that was read, however the command spelled it. A backup under a link replaces the
+// link and never writes into the file the link names.
+TEST(CliSaveSafety, WritesTakeTheirNameExactly) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> before;  // relative name: bytes ("->" + target: a link)
+    std::vector<std::string> args;               // "@" is replaced by the directory
+    std::map<std::string, std::string> after;    // what the directory then holds
+  };
+  const std::string copy = "shape\r\n";
+  const std::string p2 = "(FN.1\r\n\tPath:\t\"c:\\data\\lakes.shp\"\r\n)\r\n";
+  const std::string p2Replaced = "(FN.1\r\n\tPath:\t\"d:/gis/lakes.shp\"\r\n)\r\n";
+  const std::vector<Case> cases = {
+      {"a backup beside a case-twin",
+       {{"P.APR", kProject}, {"p.old", "precious\n"}},
+       {"replace", "c:/data/", "d:/gis/", "@P.APR"},
+       {{"P.APR", kReplaced}, {"P.old", kProject}, {"p.old", "precious\n"}}},
+      {"two projects differing in case in one command",
+       {{"p.apr", kProject}, {"P.APR", p2}},
+       {"replace", "c:/data/", "d:/gis/", "@p.apr", "@P.APR"},
+       {{"p.apr", kReplaced}, {"p.old", kProject}, {"P.APR", p2Replaced}, {"P.old", p2}}},
+      {"Save As onto a case-twin",
+       {{"sample.apr", kProject}, {"OUT.APR", "other\n"}},
+       {"rewrite", "--yes", "-o", "@Out.apr", "@sample.apr"},
+       {{"sample.apr", kProject}, {"OUT.APR", "other\n"}, {"Out.apr", kRewritten}}},
+      {"the project opened under another spelling saved over its own file",
+       {{"P.APR", kProject}},
+       {"rewrite", "@p.apr"},
+       {{"P.APR", kRewritten}, {"P.old", kProject}}},
+      {"a backup name that is a link to a file elsewhere",
+       {{"p.apr", kProject}, {"other/outside.txt", "OUTSIDE\n"}, {"p.old", "->other/outside.txt"}},
+       {"replace", "c:/data/", "d:/gis/", "@p.apr"},
+       {{"p.apr", kReplaced}, {"p.old", kProject}, {"other/outside.txt", "OUTSIDE\n"}}},
+      {"a copy onto a case-twin, --overwrite",
+       {{"sample.apr", "(FN.1\r\n\tPath:\t\"@data/roads.shp\"\r\n)\r\n"}, {"data/roads.shp", copy},
+        {"NEWD/ROADS.SHP", "unrelated\n"}},
+       {"replace", "--dir", "--copy", "--yes", "--overwrite", "@data/", "@newd/", "@sample.apr"},
+       {{"data/roads.shp", copy}, {"NEWD/ROADS.SHP", "unrelated\n"}, {"NEWD/roads.shp", copy}}},
+      {"a copy onto a case-twin, no --overwrite",
+       {{"sample.apr", "(FN.1\r\n\tPath:\t\"@data/roads.shp\"\r\n)\r\n"}, {"data/roads.shp", copy},
+        {"NEWD/ROADS.SHP", "unrelated\n"}},
+       {"replace", "--dir", "--copy", "--yes", "@data/", "@newd/", "@sample.apr"},
+       {{"data/roads.shp", copy}, {"NEWD/ROADS.SHP", "unrelated\n"}, {"NEWD/roads.shp", copy}}},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    auto at = [&](std::string s) {
+      for (std::size_t p; (p = s.find('@')) != std::string::npos;) s.replace(p, 1, dir.dir());
+      return s;
+    };
+    for (const auto& [name, bytes] : c.before) {
+      if (bytes.rfind("->", 0) == 0) {
+        fs::create_symlink(bytes.substr(2), dir.path() / name);
+      } else {
+        dir.write(name, at(bytes));
+      }
+    }
+    std::vector<std::string> args;
+    for (const auto& a : c.args) args.push_back(at(a));
+    const auto r = runCommand(TAMREL_CLI, args);
+    EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+    for (const auto& [name, bytes] : c.after) {
+      EXPECT_FALSE(fs::is_symlink(dir.path() / name)) << c.name << ": " << name;
+      EXPECT_TRUE(dir.exists(name)) << c.name << ": " << name << " is missing";
+      if (dir.exists(name)) {
+        EXPECT_EQ(dir.read(name), bytes) << c.name << ": " << name;
+      }
+    }
+    // Nothing else was made beside them: no twin under another spelling. (The copying
+    // project and its backup are what any replacement makes.)
+    std::size_t files = 0;
+    for (const auto& e : fs::recursive_directory_iterator(dir.path()))
+      if (!e.is_directory() && e.path().filename().string().rfind("sample.", 0) != 0) ++files;
+    if (c.after.count("sample.apr")) ++files;
+    EXPECT_EQ(files, c.after.size()) << c.name;
   }
 }
 

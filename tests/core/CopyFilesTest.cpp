@@ -87,12 +87,14 @@ TEST(CopyFiles, DoesNothingWhenCopyingIsOffOrTheOldFileIsMissing) {
 TEST(CopyFiles, OverwriteOffTellsOfEachExistingTargetAndCopiesTheRest) {
   CopyFixture f;
   f.t.write("dst/streets.shx", "old shx");
-  f.t.write("dst/STREETS.SHP.XML", "old xml");  // found through the case-ignoring lookup
+  f.t.write("dst/streets.shp.xml", "old xml");
+  f.t.write("dst/STREETS.SBN", "twin");  // another file: only the exact name is a target
   f.h.ws.CopyFiles("src/roads.shp", "dst/streets.shp", true);
   EXPECT_EQ(f.t.read("dst/streets.shx"), "old shx");
-  EXPECT_EQ(f.t.read("dst/STREETS.SHP.XML"), "old xml");
+  EXPECT_EQ(f.t.read("dst/streets.shp.xml"), "old xml");
   EXPECT_EQ(f.t.read("dst/streets.shp"), "shp");
   EXPECT_EQ(f.t.read("dst/streets.sbn"), "sbn");
+  EXPECT_EQ(f.t.read("dst/STREETS.SBN"), "twin");
   ASSERT_EQ(f.h.prompter.asked.size(), 2u);
   std::vector<std::string> texts = {f.h.prompter.asked[0].text, f.h.prompter.asked[1].text};
   std::sort(texts.begin(), texts.end());

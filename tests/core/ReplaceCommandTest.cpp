@@ -309,22 +309,25 @@ TEST(ChangePath, FamiliesWithInnerDotsLandOnTheirOwnNames) {
 }
 
 // Names that differ only in case are one family: roads.shp and ROADS.DBF are copied once each,
-// and an existing target is told at most once.
+// and an existing target is told at most once. The targets take the first entry's stem; a
+// file in the target directory that differs from one only in case is another file and stays.
 TEST(ChangePath, BaseNamesIgnoreCaseAndAFileReplacementCopiesTheFamilyOnce) {
   struct Case {
     const char* name;
     std::string select;
     bool allProj;
+    std::string stem, twin;  // the targets' stem, and another spelling of it
   };
-  for (const Case& c : std::vector<Case>{{"directory", "dDATA/", false},
-                                         {"whole project", "dDATA/", true},
-                                         {"file, same names", "", false}}) {
+  for (const Case& c : std::vector<Case>{{"directory", "dDATA/", false, "ROADS", "roads"},
+                                         {"whole project", "dDATA/", true, "ROADS", "roads"},
+                                         {"file, same names", "", false, "roads", "ROADS"}}) {
     SCOPED_TRACE(c.name);
     TempDir t;
     t.write("data/roads.shp", "S");
     t.write("data/ROADS.DBF", "D");
     t.write("data/roads.shx", "X");
-    t.write("new/roads.shx", "kept");
+    t.write("new/" + c.stem + ".shx", "kept");
+    t.write("new/" + c.twin + ".shp", "twin");
     t.write("p.apr", "\tPath:\t\"data/roads.shp\"\r\n\tPath:\t\"data/ROADS.DBF\"\r\n\tPath:\t\"data/roads.shx\"\r\n");
     Harness h;
     openForCopying(h, t, c.select.empty() ? "file:data/roads.shp" : c.select,
@@ -334,7 +337,9 @@ TEST(ChangePath, BaseNamesIgnoreCaseAndAFileReplacementCopiesTheFamilyOnce) {
     h.ws.changePath();
     EXPECT_EQ(h.ws.lastReport.copiedFiles, 2);
     EXPECT_EQ(h.ws.lastReport.notCopiedFiles, 1);
-    EXPECT_EQ(t.read("new/roads.shx"), "kept");
+    EXPECT_EQ(t.read("new/" + c.stem + ".shx"), "kept");
+    EXPECT_EQ(t.read("new/" + c.twin + ".shp"), "twin");
+    EXPECT_EQ(t.read("new/" + c.stem + ".shp"), "S");
     const auto boxes = texts(h);
     ASSERT_EQ(boxes.size(), 2u) << ::testing::PrintToString(boxes);
     // The stem is the first entry's (ROADS in the directory walk, where ROADS.DBF sorts first).

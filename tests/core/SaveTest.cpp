@@ -265,7 +265,8 @@ TEST(SaveAs, Variants) {
       {"an existing other file, Yes", "other.apr", "old other\r\n", Answer::Yes, true},
       {"an existing other file, No", "other.apr", "old other\r\n", Answer::No, false},
       {"the project's own file, Yes", "p.apr", kProject, Answer::Yes, true},
-      {"the project's own file spelled in other case, Yes", "P.APR", kProject, Answer::Yes, true},
+      // A name that differs from the project's only in case is another file on this system.
+      {"another spelling of the project's name: a new file beside it", "P.APR", std::nullopt, std::nullopt, true},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -288,15 +289,14 @@ TEST(SaveAs, Variants) {
     } else {
       EXPECT_TRUE(h.prompter.asked.empty()) << c.name << "\n" << boxes(h);
     }
-    const bool own = c.target == "p.apr" || c.target == "P.APR";
+    const bool own = c.target == "p.apr";
     const std::string written = own ? "p.apr" : c.target;
     if (c.switches) {
       EXPECT_EQ(dir.read(written), kRewritten) << c.name;
       if (!own) {
         EXPECT_EQ(dir.read("p.apr"), kProject) << c.name << ": the old project stays as it was";
       }
-      // The backup path is made from the name as chosen, not as the disk spells it.
-      const std::string backup = c.target == "P.APR" ? "P.old" : own ? "p.old" : "other.old";
+      const std::string backup = own ? "p.old" : "other.old";
       if (c.existing) {
         EXPECT_EQ(dir.read(backup), *c.existing) << c.name;
       }

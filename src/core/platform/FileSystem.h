@@ -74,8 +74,17 @@ class FileSystem {
 
   virtual bool fileExists(const std::string& path) = 0;       // an ordinary file, not hidden
   virtual bool directoryExists(const std::string& path) = 0;
-  // Anything at all under that name: hidden files, directories, devices, links too.
+  // Anything at all under exactly that name, as a write to path would replace it: hidden
+  // files, directories, devices, links too. The directories on the way are found as for
+  // reading, ignoring case where the exact name is missing; the last name never is, for on
+  // a system that tells the case apart a twin that differs in case is another file.
   virtual bool entryExists(const std::string& path) = 0;
+
+  // The name, in the projects' form, under which the file that a reading of path finds is
+  // on disk: path where it exists as written, else the spelling the case-ignoring lookup
+  // found; path when nothing is found. A project saved over itself is written under it, so
+  // that the save replaces the very file it read.
+  virtual std::string existingName(const std::string& path) { return path; }
 
   // The same file on disk, however the two paths are spelled; false when either is missing.
   virtual bool sameFile(const std::string& a, const std::string& b) = 0;
@@ -85,6 +94,9 @@ class FileSystem {
   virtual std::string readFile(const std::string& path) = 0;
   // Fails as opening the file for reading would; reads nothing.
   virtual void checkReadable(const std::string& path) = 0;
+
+  // The writing operations below (checkReplaceable too) take the last name of a path
+  // exactly, as entryExists does; only reading finds a name ignoring case.
 
   // Fails, with a message that names the file and says why, when path exists and may not
   // be replaced by a new file: it is not an ordinary file (a directory, device, FIFO,
@@ -104,7 +116,9 @@ class FileSystem {
 
   // A backup: the bytes of source at destination, replacing what is there, with the
   // source's own owner, mode (without setuid and setgid), ACL, extended attributes and
-  // times. Fails when destination is the source itself or may not be replaced.
+  // times. A symbolic link under the destination's name is itself replaced, never written
+  // through: the backup is a copy beside the project, not a write into a file elsewhere.
+  // Fails when destination is the source itself or may not be replaced.
   virtual void makeBackup(const std::string& source, const std::string& destination) = 0;
 
   // Copies a data file's bytes to exactly the destination path, as completely as

@@ -129,7 +129,8 @@ struct Landing {
   struct stat st {};
 };
 
-Landing landingOf(const std::string& projectPath, const std::string& native) {
+// With followLink false a link is the name that is replaced, whatever it points to.
+Landing landingOf(const std::string& projectPath, const std::string& native, bool followLink = true) {
   Landing l{native};
   struct stat st;
   if (::lstat(native.c_str(), &st) != 0) {
@@ -137,6 +138,7 @@ Landing landingOf(const std::string& projectPath, const std::string& native) {
     throw errnoFailure(errno, projectPath);
   }
   if (S_ISLNK(st.st_mode)) {
+    if (!followLink) return l;
     char real[PATH_MAX];
     if (::realpath(native.c_str(), real) == nullptr || ::stat(real, &st) != 0) throw notOrdinary(projectPath);
     l.native = real;
@@ -398,6 +400,28 @@ std::optional<std::string> PosixFileSystem::resolve(const std::string& path) {
   return current;
 }
 
+std::optional<std::string> PosixFileSystem::resolveTarget(const std::string& path) {
+  if (!path.empty() && isDrivePath(path)) {
+    auto mounted = onMountedDrive(path);
+    return mounted ? resolveTarget(*mounted) : std::nullopt;
+  }
+  if (path.empty()) return std::nullopt;
+  const std::size_t sep = path.find_last_of("\\/");
+  if (sep == std::string::npos) return nativeOf(path);
+  auto dir = resolve(path.substr(0, sep + 1));
+  if (!dir) return std::nullopt;
+  if (dir->back() != '/') *dir += '/';
+  return *dir + nativeOf(path.substr(sep + 1));
+}
+
+std::string PosixFileSystem::existingName(const std::string& path) {
+  auto r = resolve(path);
+  struct stat st;
+  if (!r || ::lstat(r->c_str(), &st) != 0) return path;
+  auto converted = m_codePage->fromUtf8(*r);
+  return converted ? *converted : path;
+}
+
 std::string PosixFileSystem::currentDir() {
   std::vector<char> buf(4096);
   while (::getcwd(buf.data(), buf.size()) == nullptr) {
@@ -584,18 +608,18 @@ void PosixFileSystem::replaceAtomically(const std::string& projectPath, const st
 }
 
 bool PosixFileSystem::entryExists(const std::string& path) {
-  auto r = resolve(path);
+  auto r = resolveTarget(path);
   struct stat st;
   return r && ::lstat(r->c_str(), &st) == 0;
 }
 
 void PosixFileSystem::checkReplaceable(const std::string& path) {
-  if (auto r = resolve(path)) landingOf(path, *r);
+  if (auto r = resolveTarget(path)) landingOf(path, *r);
 }
 
 void PosixFileSystem::writeFileAtomic(const std::string& path, std::string_view content,
                                       const std::function<void()>& beforeRename) {
-  auto target = resolve(path);
+  auto target = resolveTarget(path);
   if (!target) throw errnoFailure(ENOENT, path);
   const Landing landing = landingOf(path, *target);
   WriteMeta meta;
@@ -617,16 +641,20 @@ void PosixFileSystem::copy(const std::string& source, const std::string& destina
   auto src = resolve(source);
   struct stat ss;
   if (!src || !statOf(*src, ss) || !S_ISREG(ss.st_mode)) throw notFound(source);
-  auto dst = resolve(destination);
+  auto dst = resolveTarget(destination);
   if (!dst) throw errnoFailure(ENOENT, destination);
   struct stat ds;
-  if (::lstat(dst->c_str(), &ds) == 0) {
-    if (statOf(*dst, ds) && ds.st_dev == ss.st_dev && ds.st_ino == ss.st_ino)
-      throw Failure(failure::kPermissionDenied, Message(MessageId::FailCopyOntoItself).text(destination),
-                    "FileSystem");
-    if (!overwrite) throw errnoFailure(EEXIST, destination);
-  }
-  const Landing landing = landingOf(destination, *dst);
+  const bool exists = ::lstat(dst->c_str(), &ds) == 0;
+  // A data copy whose target, found as a reading finds it, is its own source would only
+  // make a twin of it that differs in case; a backup's own link is replaced, not followed.
+  const auto found = backup ? dst : resolve(destination);
+  const bool replacesLink = backup && exists && S_ISLNK(ds.st_mode);
+  if (!replacesLink && found && statOf(*found, ds) && ds.st_dev == ss.st_dev && ds.st_ino == ss.st_ino)
+    throw Failure(failure::kPermissionDenied, Message(MessageId::FailCopyOntoItself).text(destination), "FileSystem");
+  if (exists && !overwrite) throw errnoFailure(EEXIST, destination);
+  // A backup replaces a link under its name: written through, it would put the project's
+  // bytes and mode into whatever file the link names, perhaps far from the project.
+  const Landing landing = landingOf(destination, *dst, !backup);
   const FileDescriptor in(::open(src->c_str(), O_RDONLY | O_CLOEXEC));
   if (!in) throw errnoFailure(errno, source);
   WriteMeta meta;
@@ -669,14 +697,14 @@ std::unique_ptr<FileLock> PosixFileSystem::lockForSave(const std::string& path) 
 }
 
 void PosixFileSystem::createDirectory(const std::string& path) {
-  auto target = resolve(withoutClosingSeparators(path));
+  auto target = resolveTarget(withoutClosingSeparators(path));
   if (!target) throw errnoFailure(ENOENT, path);
   if (::mkdir(target->c_str(), 0777) != 0) throw errnoFailure(errno, path);
   noteAdded(*target);
 }
 
 void PosixFileSystem::deleteFile(const std::string& path) {
-  auto target = resolve(path);
+  auto target = resolveTarget(path);
   struct stat st;
   if (!target || !statOf(*target, st)) throw notFound(path);
   if (S_ISDIR(st.st_mode)) throw errnoFailure(EISDIR, path);

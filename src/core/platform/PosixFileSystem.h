@@ -29,6 +29,7 @@ class PosixFileSystem : public FileSystem {
   bool fileExists(const std::string& path) override;
   bool directoryExists(const std::string& path) override;
   bool entryExists(const std::string& path) override;
+  std::string existingName(const std::string& path) override;
   bool sameFile(const std::string& a, const std::string& b) override;
   std::int64_t fileLength(const std::string& path) override;
   FileStamp stamp(const std::string& path) override;
@@ -49,6 +50,9 @@ class PosixFileSystem : public FileSystem {
   // The exact name where it exists, else each component matched ignoring case; for a missing
   // last component the resolved directory and the name as written.
   std::optional<std::string> resolve(const std::string& path) override;
+  // The native name a write to path goes to: its directory resolved as above, its last
+  // component exactly as written. Nothing for a drive-letter path without a mount.
+  std::optional<std::string> resolveTarget(const std::string& path);
 
   // Where the paths of a drive letter are looked up (dir in the project's form, for example
   // "/mnt/c"): with it "c:/data/x.shp" is "/mnt/c/data/x.shp"; a letter without a mount

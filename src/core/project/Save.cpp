@@ -66,7 +66,10 @@ void Workspace::save() {
   if (refused(*this, project, MessageId::TitleApp)) return;
   if (ask(Message(MessageId::SaveQuestion), Buttons::YesNo, Icon::None) != Answer::Yes) return;
   fs.newCommand();
-  const std::string target = project.ProjFileFullName;
+  // The file that was read, as the disk spells it: a project opened under another spelling
+  // of its name replaces that file and leaves no new twin beside it, since every write
+  // takes its name exactly.
+  const std::string target = fs.existingName(project.ProjFileFullName);
   try {
     // Refused before the writer runs: a file that may not be replaced needs no new text.
     fs.checkReplaceable(target);
@@ -106,7 +109,10 @@ void Workspace::saveAs() {
   const auto chosen = dialog.showSave();
   if (!chosen) return;
   fs.newCommand();
-  const std::string& target = chosen->fileName;
+  // The project's own name is a save over the file that was read, as Save makes it; any
+  // other name is written exactly as chosen, beside a file that differs from it in case.
+  const std::string target =
+      chosen->fileName == project.ProjFileFullName ? fs.existingName(chosen->fileName) : chosen->fileName;
   try {
     // A hidden file is still a file that the user would lose: it is asked about too.
     const bool exists = fs.entryExists(target);

@@ -176,7 +176,9 @@ void Workspace::CopyFiles(std::string OldFullPath, std::string NewFullPath, bool
     }
     if (CopyFileFamily && !overwrite) {
       bool exists = false;
-      o = step([&] { exists = fs.fileExists(m.target); });
+      // Asked about the very name the copy writes: a file that differs from it only in
+      // case is another file and stays, unless it is the source itself.
+      o = step([&] { exists = fs.entryExists(m.target) || fs.sameFile(m.source, m.target); });
       if (o == Outcome::Aborted) return notCopied(i);
       if (exists && o == Outcome::Done) {
         ask(Message(MessageId::CopyTargetExists, MessageId::TitleCopyError).text(m.target), Buttons::Ok, Icon::Exclamation);
