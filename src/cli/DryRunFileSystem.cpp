@@ -1,6 +1,5 @@
 #include "DryRunFileSystem.h"
 
-#include <fnmatch.h>
 
 #include <algorithm>
 
@@ -72,14 +71,14 @@ std::vector<std::string> DryRunFileSystem::find(const std::string& path, bool di
   for (const std::string& name : m_real.find(path, directoriesToo))
     if (!deleted((hasDir ? dir : std::string()) + name)) found.push_back(name);
   const std::string dirKey = hasDir ? key(dir) : std::string(".");
-  const std::string pattern = m_real.codePage().toUtf8(hasDir ? path.substr(dir.size()) : path);
+  const CodePage& codePage = m_real.codePage();
+  const std::string pattern = codePage.upper(hasDir ? path.substr(dir.size()) : path);
   auto offer = [&](const std::string& native) {
     const std::string base = baseOf(native);
     if (parentOf(native) != dirKey || base.empty() || base[0] == '.') return;
-    if (::fnmatch(pattern.c_str(), base.c_str(), FNM_CASEFOLD) != 0) return;
-    auto name = m_real.codePage().fromUtf8(base);
-    if (!name) return;
-    const bool known = std::any_of(found.begin(), found.end(), [&](const std::string& n) { return equalsIgnoreCase(n, *name, m_real.codePage()); });
+    auto name = codePage.fromUtf8(base);
+    if (!name || !wildcardMatch(pattern, codePage.upper(*name))) return;
+    const bool known = std::any_of(found.begin(), found.end(), [&](const std::string& n) { return equalsIgnoreCase(n, *name, codePage); });
     if (!known) found.push_back(*name);
   };
   for (const auto& [native, file] : m_files) offer(native);

@@ -190,3 +190,24 @@ TEST(CodePage, OrdersByUnicodeCodePoints) {
 
 }  // namespace
 }  // namespace tamrel
+
+namespace tamrel {
+namespace {
+
+TEST(WildcardMatch, StarsQuestionMarksAndTheRest) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"ROADS.*", "ROADS.SHP", true},         {"ROADS.*", "ROADS.SHP.XML", true}, {"ROADS.*", "ROADS", false},
+      {"ROADS.*", "ROADSX.SHP", false},       {"*.SHP", "A.B.SHP", true},         {"?.SHP", "AB.SHP", false},
+      {"?.SHP", "A.SHP", true},               {"*", "", true},                    {"", "A", false},
+      {"A*B*C", "AXXBYYC", true},             {"A*B*C", "AXXBYY", false},         {"**", "ANY", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(wildcardMatch(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
+}
+
+}  // namespace
+}  // namespace tamrel

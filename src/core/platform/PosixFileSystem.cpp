@@ -30,19 +30,6 @@ namespace {
 
 bool isDrivePath(const std::string& path) { return path.size() >= 2 && path[1] == ':'; }
 
-bool wildcardMatch(std::string_view pattern, std::string_view name) {
-  // Both upper-cased already. "*" any run, "?" one character; iterative with one backtrack point.
-  std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) { ++p; ++n; }
-    else if (p < pattern.size() && pattern[p] == '*') { starP = p++; starN = n; }
-    else if (starP != std::string_view::npos) { p = starP + 1; n = ++starN; }
-    else return false;
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
-
 // A pattern "stem.*" also matches the bare stem on Windows; here a name must have the dot.
 bool hasWildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
 

@@ -194,4 +194,17 @@ bool quotedText(std::string_view line, std::string_view& inside) {
   return true;
 }
 
+bool wildcardMatch(std::string_view pattern, std::string_view name) {
+  // Iterative, with one backtrack point: the last "*" seen.
+  std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) { ++p; ++n; }
+    else if (p < pattern.size() && pattern[p] == '*') { starP = p++; starN = n; }
+    else if (starP != std::string_view::npos) { p = starP + 1; n = ++starN; }
+    else return false;
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
 }  // namespace tamrel

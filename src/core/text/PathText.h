@@ -69,6 +69,10 @@ inline constexpr const CodePage& kFormatWords = kWindows1251;
 // The one rule that the reader and the writer share.
 bool isPathLine(std::string_view line);
 
+// A file-name pattern of the directory search: "*" any run, "?" one character, everything
+// else itself. Both texts upper-cased already, in one code page.
+bool wildcardMatch(std::string_view pattern, std::string_view name);
+
 // The text strictly between the first two double quotes of a line; false with fewer than two.
 bool quotedText(std::string_view line, std::string_view& inside);
 
