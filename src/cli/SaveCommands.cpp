@@ -228,6 +228,8 @@ int runReplace(const std::vector<std::string>& args) {
   if (!oldPath || !newPath) return kExitUsage;
   if (!pathAccepted(*oldPath, "replace", "старый путь") || !pathAccepted(*newPath, "replace", "новый путь"))
     return kExitUsage;
+  // The table keeps its paths with slashes, as the tree shows them: "data\" means data/.
+  *oldPath = slashes(*oldPath);
   // A directory path ends with its separator, as the window's boxes write it: OLD is
   // completed as NEW is, so that "data" replaces data/ and not the "data" of data2/.
   if (scope != Scope::File && !oldPath->empty() && oldPath->back() != '/' && oldPath->back() != '\\') *oldPath += '/';

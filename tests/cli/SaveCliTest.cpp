@@ -43,6 +43,9 @@ TEST(CliSave, InvocationsWriteTheirGoldenFiles) {
       {"replace --whole-project, OLD a later directory", {"replace", "--whole-project", "c:/other/", "e:/lakes", "P"},
        "replace-dir.apr"},
       {"replace, OLD without its slash", {"replace", "c:/data", "d:/gis", "P"}, "replace-whole.apr"},
+      // The tree and the table keep slashes; OLD written with backslashes means the same.
+      {"replace, OLD with backslashes", {"replace", "c:\\data\\", "d:/gis", "P"}, "replace-whole.apr"},
+      {"replace --dir, OLD with backslashes", {"replace", "--dir", "C:\\OTHER", "e:/lakes", "P"}, "replace-dir.apr"},
       {"replace --file", {"replace", "--file", "c:/data/roads.shp", "d:/x/streets.shp", "P"}, "replace-file.apr"},
       {"replace --file --same-names",
        {"replace", "--file", "--same-names", "c:/data/roads.shp", "d:/x/streets.shp", "P"}, "replace-same-names.apr"},
@@ -72,6 +75,21 @@ TEST(CliSave, InvocationsWriteTheirGoldenFiles) {
       }
     }
   }
+}
+
+// A path without any separator ("$HOME") is a directory node of its own, whose text has no
+// closing "/", and no file node under it. OLD completed with "/" still names the node; as in
+// the window, a directory replacement changes the entries of its file nodes, so there is
+// nothing to replace, and that is what is said (not that the directory is missing).
+TEST(CliSave, ADirectoryNodeWithoutItsSeparatorIsFoundByOld) {
+  TempDir dir;
+  const std::string text = "/3.0\r\n(FN.1\r\n\tPath:\t\"$HOME\"\r\n)\r\n";
+  const std::string project = dir.write("p.apr", text);
+  const auto r = runCommand(TAMREL_CLI, {"replace", "--dir", "$HOME", "x:/home/", project});
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_NE(r.err.find("ничего не заменено"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("нет каталога"), std::string::npos) << r.err;
+  EXPECT_EQ(dir.read("p.apr"), text);
 }
 
 TEST(CliSave, SeveralProjectsInOneCall) {

@@ -31,8 +31,16 @@ std::optional<ReplaceRequest> directoryRequest(int node, ReplaceScope scope, std
 
 std::optional<ReplaceRequest> ReplaceRequest::forDirectoryText(const Tree& tree, std::string_view oldDirectory,
                                                                std::string newPath, const CodePage& codePage) {
-  const int node = firstNode(tree, NodeKind::Directory,
-                             [&](const TreeNode& n) { return equalsIgnoreCase(n.text, oldDirectory, codePage); });
+  int node = firstNode(tree, NodeKind::Directory,
+                       [&](const TreeNode& n) { return equalsIgnoreCase(n.text, oldDirectory, codePage); });
+  // A directory node of a path without a separator ("$HOME") has none at its end either:
+  // OLD closed with "/", as a directory path is, names it too.
+  if (node == 0 && !oldDirectory.empty() && oldDirectory.back() == '/') {
+    const std::string_view open = oldDirectory.substr(0, oldDirectory.size() - 1);
+    node = firstNode(tree, NodeKind::Directory, [&](const TreeNode& n) {
+      return !n.text.empty() && n.text.back() != '/' && equalsIgnoreCase(n.text, open, codePage);
+    });
+  }
   return directoryRequest(node, ReplaceScope::Directory, node ? tree.node(node).text : std::string(),
                           std::move(newPath));
 }
