@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/PosixFileSystem.h"
+#include "platform/FileSystem.h"
 
 namespace tamrel::cli {
 
@@ -23,7 +23,7 @@ class DryRunFileSystem final : public FileSystem {
     std::string source;  // of a copy or backup
   };
 
-  explicit DryRunFileSystem(PosixFileSystem& real) : m_real(real) {}
+  explicit DryRunFileSystem(FileSystem& real) : m_real(real) {}
 
   const std::vector<Change>& changes() const { return m_changes; }
   // What a save would have written over path, if one did.
@@ -70,7 +70,7 @@ class DryRunFileSystem final : public FileSystem {
   const MadeFile* made(const std::string& path);
   bool deleted(const std::string& path);
 
-  PosixFileSystem& m_real;
+  FileSystem& m_real;
   std::map<std::string, MadeFile> m_files;  // by key
   std::set<std::string> m_directories;      // by key, without a closing "/"
   std::set<std::string> m_deleted;          // by key

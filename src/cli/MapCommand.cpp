@@ -15,7 +15,8 @@ int runReplaceMap(const std::string& mapFile, bool prefix, const ReplaceBoxes& b
   if (!name) return kExitUsage;
   std::string text;
   try {
-    PosixFileSystem fs;
+    NativeFileSystem fs;
+    fs.setCodePage(projectCodePage());
     text = fs.readFile(*name);
   } catch (const Failure& f) {
     printError("tamrel-cli replace: файл правил " + mapFile + " не прочитан: " + projectCodePage().toUtf8(f.description));

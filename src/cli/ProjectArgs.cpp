@@ -45,7 +45,8 @@ void projectsBelow(const std::string& command, FileSystem& fs, const std::string
 
 ProjectArgs expandProjects(const std::string& command, const std::vector<std::string>& names) {
   ProjectArgs result;
-  PosixFileSystem fs;
+  NativeFileSystem fs;
+  fs.setCodePage(projectCodePage());
   for (const std::string& name : names) {
     auto project = fromTerminal(name, "имя проекта");
     if (!project) {

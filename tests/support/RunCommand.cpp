@@ -84,17 +84,4 @@ CommandResult runCommand(const std::string& program, const std::vector<std::stri
   return result;
 }
 
-std::string saidBesidesSummary(const std::string& err) {
-  std::string said;
-  std::size_t start = 0;
-  while (start < err.size()) {
-    std::size_t end = err.find('\n', start);
-    end = end == std::string::npos ? err.size() : end + 1;
-    const std::string line = err.substr(start, end - start);
-    if (line.find(": итог: ") == std::string::npos) said += line;
-    start = end;
-  }
-  return said;
-}
-
 }  // namespace tamrel::test

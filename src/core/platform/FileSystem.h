@@ -144,6 +144,14 @@ class FileSystem {
   // nothing for a path that names nothing here (a drive-letter path on POSIX), and nothing
   // from a file system that has no such names to give.
   virtual std::optional<std::string> resolve(const std::string&) { return std::nullopt; }
+  // The native name a write to path goes to: where names differ from found ones (a system
+  // whose lookup ignores case only as a fallback), the directory as resolve finds it and the
+  // last component exactly as written.
+  virtual std::optional<std::string> resolveTarget(const std::string& path) { return resolve(path); }
+
+  // Where the paths of a drive letter are found on a system without drive letters (dir in
+  // the project's form, for example "/mnt/c"); false where drive letters are the system's own.
+  virtual bool mountDrive(char, const std::string&) { return false; }
 
   virtual std::vector<Volume> volumes() = 0;
   // The label of the volume that holds path; empty when there is none.

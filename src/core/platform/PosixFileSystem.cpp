@@ -319,9 +319,10 @@ std::optional<std::string> PosixFileSystem::matchChild(const std::string& native
   return (nativeDir == "/" ? "/" : nativeDir + "/") + it->second;
 }
 
-void PosixFileSystem::mountDrive(char letter, const std::string& dir) {
+bool PosixFileSystem::mountDrive(char letter, const std::string& dir) {
   m_drives[static_cast<char>(std::tolower(static_cast<unsigned char>(letter)))] = dir;
   m_listings.clear();
+  return true;
 }
 
 std::optional<std::string> PosixFileSystem::onMountedDrive(const std::string& path) const {

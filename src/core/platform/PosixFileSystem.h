@@ -52,12 +52,12 @@ class PosixFileSystem : public FileSystem {
   std::optional<std::string> resolve(const std::string& path) override;
   // The native name a write to path goes to: its directory resolved as above, its last
   // component exactly as written. Nothing for a drive-letter path without a mount.
-  std::optional<std::string> resolveTarget(const std::string& path);
+  std::optional<std::string> resolveTarget(const std::string& path) override;
 
   // Where the paths of a drive letter are looked up (dir in the project's form, for example
   // "/mnt/c"): with it "c:/data/x.shp" is "/mnt/c/data/x.shp"; a letter without a mount
   // names nothing.
-  void mountDrive(char letter, const std::string& dir);
+  bool mountDrive(char letter, const std::string& dir) override;
 
  private:
   // A drive-letter path with its mount in place of the letter; nothing without a mount.
