@@ -101,6 +101,7 @@ TEST(WindowCodePage, Windows1252ShowsAndFindsTheGermanDirectory) {
   EXPECT_FALSE(test::nodeNamed(tree, shown1251.toUtf8().constData()).isValid());
   EXPECT_EQ(fileImage(win.w.workspace(), g.shownDir, "point.shp", kWindows1252), static_cast<int>(Image::shp));
   EXPECT_TRUE(win.prompter.asked.empty());
+  QDir().mkpath(QStringLiteral(TAMREL_SCREENSHOT_DIR));
   EXPECT_TRUE(win.w.grab().save(QStringLiteral(TAMREL_SCREENSHOT_DIR "/tamrel-codepage-1252.png")));
 
   // A new window starts in the remembered code page.

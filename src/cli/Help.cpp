@@ -1,0 +1,203 @@
+// Every help text of tamrel-cli in one table, so that a command's page, its usage line in the
+// overview and the options it reads are compared in one place when one of them changes.
+#include "Help.h"
+
+#include <array>
+#include <initializer_list>
+#include <vector>
+
+namespace tamrel::cli {
+
+namespace {
+
+struct OptionLine {
+  const char* option;  // as written on the command line, with its value's name
+  const char* text;    // one line; a longer text goes on with an indented line
+};
+
+struct CommandPage {
+  const char* command;
+  const char* usage;    // the lines after "Usage:", each indented by two spaces
+  const char* purpose;  // what the command does, a sentence or two
+  std::vector<OptionLine> options;
+  const char* exitStatus;  // the lines after "Exit status:"
+  const char* example;
+};
+
+// The options that several commands share are described once.
+constexpr OptionLine kJobs{"-j N", "N workers at once (default: the number of processors); the output is\n"
+                                   "the same for every N, each project's lines together, in argument order"};
+constexpr OptionLine kDrive{"--drive c:=DIR", "paths on drive c: are looked up under DIR (repeatable)"};
+constexpr OptionLine kCodePage{"--codepage N", "the projects' code page: 1250, 1251 (the default), 1252, 1253, 1254,\n"
+                                               "1257 or 866; the arguments are converted to it"};
+constexpr OptionLine kDryRun{"--dry-run", "shows the lines that would change, the copies and the counts; writes,\n"
+                                          "copies and creates nothing; exits as the real run would"};
+constexpr OptionLine kYes{"--yes", "answers Yes to every question (create a directory, overwrite a file)"};
+constexpr OptionLine kOutput{"-o OUT", "saves the one project to OUT; the project itself stays as it was"};
+constexpr OptionLine kEnd{"--", "what follows is no option, even when it starts with -"};
+
+constexpr const char* kSaveStatus =
+    "  0  done, nothing reported\n"
+    "  1  done, with a warning on stderr: written, or nothing needed writing (the project\n"
+    "     already held the new text)\n"
+    "  2  wrong arguments, nothing done\n"
+    "  3  at least one project was refused or failed and was not written (the others may\n"
+    "     have been), or stdout could not take the output\n";
+
+const std::array<CommandPage, 7>& pages() {
+  static const std::array<CommandPage, 7> table = {{
+      {"list",
+       "tamrel-cli list [--full] [--raw] [-j N] [--drive c:=DIR] PROJECT|DIR...",
+       "Prints the export listing of each project: its directories and data paths in the\n"
+       "order of the window's tree.",
+       {{"--full", "the full table: directory, file, full path, file type and whether it exists"},
+        {"--raw", "the export file's bytes (the project's code page, CR LF) instead of UTF-8"},
+        kJobs, kDrive, kCodePage},
+       "  0  listed, nothing reported\n"
+       "  1  listed, with a warning on stderr (a damaged line, a directory without projects)\n"
+       "  2  wrong arguments, nothing done\n"
+       "  3  a project could not be read (the others were listed), or stdout could not take\n"
+       "     the output\n",
+       "tamrel-cli list --full roads.apr"},
+      {"sql",
+       "tamrel-cli sql [--raw] PROJECT",
+       "Prints the SQL table objects of one project, one line each in file order: the\n"
+       "object's columns separated by tabs.",
+       {{"--raw", "the bytes as the project holds them (its code page, CR LF) instead of UTF-8"}, kCodePage},
+       "  0  printed, nothing reported\n"
+       "  1  printed, with a warning on stderr\n"
+       "  2  wrong arguments (no project, or more than one), nothing done\n"
+       "  3  the project could not be read, or stdout could not take the output\n",
+       "tamrel-cli sql survey.apr"},
+      {"check",
+       "tamrel-cli check [--missing] [--format text|tsv|json] [-j N] [--drive c:=DIR] PROJECT|DIR...",
+       "One line per Path: entry (project, entry number, path as written, the file it\n"
+       "names here, found or missing), a summary per project and in total.",
+       {{"--missing", "prints only the entries whose data file is missing"},
+        {"--format F", "text (the default), tsv (one header line, tab-separated) or json"},
+        kJobs, kDrive, kCodePage, kEnd},
+       "  0  every data file found\n"
+       "  1  some data file is missing, or a warning on stderr\n"
+       "  2  wrong arguments, nothing done\n"
+       "  3  a project could not be read (the others were checked), or stdout could not\n"
+       "     take the output\n",
+       "tamrel-cli check --missing --drive z:=/mnt/z archive/"},
+      {"rewrite",
+       "tamrel-cli rewrite [--yes] [-o OUT] [--dry-run] [-j N] [--drive c:=DIR] PROJECT|DIR...",
+       "Opens each project and saves it again as the window's Save does, with its .old\n"
+       "backup beside it.",
+       {kYes, kOutput, kDryRun, kJobs, kDrive, kCodePage, kEnd},
+       kSaveStatus,
+       "tamrel-cli rewrite --dry-run archive/"},
+      {"replace",
+       "tamrel-cli replace [--dir|--file|--whole-project] [--same-names] [--copy] [--overwrite]\n"
+       "                     [--yes] [-o OUT] [--dry-run] [-j N] [--drive c:=DIR] OLD NEW PROJECT|DIR...\n"
+       "  tamrel-cli replace --map FILE [--prefix] [--copy] [--overwrite] [--dry-run] PROJECT|DIR...",
+       "Replaces OLD by NEW in the data paths of each project, as the window's \"Заменить\"\n"
+       "does, and saves the project with its .old backup. A project where nothing was\n"
+       "replaced is not written.",
+       {{"--whole-project", "OLD anywhere in every path of the project (the default)"},
+        {"--dir", "OLD is one directory of the project; only its files' paths change"},
+        {"--file", "OLD is one data file (directory and name); only its entries change"},
+        {"--same-names", "with --file, the files beside it of the same base name change too"},
+        {"--copy", "copies each data file and its family (.shp, .shx, .dbf...) to the new place"},
+        {"--overwrite", "with --copy, overwrites files already at the new place"},
+        {"--map FILE", "OLD<TAB>NEW lines (UTF-8; blank lines and # comments) applied in one run,\n"
+                       "the longest OLD first, each path changed by one rule at most"},
+        {"--prefix", "with --map: OLD only at the start of a path (case and \\ or / ignored)"},
+        kYes, kOutput, kDryRun, kJobs, kDrive, kCodePage, kEnd},
+       kSaveStatus,
+       "tamrel-cli replace --dry-run z:/gis/ /srv/gis/ archive/"},
+      {"sql-replace",
+       "tamrel-cli sql-replace [--yes] [-o OUT] [--dry-run] [-j N] [--drive c:=DIR] FIND REPLACE PROJECT|DIR...",
+       "Replaces FIND by REPLACE in every cell of the SQL table objects of each project and\n"
+       "saves it with its .old backup. A project where nothing was replaced is not written.",
+       {kYes, kOutput, kDryRun, kJobs, kDrive, kCodePage, kEnd},
+       kSaveStatus,
+       "tamrel-cli sql-replace OLDSERVER NEWSERVER archive/"},
+      {"find",
+       "tamrel-cli find --search DIR [--search DIR...] [--depth N] [--apply] PROJECT|DIR...",
+       "Looks for the missing data files of each project below the search directories and\n"
+       "prints rules for replace --map (OLD<TAB>NEW); unsure places as # comments.",
+       {{"--search DIR", "a directory to look in (repeatable; at least one)"},
+        {"--depth N", "levels of subdirectories searched below each DIR (default 10; 0: its\n"
+                      "own files only)"},
+        {"--apply", "makes the unambiguous rules in each project and saves it with its .old backup"},
+        kCodePage, kEnd},
+       "  0  a place found for every missing directory\n"
+       "  1  some directory has no place or several, or --apply had nothing to apply\n"
+       "  2  wrong arguments, or no search directory could be read; nothing done\n"
+       "  3  a project could not be read, or with --apply was not written\n",
+       "tamrel-cli find --search /srv/gis old.apr > rules.txt"},
+  }};
+  return table;
+}
+
+}  // namespace
+
+std::string_view overviewHelp() {
+  static constexpr std::string_view kOverview =
+      "Usage:\n"
+      "  tamrel-cli list [--full] [--raw] PROJECT|DIR...\n"
+      "  tamrel-cli sql [--raw] PROJECT\n"
+      "  tamrel-cli check [--missing] [--format text|tsv|json] PROJECT|DIR...\n"
+      "  tamrel-cli rewrite [--yes] [-o OUT] [--dry-run] PROJECT|DIR...\n"
+      "  tamrel-cli replace [--dir|--file|--whole-project] [--same-names] [--copy] [--overwrite]\n"
+      "                     [--yes] [--dry-run] [-o OUT] OLD NEW PROJECT|DIR...\n"
+      "  tamrel-cli replace --map FILE [--prefix] [--copy] [--overwrite] [--dry-run] PROJECT|DIR...\n"
+      "  tamrel-cli sql-replace [--yes] [-o OUT] [--dry-run] FIND REPLACE PROJECT|DIR...\n"
+      "  tamrel-cli find --search DIR [--search DIR...] [--depth N] [--apply] PROJECT|DIR...\n"
+      "  tamrel-cli COMMAND --help     every option of COMMAND, its exit statuses, an example\n"
+      "  tamrel-cli --version\n"
+      "\n"
+      "A directory stands for every *.apr below it (any letter case), in name order.\n"
+      "-j N          projects done by N workers at once (default: the number of processors);\n"
+      "              the output is the same for every N, in the order of the arguments\n"
+      "--drive c:=/mnt/c   paths on drive c: are looked up under /mnt/c (repeatable)\n"
+      "--dry-run     shows the lines that would change, the copies and the counts; writes nothing\n"
+      "--map FILE    OLD<TAB>NEW lines (UTF-8; blank lines and # comments), longest OLD first,\n"
+      "              each path changed by one rule at most; --prefix: OLD only at the start\n"
+      "--raw         list and sql print the export file's bytes (the project's code page, CR LF)\n"
+      "              instead of UTF-8 text\n"
+      "--lang en, before the command, prints the program's messages in English.\n"
+      "--codepage N (every command) reads and writes the projects in code page N: 1250, 1251\n"
+      "(the default), 1252, 1253, 1254, 1257 or 866; the arguments are converted to it.\n"
+      "--yes answers Yes to every question (create a directory, overwrite a file).\n"
+      "A replacement that changes nothing is not saved. A project named twice is done once.\n"
+      "\n"
+      "Exit status:\n"
+      "  0  done, nothing reported\n"
+      "  1  done, with a warning on stderr: written, or nothing needed writing (the project\n"
+      "     already held the new text)\n"
+      "  2  wrong arguments, nothing done\n"
+      "  3  at least one project was refused or failed and was not written\n"
+      "     (the others may have been), or stdout could not take the output\n"
+      "check: 1 when any data file is missing.\n"
+      "\n"
+      "Example:\n"
+      "  tamrel-cli replace --dry-run z:/gis/ /srv/gis/ archive/\n";
+  return kOverview;
+}
+
+std::optional<std::string> commandHelp(std::string_view command) {
+  for (const CommandPage& page : pages()) {
+    if (command != page.command) continue;
+    // The option texts' own line breaks go on under the text column.
+    constexpr std::size_t kColumn = 22;
+    std::string text = std::string("Usage:\n  ") + page.usage + "\n\n" + page.purpose + "\n\nOptions:\n";
+    for (const OptionLine& o : page.options) {
+      std::string line = std::string("  ") + o.option;
+      line.append(line.size() < kColumn ? kColumn - line.size() : 1, ' ');
+      for (const char* c = o.text; *c != '\0'; ++c) {
+        line += *c;
+        if (*c == '\n') line.append(kColumn, ' ');
+      }
+      text += line + "\n";
+    }
+    text += std::string("\nExit status:\n") + page.exitStatus + "\nExample:\n  " + page.example + "\n";
+    return text;
+  }
+  return std::nullopt;
+}
+
+}  // namespace tamrel::cli
