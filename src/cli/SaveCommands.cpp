@@ -3,6 +3,7 @@
 // and saves it: over itself with its ".old" backup, or with -o to another file.
 #include <algorithm>
 #include <functional>
+#include <map>
 
 #include "CliPlatform.h"
 #include "DryRunReport.h"
@@ -115,16 +116,27 @@ int forEachProject(const std::string& command, const Common& common, std::size_t
   // file a new identity on disk.
   NativeFileSystem fs;
   fs.setCodePage(projectCodePage());
+  // A file's identity, where the system gives one, finds its earlier name in one look; only
+  // names without one are compared with every earlier name (an archive of a thousand
+  // projects would otherwise cost a million comparisons before the first is opened).
   std::vector<ProjectArg> toDo;
-  for (std::size_t i = 0; i < named.projects.size(); ++i) {
+  std::map<FileIdentity, std::size_t> doneByIdentity;
+    for (std::size_t i = 0; i < named.projects.size(); ++i) {
     const ProjectArg& p = named.projects[i];
-    auto same = std::find_if(toDo.begin(), toDo.end(),
-                             [&](const ProjectArg& q) { return fs.sameFile(q.project, p.project); });
-    if (same == toDo.end()) {
+    std::optional<std::size_t> same;
+    const std::optional<FileIdentity> id = fs.identity(p.project);
+    if (id) {
+      if (auto it = doneByIdentity.find(*id); it != doneByIdentity.end()) same = it->second;
+    } else {
+      for (std::size_t k = 0; k < toDo.size() && !same; ++k)
+        if (fs.sameFile(toDo[k].project, p.project)) same = k;
+    }
+    if (!same) {
+      if (id) doneByIdentity.emplace(*id, toDo.size());
       toDo.push_back(p);
       continue;
     }
-    printError("tamrel-cli " + command + ": " + p.shown + " — тот же проект, что и " + same->shown +
+    printError("tamrel-cli " + command + ": " + p.shown + " — тот же проект, что и " + toDo[*same].shown +
                "; он обработан один раз");
     status.add(Outcome::Warned);
   }

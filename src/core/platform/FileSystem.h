@@ -3,6 +3,7 @@
 // turns them into native names. Every failing operation throws a Failure.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,6 +26,12 @@ struct FileStamp {
   std::int64_t size = -1;
   std::int64_t mtimeNs = 0;
   bool operator==(const FileStamp&) const = default;
+};
+
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;
+  auto operator<=>(const FileIdentity&) const = default;
 };
 
 // An exclusive lock on a project file, held until the object goes.
@@ -88,6 +95,10 @@ class FileSystem {
 
   // The same file on disk, however the two paths are spelled; false when either is missing.
   virtual bool sameFile(const std::string& a, const std::string& b) = 0;
+  // What two names of one file share (its device and file number), so that many names can be
+  // sorted into files in one pass; nothing where the path names no file or the system gives
+  // no such pair (then only sameFile can tell).
+  virtual std::optional<FileIdentity> identity(const std::string&) { return std::nullopt; }
 
   virtual std::int64_t fileLength(const std::string& path) = 0;
   virtual FileStamp stamp(const std::string& path) = 0;

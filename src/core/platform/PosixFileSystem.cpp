@@ -487,6 +487,13 @@ bool PosixFileSystem::sameFile(const std::string& a, const std::string& b) {
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+std::optional<FileIdentity> PosixFileSystem::identity(const std::string& path) {
+  auto r = resolve(path);
+  struct stat st;
+  if (!r || !statOf(*r, st)) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
 std::int64_t PosixFileSystem::fileLength(const std::string& path) {
   auto r = resolve(path);
   struct stat st;

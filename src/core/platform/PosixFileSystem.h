@@ -31,6 +31,7 @@ class PosixFileSystem : public FileSystem {
   bool entryExists(const std::string& path) override;
   std::string existingName(const std::string& path) override;
   bool sameFile(const std::string& a, const std::string& b) override;
+  std::optional<FileIdentity> identity(const std::string& path) override;
   std::int64_t fileLength(const std::string& path) override;
   FileStamp stamp(const std::string& path) override;
   std::string readFile(const std::string& path) override;
