@@ -125,8 +125,10 @@ FrmFindFiles::FrmFindFiles(std::vector<MissingDirectory> missing, QWidget* paren
   connect(CmdAddFolder, &QPushButton::clicked, this, [this] { addFolder(); });
   connect(CmdRemoveFolder, &QPushButton::clicked, this, [this] {
     delete LstFolders->currentItem();
+    forgetResults();
     CmdSearch->setEnabled(LstFolders->count() > 0 && !m_missing.empty());
   });
+  connect(SpnDepth, &QSpinBox::valueChanged, this, [this] { forgetResults(); });
   connect(CmdSearch, &QPushButton::clicked, this, [this] { startSearch(); });
   connect(CmdCancel, &QPushButton::clicked, this, [this] { cancelSearch(); });
   connect(CmdApply, &QPushButton::clicked, this, [this] { apply(); });
@@ -156,8 +158,20 @@ void FrmFindFiles::addFolder() {
     LblStatus->setText(u("Имя папки содержит знаки, которых нет в кодовой странице Windows-1251: ") + folder);
     return;
   }
-  if (LstFolders->findItems(folder, Qt::MatchExactly).isEmpty()) LstFolders->addItem(folder);
+  if (LstFolders->findItems(folder, Qt::MatchExactly).isEmpty()) {
+    LstFolders->addItem(folder);
+    forgetResults();
+  }
   CmdSearch->setEnabled(!m_missing.empty() && !searching());
+}
+
+void FrmFindFiles::forgetResults() {
+  // Proposals found in other folders, or to another depth, are not what the list now asks:
+  // they go, so that nothing stale can be applied.
+  if (searching()) return;
+  m_proposals.clear();
+  TblProposals->setRowCount(0);
+  CmdApply->setEnabled(false);
 }
 
 void FrmFindFiles::startSearch() {

@@ -41,6 +41,7 @@ class FrmFindFiles final : public QDialog {
 
  private:
   void addFolder();
+  void forgetResults();
   void startSearch();
   void cancelSearch();
   void showProgress(const IndexCounts& counts);

@@ -3,6 +3,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QProgressBar>
 #include <QTableWidget>
 #include <QTreeView>
@@ -97,6 +100,40 @@ TEST(WindowFindFiles, ProposesTicksOnlyTheUnambiguousAndAppliesTheTickedRows) {
   EXPECT_EQ(f.dir.read("p.apr"), f.original);
   EXPECT_FALSE(f.dir.exists("p.old"));
   EXPECT_TRUE(f.win.prompter.asked.empty());
+}
+
+// Proposals belong to the folders and the depth they were found with: changing either drops
+// them, so that "Применить отмеченные" never applies what another search found.
+TEST(WindowFindFiles, ChangingTheFoldersOrTheDepthDropsTheProposals) {
+  FindFixture f({"/gone/roads/roads.shp"});
+  f.dir.write("disk/new/roads.shp", "x");
+  f.dir.write("other/elsewhere.txt", "x");
+  for (const char* change : {"add a folder", "remove a folder", "change the depth"}) {
+    SCOPED_TRACE(change);
+    auto* dialog = f.open(QString::fromStdString(f.dir.dir() + "disk/"));
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QPushButton*>("CmdSearch")->click();
+    FindFixture::waitFor(dialog);
+    auto* table = dialog->findChild<QTableWidget*>("TblProposals");
+    ASSERT_EQ(table->rowCount(), 1);
+    ASSERT_TRUE(dialog->findChild<QPushButton*>("CmdApply")->isEnabled());
+    const std::string what = change;
+    if (what == "add a folder") {
+      dialog->chooseFolder = [&f] { return QString::fromStdString(f.dir.dir() + "other/"); };
+      dialog->findChild<QPushButton*>("CmdAddFolder")->click();
+    } else if (what == "remove a folder") {
+      dialog->findChild<QListWidget*>("LstFolders")->setCurrentRow(0);
+      dialog->findChild<QPushButton*>("CmdRemoveFolder")->click();
+    } else {
+      auto* depth = dialog->findChild<QSpinBox*>("SpnDepth");
+      depth->setValue(depth->value() - 1);
+    }
+    EXPECT_EQ(table->rowCount(), 0);
+    EXPECT_FALSE(dialog->findChild<QPushButton*>("CmdApply")->isEnabled());
+    dialog->findChild<QPushButton*>("CmdClose")->click();
+    delete dialog;
+    f.win.settle();
+  }
 }
 
 TEST(WindowFindFiles, CancelStopsTheSearchAndProposesNothing) {
