@@ -15,6 +15,7 @@
 #include <QShortcut>
 #include <QGroupBox>
 
+#include "FrmChanges.h"
 #include "FrmTamrel.h"
 #include "QtPlatform.h"
 #include "RecentProjects.h"
@@ -46,6 +47,17 @@ QString droppedProject(const QMimeData* mime) {
 }  // namespace
 
 Conveniences::Conveniences(FrmTamrel& window) : QObject(&window), m_window(window) {
+  // After the export buttons, left of the progress bar: every control of the frame keeps its
+  // place, and the button, like them, stays where it is when the window widens.
+  m_showChanges = new QPushButton(u("Изменения…"), m_window.Frame2);
+  m_showChanges->setObjectName(QStringLiteral("CmdShowChanges"));
+  m_showChanges->setToolTip(u("что запишет сохранение"));
+  m_window.setPlace(m_showChanges, 3360, 240, 1020, 495);
+  m_window.applyPlace(m_showChanges);
+  QWidget::setTabOrder(m_window.CmdExport[1], m_showChanges);
+  QWidget::setTabOrder(m_showChanges, m_window.CmdExit);
+  connect(m_showChanges, &QPushButton::clicked, this, [this] { showChanges(); });
+
   m_statusLine = new QLabel(m_window.Frame2);
   m_statusLine->setObjectName(QStringLiteral("StatusLine"));
   m_statusLine->setTextFormat(Qt::RichText);
@@ -141,6 +153,15 @@ void Conveniences::showRecentMenu(const QPoint& at) {
   menu->popup(m_window.CmdOpenProj->mapToGlobal(at));
 }
 
+void Conveniences::showChanges() {
+  // A cell being edited holds a change too: it is kept first, as any command keeps it.
+  if (m_window.m_inCommand || !m_window.leaveEditors()) return;
+  const Workspace& ws = m_window.workspace();
+  auto* dialog = new FrmChanges(ws.pendingChanges(), ws.codePage(), &m_window);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->open();
+}
+
 void Conveniences::updateSidebar() {
   if (auto* dialog = dynamic_cast<QtFileDialog*>(m_window.m_ownDialog.get()))
     dialog->sidebarAdditions = RecentProjects::directories();
@@ -149,7 +170,7 @@ void Conveniences::updateSidebar() {
 void Conveniences::placeStatusLine() {
   // Between the export buttons and Exit, above the progress bar, so that every control of the
   // frame keeps its place; it follows Exit when the window widens.
-  const QWidget* before = m_window.CmdExport[1];
+  const QWidget* before = m_showChanges;
   const int gap = m_window.twips().xPixels(120);
   const int left = before->geometry().right() + 1 + gap;
   const int right = m_window.CmdExit->geometry().left() - gap;

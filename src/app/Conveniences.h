@@ -1,7 +1,8 @@
 // What the main window offers beyond its own controls, as a desktop editor does: undo and
 // redo keys, keys for the bottom frame's commands, Enter in the new-path box, the project's
 // name and unsaved mark in the title, the status line after a replacement, the recent
-// projects on the open button and in the open dialog, and opening a dropped project.
+// projects on the open button and in the open dialog, opening a dropped project, and the view
+// of the changes a save would write.
 #pragma once
 
 #include <QObject>
@@ -10,6 +11,7 @@
 class QLabel;
 class QMenu;
 class QPoint;
+class QPushButton;
 
 namespace tamrel::gui {
 
@@ -36,10 +38,12 @@ class Conveniences final : public QObject {
   void undoOrRedo(bool undo);
   void showRecentMenu(const QPoint& at);
   void placeStatusLine();
+  void showChanges();
   void updateSidebar();
 
   FrmTamrel& m_window;
   QLabel* m_statusLine = nullptr;
+  QPushButton* m_showChanges = nullptr;
   unsigned long m_seenHistoryEvents = 0;
   QString m_rememberedProject;
 };

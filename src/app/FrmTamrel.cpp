@@ -30,6 +30,7 @@
 #include "Conveniences.h"
 #include "CaptionFrame.h"
 #include "CodePageChoice.h"
+#include "DriveMappings.h"
 #include "FrmChDir.h"
 #include "GridDelegate.h"
 #include "FrmFindFiles.h"
@@ -138,6 +139,7 @@ FrmTamrel::FrmTamrel(Injected injected, QWidget* parent) : QWidget(parent) {
     start.setY(std::max(room.top(), std::min(start.y(), room.bottom() + 1 - height())));
   }
   move(start);
+  setDrives(rememberedDrives());
   setCodePage(rememberedCodePage());
   pushControls();
   refreshViews();
@@ -535,11 +537,28 @@ void FrmTamrel::setCodePage(const CodePage& codePage) {
     *text = codePage.fromUtf8(old.toUtf8(*text)).value_or(std::string());
   const QString project = decoded(m_ws->project.ProjFileFullName, old);
   m_ws->setCodePage(codePage);
+  mountDrives();
   m_treeModel->setCodePage(codePage);
   m_gridModel->setCodePage(codePage);
   pushControls();
   refreshViews();
   if (!project.isEmpty()) load(project);
+}
+
+void FrmTamrel::setDrives(const QStringList& mappings) {
+  m_drives = mappings;
+  mountDrives();
+}
+
+void FrmTamrel::mountDrives() {
+  m_fileSystem.clearDrives();
+  for (const QString& mapping : m_drives) {
+    char letter = 0;
+    QString dir;
+    // A directory the code page cannot spell could name no path of the project either.
+    if (!parseDrive(mapping, letter, dir)) continue;
+    if (const auto bytes = encoded(dir, m_ws->codePage())) m_fileSystem.mountDrive(letter, *bytes);
+  }
 }
 
 void FrmTamrel::load(const QString& commandLine) {

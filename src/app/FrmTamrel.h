@@ -3,6 +3,7 @@
 // workspace's command and shows what it changed; the rules themselves live in the core.
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
@@ -51,6 +52,10 @@ class FrmTamrel final : public QWidget {
   // Reads projects in another code page from now on; an open project is opened again in it
   // (the window offers this only while it holds no unsaved change).
   void setCodePage(const CodePage& codePage);
+  // Where drive-letter paths are looked up from now on ("c:=/mnt/c" each), for the existence
+  // marks and the copying; the marks of an open project follow at its next tree rebuild.
+  void setDrives(const QStringList& mappings);
+  const QStringList& drives() const { return m_drives; }
 
   Workspace& workspace() { return *m_ws; }
   const Twips& twips() const { return m_twips; }
@@ -76,6 +81,8 @@ class FrmTamrel final : public QWidget {
   void buildBottomFrame();
   void setTabOrder();
   void connectHandlers();
+  // The mappings mounted on the file system, their directories in the project's code page.
+  void mountDrives();
   QPushButton* pictureButton(QWidget* parent, const char* name, int which, const char* tip);
 
   void setPlace(QWidget* control, double left, double top, double width, double height);
@@ -130,6 +137,7 @@ class FrmTamrel final : public QWidget {
   std::unique_ptr<DirectoryChooser> m_ownChooser;
   std::unique_ptr<Progress> m_progress;
   PosixFileSystem m_fileSystem;
+  QStringList m_drives;
   Prompter* m_prompter = nullptr;
   std::unique_ptr<Workspace> m_ws;
   Conveniences* m_conveniences = nullptr;

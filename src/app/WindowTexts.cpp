@@ -82,6 +82,18 @@ constexpr Caption kCaptions[] = {
     {"в нескольких местах", "in several places"},
     {"выберите одно из мест: %1", "choose one of the places: %1"},
     {"не найдено", "not found"},
+    {"Изменения…", "Changes…"},
+    {"что запишет сохранение", "what saving would write"},
+    {"Изменения перед сохранением", "Changes before saving"},
+    {"Сохранение остановится: %1", "Saving would stop: %1"},
+    {"Сохранение ничего не изменит в файле проекта.", "Saving would change nothing in the project file."},
+    {"Сохранение изменит путей: %1, объектов SQL: %2.", "Saving would change paths: %1, SQL objects: %2."},
+    {"Строка", "Line"},
+    {"Что", "What"},
+    {"Было", "Before"},
+    {"Стало", "After"},
+    {"Запрос SQL", "SQL query"},
+    {"Соединение SQL", "SQL connection"},
 };
 
 const QHash<QString, QString>& englishCaptions() {

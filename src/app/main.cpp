@@ -1,6 +1,7 @@
 // Starts the window on the project named by the command line (its arguments joined with
 // single spaces), or with the open dialog when there is none; `--lang en` among them chooses
-// English for the window and its messages.
+// English for the window and its messages, `--codepage N` the project's code page and
+// `--drive c:=/mnt/c` (repeatable) where a drive letter's paths are looked up, for this run.
 #include <QApplication>
 #include <QStringList>
 
@@ -8,6 +9,7 @@
 #include <cstring>
 
 #include "CodePageChoice.h"
+#include "DriveMappings.h"
 #include "FrmTamrel.h"
 #include "Icons.h"
 #include "platform/TemporaryFiles.h"
@@ -39,8 +41,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tamrel: %s\n", error.toUtf8().constData());
     return 2;
   }
+  // The remembered drive mappings unless the command line gives its own for this run.
+  QStringList drives;
+  if (!tamrel::gui::takeDriveArguments(args, drives, error)) {
+    std::fprintf(stderr, "tamrel: %s\n", error.toUtf8().constData());
+    return 2;
+  }
   tamrel::gui::FrmTamrel window;
   if (codePage) window.setCodePage(*codePage);
+  if (!drives.isEmpty()) window.setDrives(drives);
   window.load(args.join(QLatin1Char(' ')));
   window.show();
   return QApplication::exec();

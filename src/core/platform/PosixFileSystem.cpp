@@ -325,6 +325,11 @@ bool PosixFileSystem::mountDrive(char letter, const std::string& dir) {
   return true;
 }
 
+void PosixFileSystem::clearDrives() {
+  m_drives.clear();
+  m_listings.clear();
+}
+
 std::optional<std::string> PosixFileSystem::onMountedDrive(const std::string& path) const {
   auto it = m_drives.find(static_cast<char>(std::tolower(static_cast<unsigned char>(path[0]))));
   // A mount that is itself a drive path would be looked up in a circle.

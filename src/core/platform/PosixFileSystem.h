@@ -59,6 +59,8 @@ class PosixFileSystem : public FileSystem {
   // "/mnt/c"): with it "c:/data/x.shp" is "/mnt/c/data/x.shp"; a letter without a mount
   // names nothing.
   bool mountDrive(char letter, const std::string& dir) override;
+  // No letter mounted any more, as before the first mountDrive.
+  void clearDrives();
 
  private:
   // A drive-letter path with its mount in place of the letter; nothing without a mount.

@@ -18,6 +18,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Progress.h"
 #include "platform/Prompter.h"
+#include "project/Changes.h"
 #include "project/PathTable.h"
 #include "project/ProjectState.h"
 #include "replace/ReplaceRequest.h"
@@ -163,6 +164,10 @@ class Workspace {
   // to an earlier text afterwards is written again. The writer also does this by itself when
   // it is given that text as its input.
   void rememberWrittenGrid();
+  // What a save would write now into the text the project was read from (or last saved as),
+  // made by the same writer with the same memory of the SQL objects, changing nothing and
+  // asking nothing; no changes when no project is open.
+  ProjectChanges pendingChanges() const;
 
   // ---- Export ----
   void exportList(int index);  // CmdExport(index)

@@ -1,0 +1,84 @@
+// The writer keeps the project's lines one for one (a line in, a line out), so the changes
+// are found by walking the input and the new text side by side up to each changed line.
+#include "project/Changes.h"
+
+#include <algorithm>
+
+#include "sql/SqlText.h"
+#include "text/Lines.h"
+#include "workspace/Workspace.h"
+
+namespace tamrel {
+
+namespace {
+
+std::vector<std::string_view> linesOf(std::string_view text) {
+  std::vector<std::string_view> lines;
+  LineReader reader(text);
+  std::string_view line;
+  while (reader.next(line)) lines.push_back(line);
+  return lines;
+}
+
+bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+}  // namespace
+
+std::vector<LineChange> lineChanges(std::string_view input, const WriteResult& written) {
+  std::vector<LineChange> changes;
+  if (written.failure) return changes;
+  const std::vector<std::string_view> oldLines = linesOf(input);
+  const std::vector<std::string_view> newLines = linesOf(written.text);
+  std::vector<int> numbers = written.changedLines;
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  for (const int n : numbers) {
+    if (n < 0) continue;
+    const auto at = static_cast<std::size_t>(n);
+    if (at >= oldLines.size() || at >= newLines.size()) continue;
+    changes.push_back({n, std::string(oldLines[at]), std::string(newLines[at])});
+  }
+  return changes;
+}
+
+ProjectChanges projectChanges(std::string_view input, const WriteResult& written) {
+  ProjectChanges result;
+  result.failure = written.failure;
+  if (written.failure) return result;
+  const std::vector<std::string_view> oldLines = linesOf(input);
+  const std::vector<std::string_view> newLines = linesOf(written.text);
+  auto lineAt = [&](int n) {
+    const auto at = static_cast<std::size_t>(n);
+    return LineChange{n, at < oldLines.size() ? std::string(oldLines[at]) : std::string(),
+                      at < newLines.size() ? std::string(newLines[at]) : std::string()};
+  };
+  for (LineChange& change : lineChanges(input, written)) {
+    // The writer rebuilds only the query line of an object and the connect line after it, in
+    // the shape below; every other line it changes is a Path: line, whatever its path holds.
+    const bool query = isQueryLine(change.oldText) && startsWith(change.newText, "\tQuery:\t\"");
+    const bool connect = !query && change.line > 0 && startsWith(change.newText, "\tConnect:\t\"") &&
+                         isQueryLine(oldLines[static_cast<std::size_t>(change.line - 1)]);
+    if (!query && !connect) {
+      result.paths.push_back(std::move(change));
+      continue;
+    }
+    const int queryLine = query ? change.line : change.line - 1;
+    if (!result.sqlObjects.empty() && result.sqlObjects.back().query.line == queryLine) continue;
+    result.sqlObjects.push_back({lineAt(queryLine), lineAt(queryLine + 1)});
+  }
+  return result;
+}
+
+ProjectChanges Workspace::pendingChanges() const {
+  const auto& input = project.readBytes;
+  if (!input) return {};
+  // The save compares the grid with what its last run wrote once the file holds that text,
+  // and it writes the grid in file order: a copy gets both here.
+  Grid inFileOrder = grid;
+  if (m_writtenGrid && m_writtenGrid->bytes == input->size() && m_writtenGrid->hash == contentHash(*input))
+    inFileOrder.loaded = m_writtenGrid->rows;
+  sortIntoFileOrder(inFileOrder, codePage());
+  return projectChanges(*input, writeProject(*input, paths, inFileOrder, codePage()));
+}
+
+}  // namespace tamrel
