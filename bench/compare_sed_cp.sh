@@ -17,7 +17,8 @@ w="$work/w.apr"
 size=$(stat -c %s "$p")
 echo "Project: 32767 Path: lines, $size bytes"
 
-hyperfine --warmup 3 --runs 20 --export-json "$work/h.json" \
+# rewrite exits 1 on a project that already holds its own new text: it writes nothing and says so.
+hyperfine -i --warmup 3 --runs 20 --export-json "$work/h.json" \
   -n "tamrel-cli rewrite" --prepare "cp $p $w; rm -f $work/w.old" "$cli rewrite $w" \
   -n "tamrel-cli replace --whole-project" --prepare "cp $p $w; rm -f $work/w.old" \
      "$cli replace --whole-project c:/data/ d:/gis/ $w" \
