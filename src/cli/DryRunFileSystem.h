@@ -32,6 +32,11 @@ class DryRunFileSystem final : public FileSystem {
   std::string originalText(const std::string& path) { return m_real.readFile(path); }
 
   void newCommand() override { m_real.newCommand(); }
+  // The real file system reads every name, so it must read them in the same code page.
+  void setCodePage(const CodePage& codePage) override {
+    FileSystem::setCodePage(codePage);
+    m_real.setCodePage(codePage);
+  }
   std::string currentDir() override { return m_real.currentDir(); }
   std::vector<std::string> find(const std::string& path, bool directoriesToo) override;
   bool fileExists(const std::string& path) override;

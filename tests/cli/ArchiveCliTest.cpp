@@ -51,6 +51,9 @@ TEST(CliArchive, CheckSaysWhatIsFoundAndMissingInEveryProjectBelowADirectory) {
 }
 
 TEST(CliArchive, DriveMountsFindDrivePathsHere) {
+#ifdef _WIN32
+  GTEST_SKIP() << "drive letters are the system's own on Windows: --drive mounts are a POSIX feature";
+#endif
   TempDir dir;
   makeArchive(dir);
   dir.write("mnt/z/home/data/x.shp", "x");
@@ -65,7 +68,14 @@ TEST(CliArchive, DriveMountsFindDrivePathsHere) {
 TEST(CliArchive, ASymlinkLoopEndsTheWalk) {
   TempDir dir;
   makeArchive(dir);
+#ifdef _WIN32
+  // Windows makes symbolic links only for administrators or in developer mode, Wine not at all.
+  std::error_code made;
+  std::filesystem::create_directory_symlink("..", dir.path() / "arch/b/c/up", made);
+  if (made) GTEST_SKIP() << "this Windows cannot make a symbolic link: " << made.message();
+#else
   std::filesystem::create_directory_symlink("..", dir.path() / "arch/b/c/up");
+#endif
   const auto r = runCommand(TAMREL_CLI, {"list", "arch"}, dir.path().string());
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("<APR>\tarch/a/one.apr\n"), std::string::npos) << r.out;

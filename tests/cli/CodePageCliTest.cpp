@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <string_view>
 
 #include "RunCommand.h"
 #include "Scripted.h"
@@ -49,9 +51,13 @@ struct GermanProject {
     original = readBytes(source);
     project = (dir.path() / "p.apr").string();
     std::ofstream(project, std::ios::binary) << original;
-    std::filesystem::create_directory(dir.path() / kNewDirOnDisk);
-    for (const char* f : kDataFiles) std::ofstream(dir.path() / kNewDirOnDisk / f) << "x";
-    newDir = dir.path().string() + "/" + kNewDirTyped + "/";
+    // The name from its UTF-8 bytes: a narrow name on Windows is read in the ANSI code page.
+    const std::string_view onDisk = kNewDirOnDisk;
+    const std::filesystem::path data = dir.path() / std::u8string(onDisk.begin(), onDisk.end());
+    std::filesystem::create_directory(data);
+    for (const char* f : kDataFiles) std::ofstream(data / f) << "x";
+    // With "/" throughout, as the project's paths are written (Windows's own name has "\").
+    newDir = dir.path().generic_string() + "/" + kNewDirTyped + "/";
     return true;
   }
 };

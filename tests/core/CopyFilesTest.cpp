@@ -93,19 +93,31 @@ TEST(CopyFiles, OverwriteOffTellsOfEachExistingTargetAndCopiesTheRest) {
   EXPECT_EQ(f.t.read("dst/streets.shx"), "old shx");
   EXPECT_EQ(f.t.read("dst/streets.shp.xml"), "old xml");
   EXPECT_EQ(f.t.read("dst/streets.shp"), "shp");
-  EXPECT_EQ(f.t.read("dst/streets.sbn"), "sbn");
   EXPECT_EQ(f.t.read("dst/STREETS.SBN"), "twin");
-  ASSERT_EQ(f.h.prompter.asked.size(), 2u);
-  std::vector<std::string> texts = {f.h.prompter.asked[0].text, f.h.prompter.asked[1].text};
+  std::vector<std::string> texts;
+  for (const auto& asked : f.h.prompter.asked) texts.push_back(asked.text);
   std::sort(texts.begin(), texts.end());
   const std::string dir = cp1251::toUtf8(f.t.dir());
+#ifdef _WIN32
+  // Names that differ only in case are one file on Windows: the twin is the target .sbn
+  // itself, kept and told of like the others.
+  ASSERT_EQ(texts.size(), 3u) << ::testing::PrintToString(texts);
+  EXPECT_EQ(texts[0], "файл " + dir + "dst/streets.sbn существует");
+  texts.erase(texts.begin());
+  EXPECT_EQ(f.titles(), "Ошибка копирования;Ошибка копирования;Ошибка копирования;");
+  constexpr int kKept = 3;
+#else
+  EXPECT_EQ(f.t.read("dst/streets.sbn"), "sbn");
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(f.titles(), "Ошибка копирования;Ошибка копирования;");
+  constexpr int kKept = 2;
+#endif
   EXPECT_EQ(texts[0], "файл " + dir + "dst/streets.shp.xml существует");
   EXPECT_EQ(texts[1], "файл " + dir + "dst/streets.shx существует");
-  EXPECT_EQ(f.titles(), "Ошибка копирования;Ошибка копирования;");
   EXPECT_EQ(f.h.prompter.asked[0].icon, Icon::Exclamation);
-  // The two kept targets are what the copying left undone.
-  EXPECT_EQ(f.h.ws.lastReport.copiedFiles, 2);
-  EXPECT_EQ(f.h.ws.lastReport.notCopiedFiles, 2);
+  // The kept targets are what the copying left undone.
+  EXPECT_EQ(f.h.ws.lastReport.copiedFiles, 4 - kKept);
+  EXPECT_EQ(f.h.ws.lastReport.notCopiedFiles, kKept);
 }
 
 TEST(CopyFiles, OverwriteOnReplacesExistingTargets) {

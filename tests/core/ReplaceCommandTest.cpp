@@ -335,17 +335,29 @@ TEST(ChangePath, BaseNamesIgnoreCaseAndAFileReplacementCopiesTheFamilyOnce) {
     h.ws.controls.ChkAllProj = c.allProj;
     h.ws.controls.ChkOverwrite = false;
     h.ws.changePath();
-    EXPECT_EQ(h.ws.lastReport.copiedFiles, 2);
-    EXPECT_EQ(h.ws.lastReport.notCopiedFiles, 1);
     EXPECT_EQ(t.read("new/" + c.stem + ".shx"), "kept");
     EXPECT_EQ(t.read("new/" + c.twin + ".shp"), "twin");
-    EXPECT_EQ(t.read("new/" + c.stem + ".shp"), "S");
     const auto boxes = texts(h);
+#ifdef _WIN32
+    // Names that differ only in case are one file on Windows: the twin is the target .shp
+    // itself, kept and told of like the .shx.
+    EXPECT_EQ(h.ws.lastReport.copiedFiles, 1);
+    EXPECT_EQ(h.ws.lastReport.notCopiedFiles, 2);
+    EXPECT_EQ(t.read("new/" + c.stem + ".shp"), "twin");
+    ASSERT_EQ(boxes.size(), 3u) << ::testing::PrintToString(boxes);
+    EXPECT_NE(boxes[0].find("/new/" + c.stem + ".shp существует"), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[1].find("/new/" + c.stem + ".shx существует"), std::string::npos) << boxes[1];
+    EXPECT_EQ(boxes[2], "Не скопировано файлов: 2");
+#else
+    EXPECT_EQ(h.ws.lastReport.copiedFiles, 2);
+    EXPECT_EQ(h.ws.lastReport.notCopiedFiles, 1);
+    EXPECT_EQ(t.read("new/" + c.stem + ".shp"), "S");
     ASSERT_EQ(boxes.size(), 2u) << ::testing::PrintToString(boxes);
     // The stem is the first entry's (ROADS in the directory walk, where ROADS.DBF sorts first).
     EXPECT_NE(boxes[0].find("/new/"), std::string::npos) << boxes[0];
     EXPECT_NE(boxes[0].find(".shx существует"), std::string::npos) << boxes[0];
     EXPECT_EQ(boxes[1], "Не скопировано файлов: 1");
+#endif
   }
 }
 

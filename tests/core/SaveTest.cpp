@@ -265,8 +265,13 @@ TEST(SaveAs, Variants) {
       {"an existing other file, Yes", "other.apr", "old other\r\n", Answer::Yes, true},
       {"an existing other file, No", "other.apr", "old other\r\n", Answer::No, false},
       {"the project's own file, Yes", "p.apr", kProject, Answer::Yes, true},
+#ifdef _WIN32
+      // Names that differ only in case are one file on Windows: the project's own.
+      {"another spelling of the project's name: the project's own file", "P.APR", kProject, Answer::Yes, true},
+#else
       // A name that differs from the project's only in case is another file on this system.
       {"another spelling of the project's name: a new file beside it", "P.APR", std::nullopt, std::nullopt, true},
+#endif
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -289,7 +294,11 @@ TEST(SaveAs, Variants) {
     } else {
       EXPECT_TRUE(h.prompter.asked.empty()) << c.name << "\n" << boxes(h);
     }
+#ifdef _WIN32
+    const bool own = c.target == "p.apr" || c.target == "P.APR";
+#else
     const bool own = c.target == "p.apr";
+#endif
     const std::string written = own ? "p.apr" : c.target;
     if (c.switches) {
       EXPECT_EQ(dir.read(written), kRewritten) << c.name;

@@ -26,7 +26,7 @@ using test::cp;
 using test::Harness;
 using test::TempDir;
 
-std::wstring wideOf(const std::string& projectPath) { return WindowsFileSystem::nativeOf(projectPath); }
+std::wstring wideOf(const std::string& projectPath) { return WindowsFileSystem().nativeOf(projectPath); }
 
 std::string environment(const wchar_t* name) {
   wchar_t value[MAX_PATH] = {};
@@ -50,7 +50,7 @@ class MappedFolder {
     if (!drive.empty() && !share.empty()) {
       m_drive = drive + "\\" + name;
       m_share = share + "\\" + name;
-      if (!::CreateDirectoryW(WindowsFileSystem::nativeOf(m_drive).c_str(), nullptr)) m_drive.clear();
+      if (!::CreateDirectoryW(wideOf(m_drive).c_str(), nullptr)) m_drive.clear();
       m_made = !m_drive.empty();
       return;
     }
@@ -257,6 +257,27 @@ TEST(WindowsFileSystem, CyrillicNamesPassThroughTheCodePage) {
   EXPECT_EQ(t.read(cp("копия/сёла.dbf")), "dbf");
   fs.deleteFile(t.dir() + cp("копия/СЁЛА.dbf"));
   EXPECT_FALSE(t.exists(cp("копия/сёла.dbf")));
+}
+
+// The same bytes name other files in another code page: "stra\xDF" "e" is "straße" in
+// Windows-1252 and "straЯe" in Windows-1251.
+TEST(WindowsFileSystem, NamesPassThroughTheCodePageTheyAreSetTo) {
+  TempDir t;
+  std::filesystem::create_directory(t.path() / u8"straße");
+  std::ofstream(t.path() / u8"straße" / u8"Äcker.dbf") << "dbf";
+  const std::string dir = t.dir() + "stra\xDF" "e/";
+  WindowsFileSystem fs;
+  EXPECT_FALSE(fs.directoryExists(dir));
+  fs.setCodePage(kWindows1252);
+  EXPECT_TRUE(fs.directoryExists(dir));
+  EXPECT_TRUE(fs.fileExists(dir + "\xE4" "cker.dbf")) << "the system's lookup ignores the case of \"Ä\"";
+  EXPECT_EQ(fs.find(dir + "*.dbf", false), std::vector<std::string>{"\xC4" "cker.dbf"});
+  const DirectoryListing listing = fs.listDirectory(dir);
+  ASSERT_EQ(listing.entries.size(), 1u);
+  EXPECT_TRUE(listing.entries[0].nameFits);
+  EXPECT_EQ(listing.entries[0].name, "\xC4" "cker.dbf");
+  fs.copyFile(dir + "\xC4" "cker.dbf", t.dir() + "Stra\xDF" "e.dbf", false);
+  EXPECT_TRUE(std::filesystem::exists(t.path() / u8"Straße.dbf"));
 }
 
 }  // namespace

@@ -17,11 +17,11 @@
 namespace tamrel {
 namespace {
 
-// Every byte of the code page is one UTF-16 unit (its characters all lie in the BMP).
-std::wstring wideOf(std::string_view bytes) {
+// Every byte of a code page is one UTF-16 unit (its characters all lie in the BMP).
+std::wstring wideOf(std::string_view bytes, const CodePage& codePage) {
   std::wstring wide;
   wide.reserve(bytes.size());
-  for (char c : bytes) wide += static_cast<wchar_t>(cp1251::toUnicode(static_cast<unsigned char>(c)));
+  for (char c : bytes) wide += static_cast<wchar_t>(codePage.toUnicode(static_cast<unsigned char>(c)));
   return wide;
 }
 
@@ -34,7 +34,7 @@ std::string utf8Of(const std::wstring& wide) {
   return utf8;
 }
 
-// The system's own text for an error, in the code page where it fits.
+// The system's own text for an error, in Windows-1251 like the messages around it, where it fits.
 std::string systemText(DWORD err) {
   wchar_t* buffer = nullptr;
   const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
@@ -43,64 +43,54 @@ std::string systemText(DWORD err) {
   std::wstring text = n && buffer ? std::wstring(buffer, n) : std::wstring();
   if (buffer) ::LocalFree(buffer);
   while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) text.pop_back();
-  auto converted = WindowsFileSystem::projectOf(text);
+  auto converted = cp1251::fromUtf8(utf8Of(text));
   return converted && !converted->empty() ? *converted : "Win32 " + std::to_string(err);
 }
 
 Failure win32Failure(DWORD err, const std::string& what) {
-  const std::string where = " (" + what + ")";
+  auto about = [&](MessageId id) { return Message(id).text(what); };
   switch (err) {
     case ERROR_FILE_NOT_FOUND:
-      return Failure(failure::kFileNotFound, cp1251::ru("Файл не найден") + where, "FileSystem");
+      return Failure(failure::kFileNotFound, about(MessageId::FailFileNotFound), "FileSystem");
     case ERROR_PATH_NOT_FOUND: case ERROR_INVALID_DRIVE: case ERROR_BAD_NETPATH: case ERROR_BAD_NET_NAME:
     case ERROR_INVALID_NAME: case ERROR_DIRECTORY:
-      return Failure(failure::kPathNotFound, cp1251::ru("Путь не найден") + where, "FileSystem");
+      return Failure(failure::kPathNotFound, about(MessageId::FailPathNotFound), "FileSystem");
     case ERROR_ACCESS_DENIED: case ERROR_SHARING_VIOLATION: case ERROR_LOCK_VIOLATION: case ERROR_WRITE_PROTECT:
-      return Failure(failure::kPermissionDenied, cp1251::ru("Отказано в разрешении") + where, "FileSystem");
+      return Failure(failure::kPermissionDenied, about(MessageId::FailPermissionDenied), "FileSystem");
     case ERROR_FILE_EXISTS: case ERROR_ALREADY_EXISTS:
-      return Failure(failure::kFileExists, cp1251::ru("Файл уже существует") + where, "FileSystem");
+      return Failure(failure::kFileExists, about(MessageId::FailFileExists), "FileSystem");
     case ERROR_DISK_FULL: case ERROR_HANDLE_DISK_FULL:
-      return Failure(failure::kDiskFull, cp1251::ru("Диск заполнен") + where, "FileSystem");
+      return Failure(failure::kDiskFull, about(MessageId::FailDiskFull), "FileSystem");
     default:
-      return Failure(failure::kIoError, cp1251::ru("Ошибка ввода/вывода: ") + systemText(err) + where, "FileSystem");
+      return Failure(failure::kIoError, Message(MessageId::FailIo).text(systemText(err)).text(what), "FileSystem");
   }
 }
 
 Failure lastFailure(const std::string& what) { return win32Failure(::GetLastError(), what); }
 
 Failure notFound(const std::string& path) {
-  return Failure(failure::kFileNotFound, cp1251::ru("Файл не найден (") + path + ")", "FileSystem");
+  return Failure(failure::kFileNotFound, Message(MessageId::FailFileNotFound).text(path), "FileSystem");
 }
 
 Failure readOnly(const std::string& path) {
-  return Failure(failure::kPermissionDenied,
-                 cp1251::ru("Отказано в разрешении: файл только для чтения, заменить его нельзя (") + path + ")",
-                 "FileSystem");
+  return Failure(failure::kPermissionDenied, Message(MessageId::FailReadOnly).text(path), "FileSystem");
 }
 
 Failure notOrdinary(const std::string& path) {
-  return Failure(75,
-                 cp1251::ru("Это не обычный файл (устройство, канал, сокет, каталог или ссылка на них), заменить его "
-                            "нельзя (") +
-                     path + ")",
-                 "FileSystem");
+  return Failure(75, Message(MessageId::FailNotOrdinary).text(path), "FileSystem");
 }
 
 Failure hardLinked(const std::string& path, DWORD links) {
   return Failure(failure::kPermissionDenied,
-                 cp1251::ru("У файла ") + std::to_string(links) +
-                     cp1251::ru(" жёстких ссылки: новый файл отделил бы его от остальных, поэтому он не заменён (") +
-                     path + ")",
-                 "FileSystem");
+                 Message(MessageId::FailHardLinked).number(static_cast<std::int64_t>(links)).text(path), "FileSystem");
 }
 
 Failure copyOntoItself(const std::string& path) {
-  return Failure(failure::kPermissionDenied,
-                 cp1251::ru("Отказано в разрешении: файл нельзя скопировать сам в себя (") + path + ")", "FileSystem");
+  return Failure(failure::kPermissionDenied, Message(MessageId::FailCopyOntoItself).text(path), "FileSystem");
 }
 
 Failure directoryGiven(const std::string& path) {
-  return Failure(75, cp1251::ru("Ошибка доступа к пути/файлу: это каталог (") + path + ")", "FileSystem");
+  return Failure(75, Message(MessageId::FailIsDirectory).text(path), "FileSystem");
 }
 
 constexpr DWORD kInvisible = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
@@ -201,7 +191,8 @@ std::wstring landingOf(const std::wstring& native) {
 bool checkReplaceableAt(const std::wstring& landing, const std::string& path) {
   auto a = attributesOf(landing);
   if (!a) return false;
-  if (isDirectory(*a) || (a->dwFileAttributes & FILE_ATTRIBUTE_DEVICE)) throw notOrdinary(path);
+  if (isDirectory(*a)) throw directoryGiven(path);
+  if (a->dwFileAttributes & FILE_ATTRIBUTE_DEVICE) throw notOrdinary(path);
   if (a->dwFileAttributes & FILE_ATTRIBUTE_READONLY) throw readOnly(path);
   Handle h(openForIdentity(landing));
   BY_HANDLE_FILE_INFORMATION info;
@@ -230,8 +221,8 @@ class RememberedTemporary {
 
 }  // namespace
 
-std::wstring WindowsFileSystem::nativeOf(const std::string& path) {
-  std::wstring wide = wideOf(path);
+std::wstring WindowsFileSystem::nativeOf(const std::string& path) const {
+  std::wstring wide = wideOf(path, *m_codePage);
   std::replace(wide.begin(), wide.end(), L'/', L'\\');
   // Names longer than MAX_PATH reach the file system only as full paths in the "\\?\" form,
   // which takes the name as it is: "." and ".." resolved first, by GetFullPathNameW.
@@ -247,8 +238,8 @@ std::wstring WindowsFileSystem::nativeOf(const std::string& path) {
   return L"\\\\?\\" + full;
 }
 
-std::optional<std::string> WindowsFileSystem::projectOf(const std::wstring& native) {
-  return cp1251::fromUtf8(utf8Of(native));
+std::optional<std::string> WindowsFileSystem::projectOf(const std::wstring& native) const {
+  return m_codePage->fromUtf8(utf8Of(native));
 }
 
 std::string WindowsFileSystem::currentDir() {
@@ -262,7 +253,8 @@ std::string WindowsFileSystem::currentDir() {
   auto converted = projectOf(dir);
   if (!converted)
     throw Failure(failure::kPathNotFound,
-                  cp1251::ru("Путь не найден: имя текущего каталога не записывается в кодировке Windows-1251"),
+                  cp1251::ru("Путь не найден: имя текущего каталога не записывается в кодировке ") +
+                      std::string(m_codePage->name()),
                   "FileSystem");
   return *converted;
 }
@@ -310,7 +302,7 @@ bool WindowsFileSystem::entryExists(const std::string& path) { return attributes
 void WindowsFileSystem::checkReplaceable(const std::string& path) { checkReplaceableAt(landingOf(nativeOf(path)), path); }
 
 bool WindowsFileSystem::sameFile(const std::string& a, const std::string& b) {
-  auto identity = [](const std::string& p, BY_HANDLE_FILE_INFORMATION& info) {
+  auto identity = [this](const std::string& p, BY_HANDLE_FILE_INFORMATION& info) {
     Handle h(openForIdentity(nativeOf(p)));
     return h.ok() && ::GetFileInformationByHandle(h.h, &info);
   };
@@ -339,8 +331,7 @@ FileStamp WindowsFileSystem::stamp(const std::string& path) {
 namespace {
 
 // An ordinary, visible file opened for reading, failing as reading it would; its length.
-HANDLE openReadable(const std::string& path, std::int64_t& length) {
-  const std::wstring native = WindowsFileSystem::nativeOf(path);
+HANDLE openReadable(const std::wstring& native, const std::string& path, std::int64_t& length) {
   auto a = attributesOf(native);
   if (!a || (a->dwFileAttributes & kInvisible)) throw notFound(path);
   if (isDirectory(*a)) throw directoryGiven(path);
@@ -354,7 +345,7 @@ HANDLE openReadable(const std::string& path, std::int64_t& length) {
 
 std::string WindowsFileSystem::readFile(const std::string& path) {
   std::int64_t length = 0;
-  Handle h(openReadable(path, length));
+  Handle h(openReadable(nativeOf(path), path, length));
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(length));
   char buf[1 << 16];
@@ -369,7 +360,7 @@ std::string WindowsFileSystem::readFile(const std::string& path) {
 
 void WindowsFileSystem::checkReadable(const std::string& path) {
   std::int64_t length = 0;
-  Handle h(openReadable(path, length));
+  Handle h(openReadable(nativeOf(path), path, length));
 }
 
 void WindowsFileSystem::writeFileAtomic(const std::string& path, std::string_view content,
@@ -570,19 +561,20 @@ DirectoryListing WindowsFileSystem::listDirectory(const std::string& path) {
 
 namespace {
 
-// The name of the volume at a root such as "C:\"; the drive itself ("C:") when it has none.
-std::string labelOfRoot(const std::wstring& root) {
+// The name of the volume at a root such as "C:\" in the code page; the drive itself ("C:")
+// when it has none or the code page cannot spell it.
+std::string labelOfRoot(const std::wstring& root, const CodePage& codePage) {
   wchar_t name[MAX_PATH + 1] = {};
   // A drive without a medium would ask the user to insert one; the program never does.
   const UINT oldMode = ::SetErrorMode(SEM_FAILCRITICALERRORS);
   const bool read = ::GetVolumeInformationW(root.c_str(), name, MAX_PATH + 1, nullptr, nullptr, nullptr, nullptr, 0);
   ::SetErrorMode(oldMode);
   if (read && name[0]) {
-    if (auto label = WindowsFileSystem::projectOf(name)) return *label;
+    if (auto label = codePage.fromUtf8(utf8Of(name))) return *label;
   }
   std::wstring drive = root;
   while (!drive.empty() && drive.back() == L'\\') drive.pop_back();
-  auto converted = WindowsFileSystem::projectOf(drive);
+  auto converted = codePage.fromUtf8(utf8Of(drive));
   return converted ? *converted : std::string();
 }
 
@@ -599,7 +591,7 @@ std::vector<Volume> WindowsFileSystem::volumes() {
     auto project = projectOf(root);
     if (!project) continue;
     std::replace(project->begin(), project->end(), '\\', '/');
-    result.push_back({*project, labelOfRoot(root)});
+    result.push_back({*project, labelOfRoot(root, *m_codePage)});
   }
   return result;
 }
@@ -610,7 +602,7 @@ std::string WindowsFileSystem::volumeLabel(const std::string& path) {
   wchar_t root[MAX_PATH + 1] = {};
   if (!::GetVolumePathNameW(native.c_str(), root, MAX_PATH + 1)) return {};
   if (!attributesOf(root)) return {};
-  return labelOfRoot(root);
+  return labelOfRoot(root, *m_codePage);
 }
 
 }  // namespace tamrel

@@ -36,10 +36,10 @@ class WindowsFileSystem : public FileSystem {
   std::vector<Volume> volumes() override;
   std::string volumeLabel(const std::string& path) override;
 
-  // The native (UTF-16, "\"-separated) name of a project path.
-  static std::wstring nativeOf(const std::string& path);
-  // A native name in the project's code page; nothing when a character has no byte there.
-  static std::optional<std::string> projectOf(const std::wstring& native);
+  // The native (UTF-16, "\"-separated) name of a path in the code page.
+  std::wstring nativeOf(const std::string& path) const;
+  // A native name in the code page; nothing when a character has no byte there.
+  std::optional<std::string> projectOf(const std::wstring& native) const;
 
  private:
   // The bytes, times and attributes of source at destination, replacing what is there in
