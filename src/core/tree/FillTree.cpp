@@ -84,7 +84,11 @@ void Workspace::FillTree() {
       // A directory met again after another one keeps its first node, and its files go
       // there. File keys are new every time.
       if (const int met = tree.find(dirKey)) dirNode = met;
-      else dirNode = added([&] { return tree.add(root, std::move(dirKey), std::string(dir), static_cast<int>(Image::clsfold)); });
+      else {
+        // A copy for the lambda: clang 14 cannot capture a structured binding.
+        std::string dirText(dir);
+        dirNode = added([&] { return tree.add(root, std::move(dirKey), std::move(dirText), static_cast<int>(Image::clsfold)); });
+      }
       if (!file.empty()) addFileNode(i, file);
     } else if (!file.empty() && !equalsIgnoreCase(file, prevFile, codePage())) {
       addFileNode(i, file);
