@@ -28,7 +28,7 @@ case "$mode" in
     fi
     echo "No display found (DISPLAY and WAYLAND_DISPLAY are empty), so the window cannot open."
     echo "The sample project's listing, as tamrel-cli prints it:"
-    "$build/src/cli/tamrel-cli" list --full examples/sample/sample.apr | iconv -f WINDOWS-1251 -t UTF-8
+    "$build/src/cli/tamrel-cli" list --full examples/sample/sample.apr
     ;;
   test)
     export QT_QPA_PLATFORM=offscreen
