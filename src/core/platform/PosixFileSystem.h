@@ -12,17 +12,19 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "platform/FileSystem.h"
 
 namespace tamrel {
 
 class PosixFileSystem : public FileSystem {
  public:
-  void newCommand() override { m_listings.clear(); }
+  void newCommand() override { forgetListings(); }
   // The cached listings are keyed by names upper-cased in the old code page: they go.
   void setCodePage(const CodePage& codePage) override {
     FileSystem::setCodePage(codePage);
-    m_listings.clear();
+    forgetListings();
   }
   std::string currentDir() override;
   std::vector<std::string> find(const std::string& path, bool directoriesToo) override;
@@ -83,7 +85,22 @@ class PosixFileSystem : public FileSystem {
   std::string nativeOf(const std::string& path) const;
   std::string projectOf(const std::string& native) const;
   Listing& listing(const std::string& nativeDir);
-  std::optional<std::string> matchChild(const std::string& nativeDir, const std::string& component);
+  // The native name of component in nativeDir: as written where it exists (exactMissing: it
+  // was just looked for and is not there), else its spelling ignoring case.
+  std::optional<std::string> matchChild(const std::string& nativeDir, const std::string& component,
+                                        bool exactMissing = false);
+  // resolve for a native name that was just looked for and does not exist as written.
+  std::optional<std::string> resolveMissing(const std::string& native);
+  // What resolve finds, when it exists (st: what it leads to); nothing for a missing name or
+  // a link that leads nowhere. The cheap order: one stat where the name exists as written.
+  std::optional<std::string> resolveExisting(const std::string& path, struct stat& st);
+  // Whether a native name is a directory, remembered for the command once seen: copying
+  // thousands of files into one directory looks at it once, not at every file.
+  bool isDirectory(const std::string& native);
+  void forgetListings() {
+    m_listings.clear();
+    m_directories.clear();
+  }
   // A file now exists at, or has gone from, a native path: the cached listing follows.
   void noteAdded(const std::string& native);
   void noteRemoved(const std::string& native);
@@ -99,6 +116,7 @@ class PosixFileSystem : public FileSystem {
                          const WriteMeta& meta);
 
   std::map<std::string, Listing> m_listings;
+  std::set<std::string> m_directories;  // native names seen as directories, as dirKey spells them
 };
 
 }  // namespace tamrel
