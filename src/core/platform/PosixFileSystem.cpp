@@ -285,15 +285,23 @@ PosixFileSystem::Listing& PosixFileSystem::listing(const std::string& nativeDir)
   const std::string key = dirKey(nativeDir);
   auto it = m_listings.find(key);
   if (it != m_listings.end()) return it->second;
-  Listing entries;
+  // Gathered and sorted first: a set made from names in order is built without searching,
+  // where a directory of 100,000 names inserted one by one costs a search each.
+  std::vector<std::pair<std::string, std::string>> names;
   if (DIR* d = ::opendir(key.c_str())) {
     while (dirent* e = ::readdir(d)) {
-      std::string name = e->d_name;
-      if (name == "." || name == "..") continue;
-      entries.add(name, *m_codePage);
+      const char* n = e->d_name;
+      if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'))) continue;
+      std::string native = n;
+      std::string upper = upperOfNative(native, *m_codePage);
+      if (!upper.empty()) names.emplace_back(std::move(upper), std::move(native));
     }
     ::closedir(d);
   }
+  std::sort(names.begin(), names.end());
+  Listing entries;
+  entries.byUpper = std::set<std::pair<std::string, std::string>>(std::make_move_iterator(names.begin()),
+                                                                   std::make_move_iterator(names.end()));
   return m_listings.emplace(key, std::move(entries)).first->second;
 }
 
