@@ -513,15 +513,22 @@ std::vector<std::string> PosixFileSystem::find(const std::string& path, bool dir
     for (const std::string& native : natives) found.push_back(projectOf(native));
     return found;
   }
-  auto child = matchChild(nativeDir, nativeOf(fileName));
+  const std::string exactName = nativeOf(fileName);
+  struct stat s;
+  if (statOf((nativeDir == "/" ? "/" : nativeDir + "/") + exactName, s)) {
+    // The name as written is there: what matchChild would find, looked at once.
+    if (exactName[0] != '.' && (S_ISREG(s.st_mode) || (directoriesToo && S_ISDIR(s.st_mode))))
+      found.push_back(projectOf(exactName));
+    return found;
+  }
+  auto child = matchChild(nativeDir, exactName);
   if (child && accept(baseOf(*child))) found.push_back(projectOf(baseOf(*child)));
   return found;
 }
 
 bool PosixFileSystem::fileExists(const std::string& path) {
-  auto r = resolve(path);
   struct stat st;
-  return r && statOf(*r, st) && S_ISREG(st.st_mode);
+  return resolveExisting(path, st) && S_ISREG(st.st_mode);
 }
 
 bool PosixFileSystem::directoryExists(const std::string& path) {
@@ -536,9 +543,8 @@ bool PosixFileSystem::sameFile(const std::string& a, const std::string& b) {
 }
 
 std::optional<FileIdentity> PosixFileSystem::identity(const std::string& path) {
-  auto r = resolve(path);
   struct stat st;
-  if (!r || !statOf(*r, st)) return std::nullopt;
+  if (!resolveExisting(path, st)) return std::nullopt;
   return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
@@ -550,9 +556,8 @@ std::int64_t PosixFileSystem::fileLength(const std::string& path) {
 }
 
 FileStamp PosixFileSystem::stamp(const std::string& path) {
-  auto r = resolve(path);
   struct stat st;
-  if (!r || !statOf(*r, st)) return {};
+  if (!resolveExisting(path, st)) return {};
   return {static_cast<std::int64_t>(st.st_size),
           static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
 }
