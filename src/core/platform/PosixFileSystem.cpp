@@ -274,34 +274,50 @@ std::string upperOfNative(const std::string& native, const CodePage& codePage) {
 
 void PosixFileSystem::Listing::add(const std::string& native, const CodePage& codePage) {
   std::string upper = upperOfNative(native, codePage);
-  if (!upper.empty()) byUpper.emplace(std::move(upper), native);
+  if (upper.empty()) return;
+  auto [from, to] = byUpper.equal_range(upper);
+  if (std::any_of(from, to, [&](const auto& e) { return e.second == native; })) return;  // replaced, not new
+  if (ordered) ordered->emplace(upper, native);
+  byUpper.emplace(std::move(upper), native);
 }
 
 void PosixFileSystem::Listing::remove(const std::string& native, const CodePage& codePage) {
-  byUpper.erase({upperOfNative(native, codePage), native});
+  const std::string upper = upperOfNative(native, codePage);
+  auto [from, to] = byUpper.equal_range(upper);
+  for (auto it = from; it != to; ++it) {
+    if (it->second != native) continue;
+    byUpper.erase(it);
+    break;
+  }
+  if (ordered) ordered->erase({upper, native});
+}
+
+const std::set<std::pair<std::string, std::string>>& PosixFileSystem::Listing::inOrder() {
+  if (!ordered) {
+    // Sorted first: a set made from pairs in order is built without a search for each.
+    std::vector<std::pair<std::string, std::string>> pairs(byUpper.begin(), byUpper.end());
+    std::sort(pairs.begin(), pairs.end());
+    ordered.emplace(std::make_move_iterator(pairs.begin()), std::make_move_iterator(pairs.end()));
+  }
+  return *ordered;
 }
 
 PosixFileSystem::Listing& PosixFileSystem::listing(const std::string& nativeDir) {
   const std::string key = dirKey(nativeDir);
   auto it = m_listings.find(key);
   if (it != m_listings.end()) return it->second;
-  // Gathered and sorted first: a set made from names in order is built without searching,
-  // where a directory of 100,000 names inserted one by one costs a search each.
-  std::vector<std::pair<std::string, std::string>> names;
+  Listing entries;
   if (DIR* d = ::opendir(key.c_str())) {
     while (dirent* e = ::readdir(d)) {
       const char* n = e->d_name;
       if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'))) continue;
+      // Each name is read once from the directory: no search for one already there.
       std::string native = n;
       std::string upper = upperOfNative(native, *m_codePage);
-      if (!upper.empty()) names.emplace_back(std::move(upper), std::move(native));
+      if (!upper.empty()) entries.byUpper.emplace(std::move(upper), std::move(native));
     }
     ::closedir(d);
   }
-  std::sort(names.begin(), names.end());
-  Listing entries;
-  entries.byUpper = std::set<std::pair<std::string, std::string>>(std::make_move_iterator(names.begin()),
-                                                                   std::make_move_iterator(names.end()));
   return m_listings.emplace(key, std::move(entries)).first->second;
 }
 
@@ -325,9 +341,12 @@ std::optional<std::string> PosixFileSystem::matchChild(const std::string& native
   const Listing& l = listing(nativeDir);
   const std::string wanted = m_codePage->upper(*cp);
   // Of several spellings of one name, the first in the order of native names.
-  auto it = l.byUpper.lower_bound({wanted, std::string()});
-  if (it == l.byUpper.end() || it->first != wanted) return std::nullopt;
-  return (nativeDir == "/" ? "/" : nativeDir + "/") + it->second;
+  auto [from, to] = l.byUpper.equal_range(wanted);
+  if (from == to) return std::nullopt;
+  const std::string* first = &from->second;
+  for (auto it = std::next(from); it != to; ++it)
+    if (it->second < *first) first = &it->second;
+  return (nativeDir == "/" ? "/" : nativeDir + "/") + *first;
 }
 
 bool PosixFileSystem::mountDrive(char letter, const std::string& dir) {
@@ -504,10 +523,10 @@ std::vector<std::string> PosixFileSystem::find(const std::string& path, bool dir
     // Only the names that begin with the pattern's literal part are looked at: a family
     // "stem.*" in a directory of thousands of files is a few names.
     const std::string literal = pattern.substr(0, pattern.find_first_of("*?"));
-    const Listing& l = listing(nativeDir);
+    const auto& l = listing(nativeDir).inOrder();
     std::vector<std::string> natives;
-    for (auto it = l.byUpper.lower_bound({literal, std::string()});
-         it != l.byUpper.end() && it->first.compare(0, literal.size(), literal) == 0; ++it)
+    for (auto it = l.lower_bound({literal, std::string()}); it != l.end() && it->first.compare(0, literal.size(), literal) == 0;
+         ++it)
       if (wildcardMatch(pattern, it->first) && accept(it->second)) natives.push_back(it->second);
     std::sort(natives.begin(), natives.end());
     for (const std::string& native : natives) found.push_back(projectOf(native));

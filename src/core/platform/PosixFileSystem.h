@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -73,12 +74,15 @@ class PosixFileSystem : public FileSystem {
   // copies, creations and deletions, so that copying thousands of files into a big
   // directory lists it once.
   struct Listing {
-    // (name upper-cased in the code page, native name), so that both an exact case-ignoring
-    // lookup and a pattern's literal beginning are a search in order; names the code page
-    // cannot hold match nothing and are not kept.
-    std::set<std::pair<std::string, std::string>> byUpper;
+    // The native names by their upper-cased form in the code page, for a case-ignoring
+    // lookup of a whole name; names the code page cannot hold match nothing and are not kept.
+    std::unordered_multimap<std::string, std::string> byUpper;
+    // The same (upper-cased, native) pairs in order, for a pattern's literal beginning: made
+    // when a pattern first asks, for a big directory that only takes copies never does.
+    std::optional<std::set<std::pair<std::string, std::string>>> ordered;
     void add(const std::string& native, const CodePage& codePage);
     void remove(const std::string& native, const CodePage& codePage);
+    const std::set<std::pair<std::string, std::string>>& inOrder();
   };
   // A project path in the native form (UTF-8, "/" separators), and a native name back in the
   // code page (as it is when the code page cannot hold it).
