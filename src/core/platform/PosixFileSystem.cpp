@@ -306,17 +306,21 @@ PosixFileSystem::Listing& PosixFileSystem::listing(const std::string& nativeDir)
   const std::string key = dirKey(nativeDir);
   auto it = m_listings.find(key);
   if (it != m_listings.end()) return it->second;
-  Listing entries;
+  // Gathered first, so that the table is made at its size once instead of growing.
+  std::vector<std::string> natives;
   if (DIR* d = ::opendir(key.c_str())) {
     while (dirent* e = ::readdir(d)) {
       const char* n = e->d_name;
       if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'))) continue;
-      // Each name is read once from the directory: no search for one already there.
-      std::string native = n;
-      std::string upper = upperOfNative(native, *m_codePage);
-      if (!upper.empty()) entries.byUpper.emplace(std::move(upper), std::move(native));
+      natives.emplace_back(n);
     }
     ::closedir(d);
+  }
+  Listing entries;
+  entries.byUpper.reserve(natives.size());
+  for (std::string& native : natives) {
+    std::string upper = upperOfNative(native, *m_codePage);
+    if (!upper.empty()) entries.byUpper.emplace(std::move(upper), std::move(native));
   }
   return m_listings.emplace(key, std::move(entries)).first->second;
 }
