@@ -320,5 +320,31 @@ TEST(DataCopy, TheCachedListingFollowsCopiesAndDeletions) {
   EXPECT_FALSE(files.fileExists(dst + "ROADS.SHP"));
 }
 
+// Of several spellings of one name the case-ignoring lookup takes the first in the order of
+// native names, as the cached listing follows a deletion; a copy whose target's twin in case
+// is a link to the source is refused, though the name as written is missing.
+TEST(DataCopy, TheCaseIgnoringLookupTakesTheFirstSpellingAndSeesTheSourceBehindATwin) {
+  TempDir dir;
+  const std::string source = dir.write("src/Roads.shp", "shape\r\n");
+  dir.write("dst/roads.dbf", "lower\r\n");
+  dir.write("dst/Roads.dbf", "mixed\r\n");
+  ASSERT_EQ(::symlink(source.c_str(), (dir.path() / "dst" / "STREETS.SHP").c_str()), 0);
+  PosixFileSystem files;
+  files.newCommand();
+  const std::string dst = dir.dir() + "dst/";
+  EXPECT_EQ(files.existingName(dst + "ROADS.DBF"), dst + "Roads.dbf");
+  files.deleteFile(dst + "Roads.dbf");
+  EXPECT_EQ(files.existingName(dst + "ROADS.DBF"), dst + "roads.dbf");
+
+  try {
+    files.copyFile(source, dst + "streets.shp", false);
+    ADD_FAILURE() << "a copy onto its own source behind a twin in case was made";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.number, failure::kPermissionDenied);
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "dst" / "streets.shp"));
+  EXPECT_TRUE(files.sameFile(source, dst + "streets.shp"));
+}
+
 }  // namespace
 }  // namespace tamrel

@@ -159,6 +159,7 @@ void writeAll(int fd, const char* data, std::size_t size, off_t at, const std::s
 // and gives out the same length.
 void copyBytes(int in, int out, off_t size, const std::string& source, const std::string& destination) {
   std::vector<char> buf(1 << 16);
+  off_t written = 0;  // the end of the last bytes written
   auto copyRange = [&](off_t from, off_t to) {
     while (from < to) {
       const std::size_t want = static_cast<std::size_t>(std::min<off_t>(to - from, static_cast<off_t>(buf.size())));
@@ -170,6 +171,7 @@ void copyBytes(int in, int out, off_t size, const std::string& source, const std
       if (n == 0) break;  // the source became shorter while it was copied
       writeAll(out, buf.data(), static_cast<std::size_t>(n), from, destination);
       from += n;
+      written = from;
     }
   };
   off_t pos = 0;
@@ -186,7 +188,7 @@ void copyBytes(int in, int out, off_t size, const std::string& source, const std
     copyRange(data, std::min(hole, size));
     pos = hole;
   }
-  if (::ftruncate(out, size) != 0) throw errnoFailure(errno, destination);
+  if (written != size && ::ftruncate(out, size) != 0) throw errnoFailure(errno, destination);
 }
 
 // Every extended attribute of the file at native (its ACL is one) onto fd. The security
@@ -272,25 +274,53 @@ std::string upperOfNative(const std::string& native, const CodePage& codePage) {
 
 void PosixFileSystem::Listing::add(const std::string& native, const CodePage& codePage) {
   std::string upper = upperOfNative(native, codePage);
-  if (!upper.empty()) byUpper.emplace(std::move(upper), native);
+  if (upper.empty()) return;
+  auto [from, to] = byUpper.equal_range(upper);
+  if (std::any_of(from, to, [&](const auto& e) { return e.second == native; })) return;  // replaced, not new
+  if (ordered) ordered->emplace(upper, native);
+  byUpper.emplace(std::move(upper), native);
 }
 
 void PosixFileSystem::Listing::remove(const std::string& native, const CodePage& codePage) {
-  byUpper.erase({upperOfNative(native, codePage), native});
+  const std::string upper = upperOfNative(native, codePage);
+  auto [from, to] = byUpper.equal_range(upper);
+  for (auto it = from; it != to; ++it) {
+    if (it->second != native) continue;
+    byUpper.erase(it);
+    break;
+  }
+  if (ordered) ordered->erase({upper, native});
+}
+
+const std::set<std::pair<std::string, std::string>>& PosixFileSystem::Listing::inOrder() {
+  if (!ordered) {
+    // Sorted first: a set made from pairs in order is built without a search for each.
+    std::vector<std::pair<std::string, std::string>> pairs(byUpper.begin(), byUpper.end());
+    std::sort(pairs.begin(), pairs.end());
+    ordered.emplace(std::make_move_iterator(pairs.begin()), std::make_move_iterator(pairs.end()));
+  }
+  return *ordered;
 }
 
 PosixFileSystem::Listing& PosixFileSystem::listing(const std::string& nativeDir) {
   const std::string key = dirKey(nativeDir);
   auto it = m_listings.find(key);
   if (it != m_listings.end()) return it->second;
-  Listing entries;
+  // Gathered first, so that the table is made at its size once instead of growing.
+  std::vector<std::string> natives;
   if (DIR* d = ::opendir(key.c_str())) {
     while (dirent* e = ::readdir(d)) {
-      std::string name = e->d_name;
-      if (name == "." || name == "..") continue;
-      entries.add(name, *m_codePage);
+      const char* n = e->d_name;
+      if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'))) continue;
+      natives.emplace_back(n);
     }
     ::closedir(d);
+  }
+  Listing entries;
+  entries.byUpper.reserve(natives.size());
+  for (std::string& native : natives) {
+    std::string upper = upperOfNative(native, *m_codePage);
+    if (!upper.empty()) entries.byUpper.emplace(std::move(upper), std::move(native));
   }
   return m_listings.emplace(key, std::move(entries)).first->second;
 }
@@ -305,29 +335,33 @@ void PosixFileSystem::noteRemoved(const std::string& native) {
   if (it != m_listings.end()) it->second.remove(baseOf(native), *m_codePage);
 }
 
-std::optional<std::string> PosixFileSystem::matchChild(const std::string& nativeDir, const std::string& component) {
+std::optional<std::string> PosixFileSystem::matchChild(const std::string& nativeDir, const std::string& component,
+                                                      bool exactMissing) {
   std::string exact = (nativeDir == "/" ? "/" : nativeDir + "/") + component;
   struct stat st;
-  if (::lstat(exact.c_str(), &st) == 0) return exact;
+  if (!exactMissing && ::lstat(exact.c_str(), &st) == 0) return exact;
   auto cp = m_codePage->fromUtf8(component);
   if (!cp) return std::nullopt;
   const Listing& l = listing(nativeDir);
   const std::string wanted = m_codePage->upper(*cp);
   // Of several spellings of one name, the first in the order of native names.
-  auto it = l.byUpper.lower_bound({wanted, std::string()});
-  if (it == l.byUpper.end() || it->first != wanted) return std::nullopt;
-  return (nativeDir == "/" ? "/" : nativeDir + "/") + it->second;
+  auto [from, to] = l.byUpper.equal_range(wanted);
+  if (from == to) return std::nullopt;
+  const std::string* first = &from->second;
+  for (auto it = std::next(from); it != to; ++it)
+    if (it->second < *first) first = &it->second;
+  return (nativeDir == "/" ? "/" : nativeDir + "/") + *first;
 }
 
 bool PosixFileSystem::mountDrive(char letter, const std::string& dir) {
   m_drives[static_cast<char>(std::tolower(static_cast<unsigned char>(letter)))] = dir;
-  m_listings.clear();
+  forgetListings();
   return true;
 }
 
 void PosixFileSystem::clearDrives() {
   m_drives.clear();
-  m_listings.clear();
+  forgetListings();
 }
 
 std::optional<std::string> PosixFileSystem::onMountedDrive(const std::string& path) const {
@@ -347,15 +381,50 @@ std::optional<std::string> PosixFileSystem::resolve(const std::string& path) {
   }
   if (path.empty()) return std::nullopt;
   const std::string native = nativeOf(path);
+  // A directory seen before in this command is taken as it was seen.
+  if (native.back() == '/' && m_directories.count(dirKey(native))) return native;
   struct stat st;
-  if (::lstat(native.c_str(), &st) == 0) return native;
+  if (::lstat(native.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) m_directories.insert(dirKey(native));
+    return native;
+  }
+  return resolveMissing(native);
+}
+
+bool PosixFileSystem::isDirectory(const std::string& native) {
+  std::string key = dirKey(native);
+  if (m_directories.count(key)) return true;
+  struct stat st;
+  if (!statOf(native, st) || !S_ISDIR(st.st_mode)) return false;
+  m_directories.insert(std::move(key));
+  return true;
+}
+
+std::optional<std::string> PosixFileSystem::resolveExisting(const std::string& path, struct stat& st) {
+  if (!path.empty() && isDrivePath(path)) {
+    auto mounted = onMountedDrive(path);
+    return mounted ? resolveExisting(*mounted, st) : std::nullopt;
+  }
+  if (path.empty()) return std::nullopt;
+  const std::string native = nativeOf(path);
+  if (statOf(native, st)) return native;
+  // A link that leads nowhere is what resolve finds, and it leads to nothing.
+  if (::lstat(native.c_str(), &st) == 0) return std::nullopt;
+  auto r = resolveMissing(native);
+  // The name as written is already known to be missing.
+  if (!r || *r == native || !statOf(*r, st)) return std::nullopt;
+  return r;
+}
+
+std::optional<std::string> PosixFileSystem::resolveMissing(const std::string& native) {
   // Most missing names are a new file in a directory spelled exactly: one look at the
   // directory and its listing, not a walk from the root.
   if (native.back() != '/') {
     const std::string parent = parentOf(native);
-    if (parent != native && statOf(parent, st) && S_ISDIR(st.st_mode)) {
+    if (parent != native && isDirectory(parent)) {
       const std::string base = baseOf(native);
-      std::string result = matchChild(parent, base).value_or((parent == "/" ? "/" : parent + "/") + base);
+      // parent + "/" + base is the native name itself, just found missing.
+      std::string result = matchChild(parent, base, true).value_or((parent == "/" ? "/" : parent + "/") + base);
       if (native[0] != '/' && result.rfind("./", 0) == 0 && native.rfind("./", 0) != 0) result = result.substr(2);
       return result;
     }
@@ -441,8 +510,7 @@ std::vector<std::string> PosixFileSystem::find(const std::string& path, bool dir
     nativeDir = *resolvedDir;
     if (nativeDir.size() > 1 && nativeDir.back() == '/') nativeDir.pop_back();
   }
-  struct stat st;
-  if (!statOf(nativeDir, st) || !S_ISDIR(st.st_mode)) return found;
+  if (!isDirectory(nativeDir)) return found;
   auto accept = [&](const std::string& nativeName) {
     if (nativeName.empty() || nativeName[0] == '.') return false;
     struct stat s;
@@ -459,43 +527,47 @@ std::vector<std::string> PosixFileSystem::find(const std::string& path, bool dir
     // Only the names that begin with the pattern's literal part are looked at: a family
     // "stem.*" in a directory of thousands of files is a few names.
     const std::string literal = pattern.substr(0, pattern.find_first_of("*?"));
-    const Listing& l = listing(nativeDir);
+    const auto& l = listing(nativeDir).inOrder();
     std::vector<std::string> natives;
-    for (auto it = l.byUpper.lower_bound({literal, std::string()});
-         it != l.byUpper.end() && it->first.compare(0, literal.size(), literal) == 0; ++it)
+    for (auto it = l.lower_bound({literal, std::string()}); it != l.end() && it->first.compare(0, literal.size(), literal) == 0;
+         ++it)
       if (wildcardMatch(pattern, it->first) && accept(it->second)) natives.push_back(it->second);
     std::sort(natives.begin(), natives.end());
     for (const std::string& native : natives) found.push_back(projectOf(native));
     return found;
   }
-  auto child = matchChild(nativeDir, nativeOf(fileName));
+  const std::string exactName = nativeOf(fileName);
+  struct stat s;
+  if (statOf((nativeDir == "/" ? "/" : nativeDir + "/") + exactName, s)) {
+    // The name as written is there: what matchChild would find, looked at once.
+    if (exactName[0] != '.' && (S_ISREG(s.st_mode) || (directoriesToo && S_ISDIR(s.st_mode))))
+      found.push_back(projectOf(exactName));
+    return found;
+  }
+  auto child = matchChild(nativeDir, exactName);
   if (child && accept(baseOf(*child))) found.push_back(projectOf(baseOf(*child)));
   return found;
 }
 
 bool PosixFileSystem::fileExists(const std::string& path) {
-  auto r = resolve(path);
   struct stat st;
-  return r && statOf(*r, st) && S_ISREG(st.st_mode);
+  return resolveExisting(path, st) && S_ISREG(st.st_mode);
 }
 
 bool PosixFileSystem::directoryExists(const std::string& path) {
   auto r = resolve(path);
-  struct stat st;
-  return r && statOf(*r, st) && S_ISDIR(st.st_mode);
+  return r && isDirectory(*r);
 }
 
 bool PosixFileSystem::sameFile(const std::string& a, const std::string& b) {
-  auto ra = resolve(a), rb = resolve(b);
   struct stat sa, sb;
-  if (!ra || !rb || !statOf(*ra, sa) || !statOf(*rb, sb)) return false;
+  if (!resolveExisting(a, sa) || !resolveExisting(b, sb)) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 std::optional<FileIdentity> PosixFileSystem::identity(const std::string& path) {
-  auto r = resolve(path);
   struct stat st;
-  if (!r || !statOf(*r, st)) return std::nullopt;
+  if (!resolveExisting(path, st)) return std::nullopt;
   return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
@@ -507,9 +579,8 @@ std::int64_t PosixFileSystem::fileLength(const std::string& path) {
 }
 
 FileStamp PosixFileSystem::stamp(const std::string& path) {
-  auto r = resolve(path);
   struct stat st;
-  if (!r || !statOf(*r, st)) return {};
+  if (!resolveExisting(path, st)) return {};
   return {static_cast<std::int64_t>(st.st_size),
           static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
 }
@@ -638,23 +709,34 @@ void PosixFileSystem::copyFile(const std::string& source, const std::string& des
 }
 
 void PosixFileSystem::copy(const std::string& source, const std::string& destination, bool overwrite, bool backup) {
-  auto src = resolve(source);
   struct stat ss;
-  if (!src || !statOf(*src, ss) || !S_ISREG(ss.st_mode)) throw notFound(source);
+  auto src = resolveExisting(source, ss);
+  if (!src || !S_ISREG(ss.st_mode)) throw notFound(source);
   auto dst = resolveTarget(destination);
   if (!dst) throw errnoFailure(ENOENT, destination);
-  struct stat ds;
-  const bool exists = ::lstat(dst->c_str(), &ds) == 0;
+  struct stat lst;
+  const bool exists = ::lstat(dst->c_str(), &lst) == 0;
+  const int lstatError = exists ? 0 : errno;
   // A data copy whose target, found as a reading finds it, is its own source would only
   // make a twin of it that differs in case; a backup's own link is replaced, not followed.
-  const auto found = backup ? dst : resolve(destination);
-  const bool replacesLink = backup && exists && S_ISLNK(ds.st_mode);
-  if (!replacesLink && found && statOf(*found, ds) && ds.st_dev == ss.st_dev && ds.st_ino == ss.st_ino)
+  struct stat ds;
+  bool foundTarget = false;
+  if (backup) {
+    foundTarget = !(exists && S_ISLNK(lst.st_mode)) && statOf(*dst, ds);
+  } else if (!exists && lstatError == ENOENT && *dst == nativeOf(destination)) {
+    // The name as written was just found missing: only a twin in case is left to look for.
+    auto twin = resolveMissing(*dst);
+    foundTarget = twin && *twin != *dst && statOf(*twin, ds);
+  } else {
+    foundTarget = resolveExisting(destination, ds).has_value();
+  }
+  if (foundTarget && ds.st_dev == ss.st_dev && ds.st_ino == ss.st_ino)
     throw Failure(failure::kPermissionDenied, Message(MessageId::FailCopyOntoItself).text(destination), "FileSystem");
   if (exists && !overwrite) throw errnoFailure(EEXIST, destination);
   // A backup replaces a link under its name: written through, it would put the project's
-  // bytes and mode into whatever file the link names, perhaps far from the project.
-  const Landing landing = landingOf(destination, *dst, !backup);
+  // bytes and mode into whatever file the link names, perhaps far from the project. A name
+  // found missing a moment ago is not looked at again.
+  const Landing landing = exists || lstatError != ENOENT ? landingOf(destination, *dst, !backup) : Landing{*dst};
   const FileDescriptor in(::open(src->c_str(), O_RDONLY | O_CLOEXEC));
   if (!in) throw errnoFailure(errno, source);
   WriteMeta meta;
@@ -701,6 +783,7 @@ void PosixFileSystem::createDirectory(const std::string& path) {
   if (!target) throw errnoFailure(ENOENT, path);
   if (::mkdir(target->c_str(), 0777) != 0) throw errnoFailure(errno, path);
   noteAdded(*target);
+  m_directories.insert(dirKey(*target));
 }
 
 void PosixFileSystem::deleteFile(const std::string& path) {

@@ -9,8 +9,11 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "platform/FileSystem.h"
 
@@ -18,11 +21,11 @@ namespace tamrel {
 
 class PosixFileSystem : public FileSystem {
  public:
-  void newCommand() override { m_listings.clear(); }
+  void newCommand() override { forgetListings(); }
   // The cached listings are keyed by names upper-cased in the old code page: they go.
   void setCodePage(const CodePage& codePage) override {
     FileSystem::setCodePage(codePage);
-    m_listings.clear();
+    forgetListings();
   }
   std::string currentDir() override;
   std::vector<std::string> find(const std::string& path, bool directoriesToo) override;
@@ -71,19 +74,37 @@ class PosixFileSystem : public FileSystem {
   // copies, creations and deletions, so that copying thousands of files into a big
   // directory lists it once.
   struct Listing {
-    // (name upper-cased in the code page, native name), so that both an exact case-ignoring
-    // lookup and a pattern's literal beginning are a search in order; names the code page
-    // cannot hold match nothing and are not kept.
-    std::set<std::pair<std::string, std::string>> byUpper;
+    // The native names by their upper-cased form in the code page, for a case-ignoring
+    // lookup of a whole name; names the code page cannot hold match nothing and are not kept.
+    std::unordered_multimap<std::string, std::string> byUpper;
+    // The same (upper-cased, native) pairs in order, for a pattern's literal beginning: made
+    // when a pattern first asks, for a big directory that only takes copies never does.
+    std::optional<std::set<std::pair<std::string, std::string>>> ordered;
     void add(const std::string& native, const CodePage& codePage);
     void remove(const std::string& native, const CodePage& codePage);
+    const std::set<std::pair<std::string, std::string>>& inOrder();
   };
   // A project path in the native form (UTF-8, "/" separators), and a native name back in the
   // code page (as it is when the code page cannot hold it).
   std::string nativeOf(const std::string& path) const;
   std::string projectOf(const std::string& native) const;
   Listing& listing(const std::string& nativeDir);
-  std::optional<std::string> matchChild(const std::string& nativeDir, const std::string& component);
+  // The native name of component in nativeDir: as written where it exists (exactMissing: it
+  // was just looked for and is not there), else its spelling ignoring case.
+  std::optional<std::string> matchChild(const std::string& nativeDir, const std::string& component,
+                                        bool exactMissing = false);
+  // resolve for a native name that was just looked for and does not exist as written.
+  std::optional<std::string> resolveMissing(const std::string& native);
+  // What resolve finds, when it exists (st: what it leads to); nothing for a missing name or
+  // a link that leads nowhere. The cheap order: one stat where the name exists as written.
+  std::optional<std::string> resolveExisting(const std::string& path, struct stat& st);
+  // Whether a native name is a directory, remembered for the command once seen: copying
+  // thousands of files into one directory looks at it once, not at every file.
+  bool isDirectory(const std::string& native);
+  void forgetListings() {
+    m_listings.clear();
+    m_directories.clear();
+  }
   // A file now exists at, or has gone from, a native path: the cached listing follows.
   void noteAdded(const std::string& native);
   void noteRemoved(const std::string& native);
@@ -99,6 +120,7 @@ class PosixFileSystem : public FileSystem {
                          const WriteMeta& meta);
 
   std::map<std::string, Listing> m_listings;
+  std::set<std::string> m_directories;  // native names seen as directories, as dirKey spells them
 };
 
 }  // namespace tamrel

@@ -3,6 +3,7 @@
 // CopyFiles, and rebuilds the tree from the re-sorted table.
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -54,6 +55,7 @@ bool Workspace::replaceInDirectory(int d, const std::string& oldPath, const std:
                                    const CopyOptions& copy, std::string& buffer) {
   bool visited = false;
   std::vector<std::string> baseNames;
+  std::unordered_set<std::string> baseKeys;  // the names upper-cased: a directory of thousands stays linear
   std::string lastP;
   for (int f = tree.firstChild(d); f; f = tree.nextSibling(f)) {
     const int index = looseFileKeyIndex(tree.node(f).key, paths.size());
@@ -66,9 +68,7 @@ bool Workspace::replaceInDirectory(int d, const std::string& oldPath, const std:
       std::string name = FlName(lastP);
       // Each name once, ignoring case: the table is sorted ignoring case, yet zones.old.dbf
       // stands between zones.dbf and zones.shp, and one family is copied once.
-      if (std::none_of(baseNames.begin(), baseNames.end(),
-                       [&](const std::string& b) { return equalsIgnoreCase(b, name, codePage()); }))
-        baseNames.push_back(std::move(name));
+      if (baseKeys.insert(codePage().upper(name)).second) baseNames.push_back(std::move(name));
     }
     lastReport.changedEntries += replaceRun(paths, index, oldPath, newPath, buffer, codePage());
     visited = true;
