@@ -1,5 +1,7 @@
 #include "CodePageChoice.h"
 
+#include "CommandLineOption.h"
+
 #include <QActionGroup>
 #include <QMenu>
 #include <QSettings>
@@ -30,35 +32,19 @@ void rememberCodePage(const CodePage& codePage) {
 }
 
 bool takeCodePageArgument(QStringList& args, const CodePage*& chosen, QString& error) {
-  const QString option = QStringLiteral("--codepage");
-  for (qsizetype i = 0; i < args.size(); ++i) {
-    QString value;
-    qsizetype taken = 1;
-    if (args[i] == option) {
-      if (i + 1 >= args.size()) {
-        error = QString::fromUtf8("после --codepage не указан номер кодовой страницы");
-        return false;
-      }
-      value = args[i + 1];
-      taken = 2;
-    } else if (args[i].startsWith(option + QLatin1Char('='))) {
-      value = args[i].mid(option.size() + 1);
-    } else {
-      continue;
-    }
-    bool ok = false;
-    const int number = value.toInt(&ok);
-    const CodePage* codePage = ok ? CodePage::byNumber(number) : nullptr;
-    if (!codePage) {
-      error = QString::fromUtf8("неизвестная кодовая страница \"%1\" (можно 1250, 1251, 1252, 1253, 1254, 1257, 866)")
-                  .arg(value);
-      return false;
-    }
-    chosen = codePage;
-    args.remove(i, taken);
-    --i;
-  }
-  return true;
+  return takeOptionValues(
+      args, QStringLiteral("--codepage"), QString::fromUtf8("после --codepage не указан номер кодовой страницы"),
+      [&](const QString& value) {
+        bool ok = false;
+        const int number = value.toInt(&ok);
+        const CodePage* codePage = ok ? CodePage::byNumber(number) : nullptr;
+        if (!codePage)
+          return QString::fromUtf8("неизвестная кодовая страница \"%1\" (можно 1250, 1251, 1252, 1253, 1254, 1257, 866)")
+              .arg(value);
+        chosen = codePage;
+        return QString();
+      },
+      error);
 }
 
 void installCodePageMenu(FrmTamrel& window) {

@@ -1,5 +1,7 @@
 #include "DriveMappings.h"
 
+#include "CommandLineOption.h"
+
 #include <QSettings>
 
 namespace tamrel::gui {
@@ -34,33 +36,17 @@ QStringList rememberedDrives() {
 void rememberDrives(const QStringList& mappings) { settings().setValue(kKey, mappings); }
 
 bool takeDriveArguments(QStringList& args, QStringList& chosen, QString& error) {
-  const QString option = QStringLiteral("--drive");
-  for (qsizetype i = 0; i < args.size(); ++i) {
-    QString value;
-    qsizetype taken = 1;
-    if (args[i] == option) {
-      if (i + 1 >= args.size()) {
-        error = QString::fromUtf8("после --drive не указано значение");
-        return false;
-      }
-      value = args[i + 1];
-      taken = 2;
-    } else if (args[i].startsWith(option + QLatin1Char('='))) {
-      value = args[i].mid(option.size() + 1);
-    } else {
-      continue;
-    }
-    char letter = 0;
-    QString dir;
-    if (!parseDrive(value, letter, dir)) {
-      error = QString::fromUtf8("--drive ждёт БУКВА:=КАТАЛОГ, например c:=/mnt/c, указано \"%1\"").arg(value);
-      return false;
-    }
-    chosen.append(value);
-    args.remove(i, taken);
-    --i;
-  }
-  return true;
+  return takeOptionValues(
+      args, QStringLiteral("--drive"), QString::fromUtf8("после --drive не указано значение"),
+      [&](const QString& value) {
+        char letter = 0;
+        QString dir;
+        if (!parseDrive(value, letter, dir))
+          return QString::fromUtf8("--drive ждёт БУКВА:=КАТАЛОГ, например c:=/mnt/c, указано \"%1\"").arg(value);
+        chosen.append(value);
+        return QString();
+      },
+      error);
 }
 
 }  // namespace tamrel::gui
