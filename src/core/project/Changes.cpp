@@ -24,11 +24,12 @@ bool startsWith(std::string_view text, std::string_view prefix) { return text.su
 
 }  // namespace
 
-std::vector<LineChange> lineChanges(std::string_view input, const WriteResult& written) {
+namespace {
+
+// The changed lines, taken from the two texts already cut into lines.
+std::vector<LineChange> lineChangesOf(const std::vector<std::string_view>& oldLines,
+                                      const std::vector<std::string_view>& newLines, const WriteResult& written) {
   std::vector<LineChange> changes;
-  if (written.failure) return changes;
-  const std::vector<std::string_view> oldLines = linesOf(input);
-  const std::vector<std::string_view> newLines = linesOf(written.text);
   std::vector<int> numbers = written.changedLines;
   std::sort(numbers.begin(), numbers.end());
   numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
@@ -39,6 +40,13 @@ std::vector<LineChange> lineChanges(std::string_view input, const WriteResult& w
     changes.push_back({n, std::string(oldLines[at]), std::string(newLines[at])});
   }
   return changes;
+}
+
+}  // namespace
+
+std::vector<LineChange> lineChanges(std::string_view input, const WriteResult& written) {
+  if (written.failure) return {};
+  return lineChangesOf(linesOf(input), linesOf(written.text), written);
 }
 
 ProjectChanges projectChanges(std::string_view input, const WriteResult& written) {
@@ -52,7 +60,7 @@ ProjectChanges projectChanges(std::string_view input, const WriteResult& written
     return LineChange{n, at < oldLines.size() ? std::string(oldLines[at]) : std::string(),
                       at < newLines.size() ? std::string(newLines[at]) : std::string()};
   };
-  for (LineChange& change : lineChanges(input, written)) {
+  for (LineChange& change : lineChangesOf(oldLines, newLines, written)) {
     // The writer rebuilds only the query line of an object and the connect line after it, in
     // the shape below; every other line it changes is a Path: line, whatever its path holds.
     const bool query = isQueryLine(change.oldText) && startsWith(change.newText, "\tQuery:\t\"");
@@ -75,8 +83,7 @@ ProjectChanges Workspace::pendingChanges() const {
   // The save compares the grid with what its last run wrote once the file holds that text,
   // and it writes the grid in file order: a copy gets both here.
   Grid inFileOrder = grid;
-  if (m_writtenGrid && m_writtenGrid->bytes == input->size() && m_writtenGrid->hash == contentHash(*input))
-    inFileOrder.loaded = m_writtenGrid->rows;
+  if (isLastWrittenText(*input)) inFileOrder.loaded = m_writtenGrid->rows;
   sortIntoFileOrder(inFileOrder, codePage());
   return projectChanges(*input, writeProject(*input, paths, inFileOrder, codePage()));
 }

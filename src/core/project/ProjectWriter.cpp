@@ -204,8 +204,7 @@ std::string Workspace::ArrayToFile(const std::string& inputBytes) {
 
   // An input that is the text the last run made means that save reached the file: its SQL
   // objects now hold what that run wrote, and an edit is to be compared with that.
-  if (m_writtenGrid && m_writtenGrid->bytes == inputBytes.size() && m_writtenGrid->hash == contentHash(inputBytes))
-    rememberWrittenGrid();
+  if (isLastWrittenText(inputBytes)) rememberWrittenGrid();
   m_writtenGrid.reset();
 
   // Whatever happens, the table ends in path order: the tree's file keys are indices into

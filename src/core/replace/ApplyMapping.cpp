@@ -6,6 +6,7 @@
 
 #include "text/CodePage.h"
 #include "text/Failure.h"
+#include "text/PathRules.h"
 #include "text/PathText.h"
 #include "workspace/Workspace.h"
 
@@ -13,10 +14,10 @@ namespace tamrel {
 
 namespace {
 
-std::string asDirectory(std::string path) {
-  path = slashes(path);
-  if (!path.empty() && path.back() != '/') path += '/';
-  return path;
+std::string asDirectory(std::string_view path) {
+  std::string dir = slashes(path);
+  addClosingSlash(dir);
+  return dir;
 }
 
 }  // namespace
@@ -39,20 +40,20 @@ std::vector<int> applyMapping(Workspace& ws, const std::vector<MappingRule>& rul
   const int root = ws.tree.count() ? 1 : 0;
   for (int d = root ? ws.tree.firstChild(root) : 0; d; d = ws.tree.nextSibling(d)) {
     if (!ws.tree.firstChild(d)) continue;
-    const std::string& dir = ws.tree.node(d).text;
-    const std::string dirUpper = ws.codePage().upper(slashes(dir));
+    const std::string dir = slashes(ws.tree.node(d).text);
+    const std::string dirUpper = ws.codePage().upper(dir);
     for (std::size_t i : order) {
       const std::string& old = oldUpper[i];
       const std::size_t at = dirUpper.find(old);
       if (old.empty() || at == std::string::npos || (match == RuleMatch::AtStart && at != 0)) continue;
       std::string newDir;
       try {
-        newDir = match == RuleMatch::AtStart ? newPaths[i] + slashes(dir).substr(old.size())
-                                             : StrTran(old, slashes(dir), newPaths[i], ws.codePage());
+        newDir = match == RuleMatch::AtStart ? newPaths[i] + dir.substr(old.size())
+                                             : StrTran(old, dir, newPaths[i], ws.codePage());
       } catch (const Failure&) {
         break;  // too long to build: the directory keeps its text
       }
-      if (newDir == slashes(dir)) break;  // the rule changes nothing here
+      if (newDir == dir) break;  // the rule changes nothing here
       batch.emplace_back(d, std::move(newDir));
       ruleOfDirectory.emplace(dirUpper, i);
       break;

@@ -213,6 +213,10 @@ class Workspace {
     std::vector<std::array<std::string, 4>> rows;
   };
   std::optional<WrittenGrid> m_writtenGrid;
+  // The bytes are the text the last ArrayToFile made: that save reached the file.
+  bool isLastWrittenText(std::string_view bytes) const {
+    return m_writtenGrid && m_writtenGrid->bytes == bytes.size() && m_writtenGrid->hash == contentHash(bytes);
+  }
   std::optional<CopySession> m_copySession;  // while changePath runs
   // Paths inside SQL objects that a save has already said it could not write, by entry number.
   std::map<int, std::string> m_toldUnwritten;
