@@ -50,9 +50,9 @@ std::string checkProject(Workspace& ws, CliPlatform& cli, const std::string& sho
     const bool found = cli.files().findsAny(lookup, noExtension);
     // Where the directory is missing too, the name as it would be; a drive path without a
     // mount names nothing here.
-    const bool unmountedDrive = lookup.size() >= 2 && lookup[1] == ':' && !cli.fileSystem.resolve(lookup);
-    const std::string resolved =
-        unmountedDrive ? std::string() : cli.fileSystem.resolve(lookup).value_or(cp.toUtf8(slashes(lookup)));
+    const auto here = cli.fileSystem.resolve(lookup);
+    const bool unmountedDrive = lookup.size() >= 2 && lookup[1] == ':' && !here;
+    const std::string resolved = unmountedDrive ? std::string() : here.value_or(cp.toUtf8(slashes(lookup)));
     ++counts.entries;
     if (!found) ++counts.missing;
     if (missingOnly && found) continue;
@@ -119,8 +119,7 @@ int runCheck(const std::vector<std::string>& args) {
   }
   const ProjectArgs named = expandProjects("check", names);
   ExitStatus status;
-  if (named.unconvertible > 0) status.add(Outcome::Failed);
-  if (named.emptyDirectories > 0) status.add(Outcome::Warned);
+  named.addTo(status);
   const auto& projects = named.projects;
   std::vector<Counts> counts(projects.size());
   if (format == Format::Tsv) writeOut("project\tentry\tpath\tresolved\tstate\n");

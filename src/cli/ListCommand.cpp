@@ -28,8 +28,7 @@ int runList(const std::vector<std::string>& args) {
   }
   const ProjectArgs named = expandProjects("list", names);
   ExitStatus status;
-  if (named.unconvertible > 0) status.add(Outcome::Failed);
-  if (named.emptyDirectories > 0) status.add(Outcome::Warned);
+  named.addTo(status);
   const auto results = runProjects(named.projects.size(), [&](std::size_t i) {
     return withOpenProject(named.projects[i].shown, "Список не выведен.", false, [&](Workspace& ws, CliPlatform& cli) {
       const std::string listing = exportListing(ws, full);

@@ -42,12 +42,7 @@ int runReplaceMap(const std::string& mapFile, bool prefix, const ReplaceBoxes& b
       std::lock_guard lock(mutex);
       for (std::size_t i = 0; i < hits.size(); ++i) hits[i] += here[i];
     }
-    // A project that would point at files the copying left behind is not saved.
-    if (ws.lastReport.notCopiedFiles > 0) {
-      printError("tamrel-cli replace: " + projectCodePage().toUtf8(ws.project.ProjFileFullName) + ": не скопировано файлов: " +
-                 std::to_string(ws.lastReport.notCopiedFiles) + ". Проект не записан.");
-      return false;
-    }
+    if (!nothingLeftBehind(ws)) return false;
     if (ws.lastReport.changedEntries > 0) return true;
     printError("tamrel-cli replace: " + projectCodePage().toUtf8(ws.project.ProjFileFullName) +
                ": ни одно правило не подошло. Проект не записан.");

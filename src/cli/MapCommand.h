@@ -19,4 +19,8 @@ struct ReplaceBoxes {
 int runReplaceMap(const std::string& mapFile, bool prefix, const ReplaceBoxes& boxes,
                   const std::function<int(const std::function<bool(Workspace&, CliPlatform&)>&)>& forEach);
 
+// Says so and is false when the copying of ws's last replacement left files behind: such a
+// project is not saved (shared with the plain replacement).
+bool nothingLeftBehind(const Workspace& ws);
+
 }  // namespace tamrel::cli

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "CliPlatform.h"
+
 namespace tamrel::cli {
 
 struct ProjectArg {
@@ -16,6 +18,11 @@ struct ProjectArgs {
   std::vector<ProjectArg> projects;
   int unconvertible = 0;     // names the code page cannot hold (each said on stderr)
   int emptyDirectories = 0;  // directories without a project below them (each said)
+  // What the names themselves make of a command's status: refused, or a warning.
+  void addTo(ExitStatus& status) const {
+    if (unconvertible > 0) status.add(Outcome::Failed);
+    if (emptyDirectories > 0) status.add(Outcome::Warned);
+  }
 };
 
 // Each name in turn; a directory gives every "*.apr" below it (the extension in any letter

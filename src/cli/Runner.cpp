@@ -47,7 +47,6 @@ CapturedOutput* capturedOutput() { return t_output; }
 
 void noteReport(const CommandReport& report) {
   if (!t_figures) return;
-  t_figures->edited = true;
   t_figures->report = report;
 }
 

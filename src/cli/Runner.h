@@ -33,7 +33,6 @@ OptionRead readBatchOption(const std::string& command, const std::vector<std::st
 
 // What one project's run did, for the closing summary.
 struct ProjectFigures {
-  bool edited = false;  // the command got as far as its edit
   CommandReport report;
   std::optional<SaveOutcome> save;  // set once a save was tried
 };

@@ -105,8 +105,7 @@ int forEachProject(const std::string& command, const Common& common, std::size_t
   const std::vector<std::string> names(common.positional.begin() + static_cast<std::ptrdiff_t>(firstProject),
                                        common.positional.end());
   const ProjectArgs named = expandProjects(command, names);
-  if (named.unconvertible > 0) status.add(Outcome::Failed);
-  if (named.emptyDirectories > 0) status.add(Outcome::Warned);
+  named.addTo(status);
   if (common.output && named.projects.size() > 1) {
     printError("tamrel-cli " + command + ": с ключом -o можно сохранить только один проект, найдено " +
                std::to_string(named.projects.size()));
@@ -172,6 +171,14 @@ std::function<bool(const std::string&)> yesOption(bool& yes) {
 enum class Scope { WholeProject, Directory, File };
 
 }  // namespace
+
+// A project that would point at files the copying left behind is not saved.
+bool nothingLeftBehind(const Workspace& ws) {
+  if (ws.lastReport.notCopiedFiles == 0) return true;
+  printError("tamrel-cli replace: " + ws.codePage().toUtf8(ws.project.ProjFileFullName) + ": не скопировано файлов: " +
+             std::to_string(ws.lastReport.notCopiedFiles) + ". Проект не записан.");
+  return false;
+}
 
 bool saveEdited(const std::string& shownName, const std::function<bool(Workspace&, CliPlatform&)>& edit) {
   return saveOne(shownName, Common{}, false, edit) != Outcome::Failed;
@@ -262,12 +269,7 @@ int runReplace(const std::vector<std::string>& args) {
     if (sameNames && request->scope == ReplaceScope::File) request->scope = ReplaceScope::FileWithSameNames;
     request->setCopy({copy, overwrite});
     ws.replace(*request);
-    // A project that would point at files the copying left behind is not saved.
-    if (ws.lastReport.notCopiedFiles > 0) {
-      printError("tamrel-cli replace: " + ws.codePage().toUtf8(ws.project.ProjFileFullName) + ": не скопировано файлов: " +
-                 std::to_string(ws.lastReport.notCopiedFiles) + ". Проект не записан.");
-      return false;
-    }
+    if (!nothingLeftBehind(ws)) return false;
     return somethingReplaced("replace", ws.project.ProjFileFullName, ws.lastReport.changedEntries);
   });
 }
