@@ -12,10 +12,6 @@ namespace tamrel {
 
 namespace {
 
-// The family of a file name: everything before its first ".", upper-cased, so that
-// roads.shp, ROADS.SHX and roads.shp.xml belong together.
-std::string familyOf(const std::string& upperName) { return upperName.substr(0, upperName.find('.')); }
-
 // Counters per indexed directory, reused from one project directory to the next so that
 // the work is proportional to the places where the names are, not to the size of the index.
 struct Scratch {
@@ -34,7 +30,9 @@ MoveProposal propose(const FileIndex& index, const MissingDirectory& dir, Scratc
   names.reserve(dir.files.size());
   for (const std::string& name : dir.files) {
     std::string upper = index.codePage().upper(name);
-    std::string family = familyOf(upper);
+    // The family: everything before the first ".", so that roads.shp, ROADS.SHX and
+    // roads.shp.xml belong together.
+    std::string family(beforeFirstDot(upper));
     names.emplace_back(std::move(family), std::move(upper));
   }
   std::sort(names.begin(), names.end());
@@ -95,7 +93,7 @@ std::vector<MissingDirectory> missingDirectories(Workspace& ws) {
   FileSystem& fs = ws.platform().fileSystem;
   for (int d = tree.firstChild(1); d; d = tree.nextSibling(d)) {
     const TreeNode& dirNode = tree.node(d);
-    if (dirNode.key.empty() || dirNode.key[0] != 'd') continue;
+    if (nodeKindExact(dirNode.key) != NodeKind::Directory) continue;
     MissingDirectory missing{dirNode.text, {}};
     for (int f = tree.firstChild(d); f; f = tree.nextSibling(f)) {
       const TreeNode& file = tree.node(f);

@@ -368,8 +368,7 @@ std::optional<std::string> PosixFileSystem::onMountedDrive(const std::string& pa
   auto it = m_drives.find(static_cast<char>(std::tolower(static_cast<unsigned char>(path[0]))));
   // A mount that is itself a drive path would be looked up in a circle.
   if (it == m_drives.end() || isDrivePath(it->second)) return std::nullopt;
-  std::string mounted = it->second;
-  while (mounted.size() > 1 && (mounted.back() == '/' || mounted.back() == '\\')) mounted.pop_back();
+  const std::string mounted = withoutClosingSeparators(it->second);
   const std::string rest = path.substr(2);
   return mounted + (rest.empty() || rest[0] == '/' || rest[0] == '\\' ? rest : "/" + rest);
 }
