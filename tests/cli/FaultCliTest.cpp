@@ -75,9 +75,9 @@ TEST(Faults, FullDiskKeepsTheOldProject) {
     std::filesystem::path p;
     ~Unmount() { ::umount2(p.c_str(), MNT_DETACH); }
   } unmount{mnt};
-  // 150 KB of project: its backup fits, the new text does not.
+  // 140 KB of project: the new text does not fit beside it.
   std::string text;
-  for (int i = 0; i < 2500; ++i) text += "\tPath:\t\"c:\\d\\f" + std::to_string(i) + ".shp\"\r\n\tName:\t\"x\"\r\n";
+  for (int i = 0; i < 3800; ++i) text += "\tPath:\t\"c:\\d\\f" + std::to_string(i) + ".shp\"\r\n\tName:\t\"x\"\r\n";
   const std::string project = dir.write("small/p.apr", text);
   const auto r = runCommand(TAMREL_CLI, {"rewrite", project});
   EXPECT_EQ(r.status, 3);

@@ -2,6 +2,7 @@
 // link is written through and stays a link, a file that is not an ordinary one is refused,
 // and the owner, mode, ACL and extended attributes of the replaced file are kept.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -12,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <functional>
 
 #include "Scripted.h"
@@ -83,6 +86,60 @@ TEST(SaveThroughLinks, TheLinkStaysAndItsTargetGetsTheNewText) {
     EXPECT_FALSE(fs::is_symlink(dir.path() / "user/link.old")) << c.name;
     EXPECT_EQ(allNames(dir.path() / "real"), std::vector<std::string>{"p.apr"}) << c.name;
     EXPECT_EQ(allNames(dir.path() / "user"), (std::vector<std::string>{"link.apr", "link.old"})) << c.name;
+  }
+}
+
+// The backup keeps the original's own file (no byte copied) where it can, and is copied
+// where it cannot (another file system). Either way, once the save is done, the project and
+// its backup are two files with one name each: a later change of the project in place must
+// never reach the backup.
+TEST(SaveBackups, TheBackupIsAFileOfItsOwn) {
+  struct Case {
+    const char* name;
+    bool otherFileSystem;  // the project reached through a link from another file system
+  };
+  for (const Case& c : {Case{"the project itself", false}, Case{"a link from another file system", true}}) {
+    TempDir dir;
+    fs::path project = dir.path() / "p.apr";
+    struct Unmount {
+      fs::path p;
+      ~Unmount() {
+        if (!p.empty()) ::umount2(p.c_str(), MNT_DETACH);
+      }
+    } unmount;
+    if (c.otherFileSystem) {
+      fs::create_directories(dir.path() / "other");
+      if (::geteuid() != 0 || ::mount("tmpfs", (dir.path() / "other").c_str(), "tmpfs", 0, "size=1m") != 0) {
+        std::cout << "skipped: " << c.name << " (mounting needs root)\n";
+        continue;
+      }
+      unmount.p = dir.path() / "other";
+      dir.write("other/real.apr", kProject);
+      fs::create_symlink(dir.path() / "other/real.apr", project);
+    } else {
+      dir.write("p.apr", kProject);
+    }
+    ::chmod((c.otherFileSystem ? dir.path() / "other/real.apr" : project).c_str(), 0640);
+    Harness h;
+    ASSERT_TRUE(h.ws.openSequence(project.string(), true)) << c.name;
+    saveYes(h);
+    ASSERT_EQ(h.prompter.asked.size(), 1u) << c.name << "\n" << boxes(h);
+    const fs::path backup = dir.path() / "p.old";
+    EXPECT_EQ(dir.read("p.old"), kProject) << c.name;
+    struct stat p {}, b {};
+    ASSERT_EQ(::stat(project.c_str(), &p), 0);
+    ASSERT_EQ(::lstat(backup.c_str(), &b), 0);
+    EXPECT_TRUE(S_ISREG(b.st_mode)) << c.name;
+    EXPECT_EQ(b.st_mode & 07777, 0640u) << c.name << ": the backup is as private as the project";
+    EXPECT_EQ(p.st_nlink, 1u) << c.name;
+    EXPECT_EQ(b.st_nlink, 1u) << c.name;
+    EXPECT_FALSE(p.st_dev == b.st_dev && p.st_ino == b.st_ino) << c.name;
+    {
+      std::ofstream inPlace(project, std::ios::binary | std::ios::trunc);
+      inPlace << "changed in place";
+    }
+    EXPECT_EQ(dir.read("p.old"), kProject) << c.name;
+    EXPECT_EQ(allNames(dir.path()).size(), c.otherFileSystem ? 3u : 2u) << c.name << ": nothing left behind";
   }
 }
 

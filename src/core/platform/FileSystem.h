@@ -140,7 +140,7 @@ class FileSystem {
 
   // Waits for an exclusive lock on the file that path names (other saves of it, in this
   // program or another, take the same lock) and holds it while the object lives; nothing
-  // when there is no such file.
+  // when there is no such file or it is not an ordinary one (which is not even opened).
   virtual std::unique_ptr<FileLock> lockForSave(const std::string& path) = 0;
 
   // One directory whose parent exists.

@@ -112,6 +112,17 @@ class PosixFileSystem : public FileSystem {
   // A copy of a data file, or with asBackup the source's twin with all its metadata.
   void copy(const std::string& source, const std::string& destination, bool overwrite, bool asBackup);
 
+  // The backup made as a second name of the source's own file (no byte copied, every piece of
+  // its metadata kept), renamed over destination and flushed with its directory. False where
+  // that cannot be done here (the file has other names, another device, no hard links on
+  // this file system): the backup is then copied.
+  bool linkBackup(const std::string& nativeSource, const struct stat& source, const std::string& destination,
+                  const std::string& nativeTarget);
+  // After a save that failed at its rename: the backup linked for it gets its own copy of
+  // the bytes, so that the project and its backup are not one file.
+  void separateLinkedBackup();
+  std::optional<std::string> m_linkedBackup;  // native name of the backup linked for this save
+
   struct WriteMeta;
   // Writes a temporary file in nativeTarget's directory through fill, gives it its
   // metadata, flushes it and renames it over nativeTarget.

@@ -479,6 +479,10 @@ std::unique_ptr<FileLock> WindowsFileSystem::lockForSave(const std::string& path
   HANDLE h = ::CreateFileW(native.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) throw lastFailure(path);
+  if (::GetFileType(h) != FILE_TYPE_DISK) {  // a device: refused by the checks after the lock
+    ::CloseHandle(h);
+    return nullptr;
+  }
   auto lock = std::make_unique<WindowsFileLock>(h);
   OVERLAPPED at = WindowsFileLock::kLockAt;
   if (!::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at)) throw lastFailure(path);

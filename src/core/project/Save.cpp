@@ -72,8 +72,10 @@ void Workspace::save() {
   const std::string target = fs.existingName(project.ProjFileFullName);
   try {
     // Refused before the writer runs: a file that may not be replaced needs no new text.
-    fs.checkReplaceable(target);
+    // Looked at under the lock: a save in progress elsewhere gives the file a second name
+    // for a moment (its backup), which is not a hard link of the user's.
     const auto lock = fs.lockForSave(target);
+    fs.checkReplaceable(target);
     const auto input = currentProjectBytes(fs, project);
     std::string text;
     try {
