@@ -137,6 +137,14 @@ class FileSystem {
   // the source's permissions under the process's umask, a replaced one keeps its own.
   // Fails when the destination exists and overwrite is false, and when it is the source.
   virtual void copyFile(const std::string& source, const std::string& destination, bool overwrite) = 0;
+  // copyFile without overwriting, for a destination that may well exist: false, and nothing
+  // done, when something has the destination's exact name or the destination (found as a
+  // reading finds it) is the source itself; true when the copy was made.
+  virtual bool copyFileIfAbsent(const std::string& source, const std::string& destination) {
+    if (entryExists(destination) || sameFile(source, destination)) return false;
+    copyFile(source, destination, false);
+    return true;
+  }
 
   // Waits for an exclusive lock on the file that path names (other saves of it, in this
   // program or another, take the same lock) and holds it while the object lives; nothing

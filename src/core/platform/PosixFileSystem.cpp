@@ -155,10 +155,12 @@ void writeAll(int fd, const char* data, std::size_t size, off_t at, const std::s
   }
 }
 
-// Copies the bytes of in to out at the same places, skipping the holes of a sparse file,
-// and gives out the same length.
-void copyBytes(int in, int out, off_t size, const std::string& source, const std::string& destination) {
-  std::vector<char> buf(1 << 16);
+// Copies the bytes of in (whose stat is source) to out at the same places, skipping the
+// holes of a sparse file, and gives out the same length.
+void copyBytes(int in, int out, const struct stat& sourceStat, const std::string& source,
+               const std::string& destination) {
+  const off_t size = sourceStat.st_size;
+  std::vector<char> buf(static_cast<std::size_t>(std::clamp<off_t>(size, 1, 1 << 16)));
   off_t written = 0;  // the end of the last bytes written
   auto copyRange = [&](off_t from, off_t to) {
     while (from < to) {
@@ -175,6 +177,11 @@ void copyBytes(int in, int out, off_t size, const std::string& source, const std
     }
   };
   off_t pos = 0;
+  // A file with as many blocks as its length needs has no hole to look for.
+  if (static_cast<off_t>(sourceStat.st_blocks) * 512 >= size) {
+    copyRange(0, size);
+    pos = size;
+  }
   while (pos < size) {
     const off_t data = ::lseek(in, pos, SEEK_DATA);
     if (data < 0) {
@@ -636,10 +643,47 @@ struct PosixFileSystem::WriteMeta {
 };
 
 template <class Fill>
+bool PosixFileSystem::createUnnamed(const std::string& projectPath, const std::string& nativeTarget, Fill& fill,
+                                    const WriteMeta& meta) {
+  const std::string dir = parentOf(nativeTarget);
+  // The mode is given at creation, under the umask, as any new file gets it.
+  FileDescriptor fd(::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, meta.newMode));
+  if (!fd) {
+    const int err = errno;
+    if (err == EOPNOTSUPP || err == ENOTSUP || err == EISDIR || err == EINVAL) return false;
+    throw errnoFailure(err, projectPath);
+  }
+  fill(fd.get());
+  if (meta.mtime) {
+    const struct timespec times[2] = {{0, UTIME_OMIT}, *meta.mtime};
+    if (::futimens(fd.get(), times) != 0) throw errnoFailure(errno, projectPath);
+  }
+  if (meta.durable && ::fsync(fd.get()) != 0) throw errnoFailure(errno, projectPath);
+  // Linked by its descriptor's name under /proc, which fails where something has the name.
+  const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, nativeTarget.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    const int err = errno;
+    struct stat st;
+    if (err == ENOENT && ::stat(self.c_str(), &st) != 0) return false;  // no /proc here
+    throw errnoFailure(err, projectPath);
+  }
+  if (fd.close() != 0) throw errnoFailure(errno, projectPath);
+  if (meta.durable) syncDirectory(dir);
+  noteAdded(nativeTarget);
+  return true;
+}
+
+template <class Fill>
 void PosixFileSystem::replaceAtomically(const std::string& projectPath, const std::string& nativeTarget, Fill fill,
                                         const WriteMeta& meta) {
   const std::string dir = parentOf(nativeTarget);
   m_linkedBackup.reset();
+  // A new file that replaces nothing is made without a name and linked into place whole: one
+  // change of its directory instead of two, and nothing that a signal would have to remove.
+  if (!meta.replace && meta.from.empty() && m_unnamedFiles) {
+    if (createUnnamed(projectPath, nativeTarget, fill, meta)) return;
+    m_unnamedFiles = false;  // not on this system: named temporary files from now on
+  }
   Temporary tmp = createTemporary(dir, projectPath);
   auto discard = [&] {
     tmp.fd.close();
@@ -715,14 +759,20 @@ void PosixFileSystem::writeFileAtomic(const std::string& path, std::string_view 
 }
 
 void PosixFileSystem::makeBackup(const std::string& source, const std::string& destination) {
-  copy(source, destination, true, true);
+  copy(source, destination, CopyKind::Backup);
 }
 
 void PosixFileSystem::copyFile(const std::string& source, const std::string& destination, bool overwrite) {
-  copy(source, destination, overwrite, false);
+  copy(source, destination, overwrite ? CopyKind::Overwrite : CopyKind::New);
 }
 
-void PosixFileSystem::copy(const std::string& source, const std::string& destination, bool overwrite, bool backup) {
+bool PosixFileSystem::copyFileIfAbsent(const std::string& source, const std::string& destination) {
+  return copy(source, destination, CopyKind::IfAbsent);
+}
+
+bool PosixFileSystem::copy(const std::string& source, const std::string& destination, CopyKind kind) {
+  const bool backup = kind == CopyKind::Backup;
+  const bool overwrite = backup || kind == CopyKind::Overwrite;
   struct stat ss;
   auto src = resolveExisting(source, ss);
   if (!src || !S_ISREG(ss.st_mode)) throw notFound(source);
@@ -744,14 +794,16 @@ void PosixFileSystem::copy(const std::string& source, const std::string& destina
   } else {
     foundTarget = resolveExisting(destination, ds).has_value();
   }
-  if (foundTarget && ds.st_dev == ss.st_dev && ds.st_ino == ss.st_ino)
+  const bool itself = foundTarget && ds.st_dev == ss.st_dev && ds.st_ino == ss.st_ino;
+  if (kind == CopyKind::IfAbsent && (itself || exists)) return false;
+  if (itself)
     throw Failure(failure::kPermissionDenied, Message(MessageId::FailCopyOntoItself).text(destination), "FileSystem");
   if (exists && !overwrite) throw errnoFailure(EEXIST, destination);
   // A backup replaces a link under its name: written through, it would put the project's
   // bytes and mode into whatever file the link names, perhaps far from the project. A name
   // found missing a moment ago is not looked at again.
   const Landing landing = exists || lstatError != ENOENT ? landingOf(destination, *dst, !backup) : Landing{*dst};
-  if (backup && linkBackup(*src, ss, destination, landing.native)) return;
+  if (backup && linkBackup(*src, ss, destination, landing.native)) return true;
   const FileDescriptor in(::open(src->c_str(), O_RDONLY | O_CLOEXEC));
   if (!in) throw errnoFailure(errno, source);
   WriteMeta meta;
@@ -768,7 +820,8 @@ void PosixFileSystem::copy(const std::string& source, const std::string& destina
     meta.durable = false;
   }
   replaceAtomically(
-      destination, landing.native, [&](int fd) { copyBytes(in.get(), fd, ss.st_size, source, destination); }, meta);
+      destination, landing.native, [&](int fd) { copyBytes(in.get(), fd, ss, source, destination); }, meta);
+  return true;
 }
 
 bool PosixFileSystem::linkBackup(const std::string& nativeSource, const struct stat& source,
@@ -840,7 +893,7 @@ void PosixFileSystem::separateLinkedBackup() {
   meta.mtime = st.st_mtim;
   try {
     replaceAtomically(
-        backup, backup, [&](int fd) { copyBytes(in.get(), fd, st.st_size, backup, backup); }, meta);
+        backup, backup, [&](int fd) { copyBytes(in.get(), fd, st, backup, backup); }, meta);
   } catch (const Failure&) {
     // The save's own failure is what is reported; the backup still holds the original.
   }

@@ -44,6 +44,7 @@ class PosixFileSystem : public FileSystem {
                        const std::function<void()>& beforeRename = {}) override;
   void makeBackup(const std::string& source, const std::string& destination) override;
   void copyFile(const std::string& source, const std::string& destination, bool overwrite) override;
+  bool copyFileIfAbsent(const std::string& source, const std::string& destination) override;
   std::unique_ptr<FileLock> lockForSave(const std::string& path) override;
   void createDirectory(const std::string& path) override;
   void deleteFile(const std::string& path) override;
@@ -109,8 +110,10 @@ class PosixFileSystem : public FileSystem {
   void noteAdded(const std::string& native);
   void noteRemoved(const std::string& native);
 
-  // A copy of a data file, or with asBackup the source's twin with all its metadata.
-  void copy(const std::string& source, const std::string& destination, bool overwrite, bool asBackup);
+  // A copy of a data file (New: fails on an existing destination; IfAbsent: false instead,
+  // also for the source itself), or the source's twin with all its metadata as a backup.
+  enum class CopyKind { New, IfAbsent, Overwrite, Backup };
+  bool copy(const std::string& source, const std::string& destination, CopyKind kind);
 
   // The backup made as a second name of the source's own file (no byte copied, every piece of
   // its metadata kept), renamed over destination and flushed with its directory. False where
@@ -126,6 +129,12 @@ class PosixFileSystem : public FileSystem {
   struct WriteMeta;
   // Writes a temporary file in nativeTarget's directory through fill, gives it its
   // metadata, flushes it and renames it over nativeTarget.
+  // For a new file that must not replace one: made unnamed in nativeTarget's directory,
+  // filled, and linked to its name; false where this system cannot make such a file.
+  template <class Fill>
+  bool createUnnamed(const std::string& projectPath, const std::string& nativeTarget, Fill& fill,
+                     const WriteMeta& meta);
+  bool m_unnamedFiles = true;  // false once the system was seen not to have them
   template <class Fill>
   void replaceAtomically(const std::string& projectPath, const std::string& nativeTarget, Fill fill,
                          const WriteMeta& meta);

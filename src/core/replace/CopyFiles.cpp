@@ -174,19 +174,19 @@ void Workspace::CopyFiles(std::string OldFullPath, std::string NewFullPath, bool
       leftBehind(m);
       continue;
     }
+    // A family member is not copied over the very name the copy writes: a file that differs
+    // from it only in case is another file and stays, unless it is the source itself.
+    bool exists = false;
     if (CopyFileFamily && !overwrite) {
-      bool exists = false;
-      // Asked about the very name the copy writes: a file that differs from it only in
-      // case is another file and stays, unless it is the source itself.
-      o = step([&] { exists = fs.entryExists(m.target) || fs.sameFile(m.source, m.target); });
-      if (o == Outcome::Aborted) return notCopied(i);
-      if (exists && o == Outcome::Done) {
-        ask(Message(MessageId::CopyTargetExists, MessageId::TitleCopyError).text(m.target), Buttons::Ok, Icon::Exclamation);
-        leftBehind(m);
-        continue;
-      }
+      o = step([&] { exists = !fs.copyFileIfAbsent(m.source, m.target); });
+    } else {
+      o = step([&] { fs.copyFile(m.source, m.target, overwrite); });
     }
-    o = step([&] { fs.copyFile(m.source, m.target, overwrite); });
+    if (o == Outcome::Done && exists) {
+      ask(Message(MessageId::CopyTargetExists, MessageId::TitleCopyError).text(m.target), Buttons::Ok, Icon::Exclamation);
+      leftBehind(m);
+      continue;
+    }
     if (o == Outcome::Aborted) return notCopied(i);
     if (o == Outcome::Done) {
       ++lastReport.copiedFiles;
