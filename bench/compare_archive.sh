@@ -24,7 +24,10 @@ largest=$(find "$pristine" -name '*.apr' -printf '%s\n' | sort -n | tail -1)
 echo "Archive: $(find "$pristine" -name '*.apr' | wc -l) projects, $bytes bytes, the largest $largest bytes"
 echo "Machine: $(nproc) processors, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 
-reset="rm -rf $arch && cp -a $pristine $arch"
+# The archive is on disk before each run, as an archive of old projects is: without the sync,
+# the bytes that cp has just written would still be in memory only, and every run that makes
+# its writes durable would first have to write the preparation's copy out as well.
+reset="rm -rf $arch && cp -a $pristine $arch && sync"
 files="find $arch -name '*.apr' -print0"
 subst="'s|$old|$new|Ig'"
 # A replacement that wrote projects exits 1 (a warning), and 3 when some projects held nothing

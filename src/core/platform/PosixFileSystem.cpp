@@ -288,20 +288,31 @@ std::string upperOfNative(const std::string& native, const CodePage& codePage) {
 
 }  // namespace
 
-void PosixFileSystem::Listing::add(const std::string& native, const CodePage& codePage) {
+void PosixFileSystem::Listing::add(const std::string& native, unsigned char type, const CodePage& codePage) {
   std::string upper = upperOfNative(native, codePage);
   if (upper.empty()) return;
   auto [from, to] = byUpper.equal_range(upper);
-  if (std::any_of(from, to, [&](const auto& e) { return e.second == native; })) return;  // replaced, not new
+  for (auto it = from; it != to; ++it) {
+    if (it->second.native != native) continue;
+    it->second.type = type;  // replaced, not new
+    return;
+  }
   if (ordered) ordered->emplace(upper, native);
-  byUpper.emplace(std::move(upper), native);
+  byUpper.emplace(std::move(upper), Entry{native, type});
+}
+
+unsigned char PosixFileSystem::Listing::typeOf(const std::string& upper, const std::string& native) const {
+  auto [from, to] = byUpper.equal_range(upper);
+  for (auto it = from; it != to; ++it)
+    if (it->second.native == native) return it->second.type;
+  return DT_UNKNOWN;
 }
 
 void PosixFileSystem::Listing::remove(const std::string& native, const CodePage& codePage) {
   const std::string upper = upperOfNative(native, codePage);
   auto [from, to] = byUpper.equal_range(upper);
   for (auto it = from; it != to; ++it) {
-    if (it->second != native) continue;
+    if (it->second.native != native) continue;
     byUpper.erase(it);
     break;
   }
@@ -311,7 +322,9 @@ void PosixFileSystem::Listing::remove(const std::string& native, const CodePage&
 const std::set<std::pair<std::string, std::string>>& PosixFileSystem::Listing::inOrder() {
   if (!ordered) {
     // Sorted first: a set made from pairs in order is built without a search for each.
-    std::vector<std::pair<std::string, std::string>> pairs(byUpper.begin(), byUpper.end());
+    std::vector<std::pair<std::string, std::string>> pairs;
+    pairs.reserve(byUpper.size());
+    for (const auto& [upper, entry] : byUpper) pairs.emplace_back(upper, entry.native);
     std::sort(pairs.begin(), pairs.end());
     ordered.emplace(std::make_move_iterator(pairs.begin()), std::make_move_iterator(pairs.end()));
   }
@@ -323,27 +336,27 @@ PosixFileSystem::Listing& PosixFileSystem::listing(const std::string& nativeDir)
   auto it = m_listings.find(key);
   if (it != m_listings.end()) return it->second;
   // Gathered first, so that the table is made at its size once instead of growing.
-  std::vector<std::string> natives;
+  std::vector<Listing::Entry> natives;
   if (DIR* d = ::opendir(key.c_str())) {
     while (dirent* e = ::readdir(d)) {
       const char* n = e->d_name;
       if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'))) continue;
-      natives.emplace_back(n);
+      natives.push_back({n, e->d_type});
     }
     ::closedir(d);
   }
   Listing entries;
   entries.byUpper.reserve(natives.size());
-  for (std::string& native : natives) {
-    std::string upper = upperOfNative(native, *m_codePage);
-    if (!upper.empty()) entries.byUpper.emplace(std::move(upper), std::move(native));
+  for (Listing::Entry& entry : natives) {
+    std::string upper = upperOfNative(entry.native, *m_codePage);
+    if (!upper.empty()) entries.byUpper.emplace(std::move(upper), std::move(entry));
   }
   return m_listings.emplace(key, std::move(entries)).first->second;
 }
 
-void PosixFileSystem::noteAdded(const std::string& native) {
+void PosixFileSystem::noteAdded(const std::string& native, unsigned char type) {
   auto it = m_listings.find(dirKey(parentOf(native)));
-  if (it != m_listings.end()) it->second.add(baseOf(native), *m_codePage);
+  if (it != m_listings.end()) it->second.add(baseOf(native), type, *m_codePage);
 }
 
 void PosixFileSystem::noteRemoved(const std::string& native) {
@@ -363,9 +376,9 @@ std::optional<std::string> PosixFileSystem::matchChild(const std::string& native
   // Of several spellings of one name, the first in the order of native names.
   auto [from, to] = l.byUpper.equal_range(wanted);
   if (from == to) return std::nullopt;
-  const std::string* first = &from->second;
+  const std::string* first = &from->second.native;
   for (auto it = std::next(from); it != to; ++it)
-    if (it->second < *first) first = &it->second;
+    if (it->second.native < *first) first = &it->second.native;
   return (nativeDir == "/" ? "/" : nativeDir + "/") + *first;
 }
 
@@ -526,8 +539,11 @@ std::vector<std::string> PosixFileSystem::find(const std::string& path, bool dir
     if (nativeDir.size() > 1 && nativeDir.back() == '/') nativeDir.pop_back();
   }
   if (!isDirectory(nativeDir)) return found;
-  auto accept = [&](const std::string& nativeName) {
+  auto accept = [&](const std::string& nativeName, unsigned char type = DT_UNKNOWN) {
     if (nativeName.empty() || nativeName[0] == '.') return false;
+    // What the listing saw is taken where it tells; a link is followed to what it names.
+    if (type == DT_REG) return true;
+    if (type == DT_DIR) return directoriesToo;
     struct stat s;
     if (!statOf((nativeDir == "/" ? "/" : nativeDir + "/") + nativeName, s)) return false;
     return S_ISREG(s.st_mode) || (directoriesToo && S_ISDIR(s.st_mode));
@@ -542,11 +558,13 @@ std::vector<std::string> PosixFileSystem::find(const std::string& path, bool dir
     // Only the names that begin with the pattern's literal part are looked at: a family
     // "stem.*" in a directory of thousands of files is a few names.
     const std::string literal = pattern.substr(0, pattern.find_first_of("*?"));
-    const auto& l = listing(nativeDir).inOrder();
+    Listing& dirListing = listing(nativeDir);
+    const auto& l = dirListing.inOrder();
     std::vector<std::string> natives;
     for (auto it = l.lower_bound({literal, std::string()}); it != l.end() && it->first.compare(0, literal.size(), literal) == 0;
          ++it)
-      if (wildcardMatch(pattern, it->first) && accept(it->second)) natives.push_back(it->second);
+      if (wildcardMatch(pattern, it->first) && accept(it->second, dirListing.typeOf(it->first, it->second)))
+        natives.push_back(it->second);
     std::sort(natives.begin(), natives.end());
     for (const std::string& native : natives) found.push_back(projectOf(native));
     return found;
@@ -930,7 +948,7 @@ void PosixFileSystem::createDirectory(const std::string& path) {
   auto target = resolveTarget(withoutClosingSeparators(path));
   if (!target) throw errnoFailure(ENOENT, path);
   if (::mkdir(target->c_str(), 0777) != 0) throw errnoFailure(errno, path);
-  noteAdded(*target);
+  noteAdded(*target, DT_DIR);
   m_directories.insert(dirKey(*target));
 }
 

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include "platform/FileSystem.h"
@@ -77,11 +78,16 @@ class PosixFileSystem : public FileSystem {
   struct Listing {
     // The native names by their upper-cased form in the code page, for a case-ignoring
     // lookup of a whole name; names the code page cannot hold match nothing and are not kept.
-    std::unordered_multimap<std::string, std::string> byUpper;
+    struct Entry {
+      std::string native;
+      unsigned char type;  // the d_type the listing saw (DT_REG, DT_DIR, DT_LNK, DT_UNKNOWN...)
+    };
+    std::unordered_multimap<std::string, Entry> byUpper;
     // The same (upper-cased, native) pairs in order, for a pattern's literal beginning: made
     // when a pattern first asks, for a big directory that only takes copies never does.
     std::optional<std::set<std::pair<std::string, std::string>>> ordered;
-    void add(const std::string& native, const CodePage& codePage);
+    void add(const std::string& native, unsigned char type, const CodePage& codePage);
+    unsigned char typeOf(const std::string& upper, const std::string& native) const;
     void remove(const std::string& native, const CodePage& codePage);
     const std::set<std::pair<std::string, std::string>>& inOrder();
   };
@@ -106,8 +112,9 @@ class PosixFileSystem : public FileSystem {
     m_listings.clear();
     m_directories.clear();
   }
-  // A file now exists at, or has gone from, a native path: the cached listing follows.
-  void noteAdded(const std::string& native);
+  // A file (or, by its type, a directory) now exists at, or has gone from, a native path:
+  // the cached listing follows.
+  void noteAdded(const std::string& native, unsigned char type = DT_REG);
   void noteRemoved(const std::string& native);
 
   // A copy of a data file (New: fails on an existing destination; IfAbsent: false instead,
