@@ -127,7 +127,7 @@ int runCheck(const std::vector<std::string>& args) {
   // A JSON project object is kept until the end, where the ones that opened are joined.
   std::vector<std::string> objects(projects.size());
   const auto results = runProjects(projects.size(), [&](std::size_t i) {
-    return withOpenProject(projects[i].shown, "Проект не проверен.", false, [&](Workspace& ws, CliPlatform& cli) {
+    return withOpenProject(projects[i].shown, "Проект не проверен.", false, SqlGrid::Skipped, [&](Workspace& ws, CliPlatform& cli) {
       std::string out = checkProject(ws, cli, projects[i].shown, format, missingOnly, counts[i]);
       if (format == Format::Text) out += "  " + countsText(counts[i]) + "\n";
       if (format == Format::Json)

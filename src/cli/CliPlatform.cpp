@@ -142,7 +142,7 @@ Outcome guarded(const std::string& shownName, const std::string& consequence, co
   return Outcome::Failed;
 }
 
-Outcome withOpenProject(const std::string& shownName, const std::string& consequence, bool yesToAll,
+Outcome withOpenProject(const std::string& shownName, const std::string& consequence, bool yesToAll, SqlGrid sql,
                         const std::function<Outcome(Workspace&, CliPlatform&)>& work) {
   return guarded(shownName, consequence, [&] {
     auto project = fromTerminal(shownName, "имя проекта");
@@ -151,6 +151,8 @@ Outcome withOpenProject(const std::string& shownName, const std::string& consequ
     cli.prompter.yesToAll = yesToAll;
     Workspace ws(cli.platform());
     ws.setCodePage(projectCodePage());
+    ws.sqlGridWanted = sql == SqlGrid::Loaded;
+    ws.undoWanted = false;
     if (!openProject(ws, cli.prompter, *project, shownName)) return Outcome::Failed;
     return work(ws, cli);
   });

@@ -97,7 +97,10 @@ Outcome guarded(const std::string& shownName, const std::string& consequence, co
 // One project's work, guarded: the name converted from the terminal's encoding, a platform
 // of its own answering questions Yes with yesToAll, the project opened; then `work`. Failed
 // when the name or the opening failed (both said).
-Outcome withOpenProject(const std::string& shownName, const std::string& consequence, bool yesToAll,
+// What a command reads of a project besides its paths: the SQL grid is a sixth of the
+// opening of a big project, and only the commands that print or edit it need it.
+enum class SqlGrid { Skipped, Loaded };
+Outcome withOpenProject(const std::string& shownName, const std::string& consequence, bool yesToAll, SqlGrid sql,
                         const std::function<Outcome(Workspace&, CliPlatform&)>& work);
 
 // A command-line text in the terminal's encoding in the projects' code page; a message on

@@ -30,7 +30,7 @@ int runList(const std::vector<std::string>& args) {
   ExitStatus status;
   named.addTo(status);
   const auto results = runProjects(named.projects.size(), [&](std::size_t i) {
-    return withOpenProject(named.projects[i].shown, "Список не выведен.", false, [&](Workspace& ws, CliPlatform& cli) {
+    return withOpenProject(named.projects[i].shown, "Список не выведен.", false, SqlGrid::Skipped, [&](Workspace& ws, CliPlatform& cli) {
       const std::string listing = exportListing(ws, full);
       writeOut(raw ? listing : forTerminal(ws.codePage(), listing));
       return cli.prompter.reported > 0 ? Outcome::Warned : Outcome::Done;

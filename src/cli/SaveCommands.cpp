@@ -19,6 +19,7 @@ namespace {
 
 struct Common {
   std::optional<std::string> output;  // -o, in the projects' code page
+  SqlGrid sql = SqlGrid::Skipped;     // Loaded for a command that edits the SQL
   std::vector<std::string> positional;
 };
 
@@ -65,7 +66,7 @@ bool parseArgs(const std::string& command, const std::vector<std::string>& args,
 // file's); Failed when it was refused or not written.
 Outcome saveOne(const std::string& name, const Common& common, bool yesToAll,
                 const std::function<bool(Workspace&, CliPlatform&)>& edit) {
-  return withOpenProject(name, "Проект не записан.", yesToAll, [&](Workspace& ws, CliPlatform& cli) {
+  return withOpenProject(name, "Проект не записан.", yesToAll, common.sql, [&](Workspace& ws, CliPlatform& cli) {
     const bool edited = edit(ws, cli);
     noteReport(ws.lastReport);
     if (!edited) {
@@ -276,6 +277,7 @@ int runReplace(const std::vector<std::string>& args) {
 
 int runSqlReplace(const std::vector<std::string>& args) {
   Common common;
+  common.sql = SqlGrid::Loaded;
   bool yes = false;
   if (!parseArgs("sql-replace", args, common, yesOption(yes))) return kExitUsage;
   if (common.positional.size() < 2) {

@@ -33,7 +33,7 @@ int runSql(const std::vector<std::string>& args) {
   }
   const std::string& name = projects.front().shown;
   ExitStatus status;
-  status.add(withOpenProject(name, "Запросы не выведены.", false, [&](Workspace& ws, CliPlatform& cli) {
+  status.add(withOpenProject(name, "Запросы не выведены.", false, SqlGrid::Loaded, [&](Workspace& ws, CliPlatform& cli) {
     // Right after the loading the rows stand in file order; the loaded count tells the rows
     // the loading filled from the one empty row a project without objects keeps.
     std::string out;

@@ -95,8 +95,14 @@ bool Workspace::openSequence(const std::string& fileArg, bool fromCmdLine) {
   FillTree();
   // The SQL objects come from the same bytes as the paths; when the reading failed, the SQL
   // loading tries the file itself and reports its own failure.
-  if (const auto bytes = project.readBytes) loadSqlGrid(*bytes);
-  else FillSQLGrid();
+  if (!sqlGridWanted) {
+    grid.clear();
+    grid.loaded.clear();
+  } else if (const auto bytes = project.readBytes) {
+    loadSqlGrid(*bytes);
+  } else {
+    FillSQLGrid();
+  }
   resetHistory();
   return true;
 }

@@ -27,6 +27,32 @@ bool sameCells(const Grid& a, const Grid& b) {
   return true;
 }
 
+PathsByNumber::PathsByNumber(const PathTable& table) {
+  std::size_t total = 0;
+  int last = -1;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (table[i].empty || table[i].number < 0) continue;
+    total += table[i].path.size();
+    last = std::max(last, table[i].number);
+  }
+  m_text.reserve(total);
+  m_at.assign(static_cast<std::size_t>(last + 1), {kNone, 0});
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const PathEntry& e = table[i];
+    if (e.empty || e.number < 0) continue;
+    m_at[static_cast<std::size_t>(e.number)] = {static_cast<std::uint32_t>(m_text.size()),
+                                                static_cast<std::uint32_t>(e.path.size())};
+    m_text += e.path;
+  }
+}
+
+std::optional<std::string_view> PathsByNumber::of(int number) const {
+  if (number < 0 || static_cast<std::size_t>(number) >= m_at.size()) return std::nullopt;
+  const auto [start, length] = m_at[static_cast<std::size_t>(number)];
+  if (start == kNone) return std::nullopt;
+  return std::string_view(m_text).substr(start, length);
+}
+
 void History::happened(HistoryEvent event, const HistoryStep& step) {
   ++m_events;
   m_lastEvent = event;
@@ -118,29 +144,33 @@ void Workspace::restoreFromHistory() {
   grid = std::move(restored);
 }
 
-void Workspace::markSaved() { history.markSaved(paths, grid); }
+void Workspace::markSaved() {
+  if (undoWanted) history.markSaved(paths, grid);
+}
 
-void Workspace::resetHistory() { history.reset(paths, grid); }
+void Workspace::resetHistory() {
+  if (undoWanted) {
+    history.reset(paths, grid);
+  } else {
+    m_openedPaths = PathsByNumber(paths);
+  }
+}
 
 void Workspace::recordCommand(CommandKind kind) {
+  if (!undoWanted) return;
   history.record({kind, kind == CommandKind::Replace ? lastReport.copiedFiles : 0}, paths, grid);
 }
 
 void Workspace::finishReplacement() {
   lastReport.missingAtNewPlace = 0;
-  if (!history.empty()) {
+  if (!history.empty() || m_openedPaths) {
     // The entries whose text this replacement changed, found by their entry numbers in the
-    // table as it was; the writer turns backslashes into slashes, so that is no change.
-    const PathTable& before = history.paths();
-    std::vector<const std::string*> oldPath;
-    for (std::size_t i = 0; i < before.size(); ++i) {
-      const PathEntry& e = before[i];
-      if (e.empty || e.number < 0) continue;
-      const auto at = static_cast<std::size_t>(e.number);
-      if (oldPath.size() <= at) oldPath.resize(at + 1, nullptr);
-      oldPath[at] = &e.path;
-    }
-    auto changedText = [](const std::string& now, const std::string& was) {
+    // table as it was: the history's present state, or without a history the table as
+    // opened. The writer turns backslashes into slashes, so that is no change.
+    std::optional<PathsByNumber> fromHistory;
+    if (!m_openedPaths) fromHistory.emplace(history.paths());
+    const PathsByNumber& before = m_openedPaths ? *m_openedPaths : *fromHistory;
+    auto changedText = [](std::string_view now, std::string_view was) {
       return !std::equal(now.begin(), now.end(), was.begin(), was.end(),
                          [](char a, char b) { return a == b || (a == '/' && b == '\\'); });
     };
@@ -150,8 +180,7 @@ void Workspace::finishReplacement() {
       const PathEntry& e = paths[i];
       if (i == 0 || !equalsIgnoreCase(paths[i - 1].path, e.path, codePage())) runStart = i;
       if (e.empty || e.number < 0) continue;
-      const auto at = static_cast<std::size_t>(e.number);
-      if (at < oldPath.size() && oldPath[at] && !changedText(e.path, *oldPath[at])) continue;
+      if (const auto was = before.of(e.number); was && !changedText(e.path, *was)) continue;
       const int node = tree.find("f " + std::to_string(runStart));
       if (node != 0 && tree.node(node).image == static_cast<int>(Image::nofile)) ++lastReport.missingAtNewPlace;
     }

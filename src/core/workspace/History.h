@@ -5,7 +5,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "project/PathTable.h"
@@ -24,6 +29,22 @@ struct HistoryStep {
 
 // What last happened to the history, so that a front end can say it.
 enum class HistoryEvent { None, Reset, Recorded, Undone, Redone, Saved };
+
+// The paths of a table by entry number, all in one block of text: what a replacement's
+// report compares with when no history is kept, at the cost of two allocations instead of
+// one string per entry.
+class PathsByNumber {
+ public:
+  PathsByNumber() = default;
+  explicit PathsByNumber(const PathTable& table);
+  // The path of entry `number` as the table had it; nothing for a number it did not have.
+  std::optional<std::string_view> of(int number) const;
+
+ private:
+  static constexpr std::uint32_t kNone = 0xffffffffu;
+  std::string m_text;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> m_at;  // (start, length) by number
+};
 
 class History {
  public:

@@ -112,6 +112,14 @@ class Workspace {
   // The open sequence: OpenProject, then the path reading, sort, tree and SQL loading.
   // Returns false when OpenProject did (nothing then changes).
   bool openSequence(const std::string& fileArg, bool fromCmdLine);
+  // False: the opening leaves the SQL grid empty, for a caller that neither shows nor edits
+  // it (a batch replacement of paths). The writer then copies every SQL object as it is,
+  // which is what it writes for an object nobody edited anyway.
+  bool sqlGridWanted = true;
+  // False: no state is kept for undoing (a batch command opens, edits and saves once). The
+  // history then holds only the table and grid as opened, which a replacement's report
+  // compares with, and is not asked to copy the states that follow.
+  bool undoWanted = true;
   bool OpenProject(const std::string& fileArg, bool fromCmdLine);
   void RtfToArray();
 
@@ -213,6 +221,8 @@ class Workspace {
     std::vector<std::array<std::string, 4>> rows;
   };
   std::optional<WrittenGrid> m_writtenGrid;
+  // The table as opened, which a replacement's report compares with when undoWanted is false.
+  std::optional<PathsByNumber> m_openedPaths;
   // The bytes are the text the last ArrayToFile made: that save reached the file.
   bool isLastWrittenText(std::string_view bytes) const {
     return m_writtenGrid && m_writtenGrid->bytes == bytes.size() && m_writtenGrid->hash == contentHash(bytes);
