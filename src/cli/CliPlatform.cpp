@@ -159,9 +159,9 @@ Outcome withOpenProject(const std::string& shownName, const std::string& consequ
 }
 
 bool pathAccepted(const std::string& path, const std::string& command, const char* what) {
-  const std::string bad = forbiddenPathCharacter(path);
-  if (bad.empty()) return true;
-  printError("tamrel-cli " + command + ": " + what + " содержит " + projectCodePage().toUtf8(bad) +
+  const auto bad = forbiddenPathCharacter(path);
+  if (!bad) return true;
+  printError("tamrel-cli " + command + ": " + what + " содержит " + bad->render(g_language) +
              ", которого не может быть в пути проекта");
   return false;
 }

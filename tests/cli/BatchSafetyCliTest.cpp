@@ -137,6 +137,9 @@ TEST(BatchSafety, APathAProjectLineCannotHoldIsRefused) {
       {"a quote in OLD", {"replace", "c:/da\"ta/", "d:/gis/", "P"}, "символ \" (кавычка)"},
       {"a quote in -o", {"rewrite", "-o", "Dout\".apr", "P"}, "символ \" (кавычка)"},
       {"an LF in -o", {"replace", "-o", "Dout\n.apr", "c:/data/", "d:/gis/", "P"}, "символ LF (перевод строки)"},
+      // The character is named in the program's own words, whatever code page the project has.
+      {"a quote in NEW of a Windows-1252 project", {"replace", "--codepage", "1252", "data/", "x\"y/", "P"},
+       "символ \" (кавычка)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

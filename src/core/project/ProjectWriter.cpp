@@ -19,7 +19,7 @@ namespace tamrel {
 
 namespace {
 
-Failure subscriptFailure() { return Failure(failure::kSubscript, cp1251::ru("Индекс вне допустимого диапазона")); }
+Failure subscriptFailure() { return Failure(failure::kSubscript, Message(MessageId::FailSubscript)); }
 
 // The place in the table of each entry number when the numbers are 0..n-1 once each, which
 // is what the reading gives and the commands keep; empty otherwise.
@@ -75,7 +75,7 @@ WriteResult writeProject(std::string_view inputBytes, const PathTable& paths, co
     int lineNumber = -1;  // of the line last read
 
     auto readLine = [&](std::string_view& into, bool counted) {
-      if (!reader.next(into)) throw Failure(failure::kInputPastEnd, cp1251::ru("Чтение после конца файла"));
+      if (!reader.next(into)) throw Failure(failure::kInputPastEnd, Message(MessageId::FailReadPastEnd));
       ++lineNumber;
       if (counted && progress) {
         progressValue += static_cast<std::int64_t>(into.size());
@@ -121,7 +121,7 @@ WriteResult writeProject(std::string_view inputBytes, const PathTable& paths, co
           const std::size_t p1 = line.find('"');
           const std::size_t p2 = p1 == std::string_view::npos ? p1 : line.find('"', p1 + 1);
           if (p2 == std::string_view::npos)
-            throw Failure(failure::kInvalidCall, cp1251::ru("Недопустимый вызов процедуры или аргумент"));
+            throw Failure(failure::kInvalidCall, Message(MessageId::FailInvalidCall));
           if (p2 + 1 > static_cast<std::size_t>(kMax16)) throw overflowFailure();
           const std::string_view old = line.substr(p1 + 1, p2 - p1 - 1);
           // Nothing between the quotes: there is nothing to find, and the line stays as it

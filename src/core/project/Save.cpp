@@ -42,10 +42,7 @@ void reportUnchanged(Workspace& ws, MessageId title) {
 // nobody can replace the file between this look and the rename.
 std::shared_ptr<const std::string> currentProjectBytes(FileSystem& fs, const ProjectState& project) {
   const std::string& name = project.ProjFileFullName;
-  auto changed = [&] {
-    return Failure(failure::kChangedOnDisk,
-                   cp1251::ru("Файл проекта изменён или удалён после открытия (") + name + ")", "Tamrel");
-  };
+  auto changed = [&] { return Failure(failure::kChangedOnDisk, Message(MessageId::FailChangedOnDisk).text(name)); };
   if (!fs.fileExists(name)) throw changed();
   auto bytes = std::make_shared<const std::string>(fs.readFile(name));
   if (project.readSnapshot && contentHash(*bytes) != project.readSnapshot->hash) throw changed();

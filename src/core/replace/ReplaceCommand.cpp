@@ -204,9 +204,10 @@ void Workspace::replace(const ReplaceRequest& request) {
   // A path goes into the project between quotes on a line of its own: a quote or a line
   // break in it would cut the line and make the entries vanish or new objects appear.
   for (const auto& [text, what] : {std::pair{&oldPath, MessageId::FieldOldPath}, std::pair{&newPath, MessageId::FieldNewPath}}) {
-    const std::string bad = forbiddenPathCharacter(*text);
-    if (bad.empty()) continue;
-    ask(Message(MessageId::PathHasForbiddenCharacter).part(Message(what)).text(bad), Buttons::Ok, Icon::Exclamation);
+    auto bad = forbiddenPathCharacter(*text);
+    if (!bad) continue;
+    ask(Message(MessageId::PathHasForbiddenCharacter).part(Message(what)).part(std::move(*bad)), Buttons::Ok,
+        Icon::Exclamation);
     return;
   }
   // Nothing to search for: replacing would change no text, so nothing is marked or copied.

@@ -58,8 +58,8 @@ int position(std::string_view text, std::string_view capitals) {
 // The text from the 1-based position start, at most length characters; a negative length
 // (the keyword that ends the part is missing or comes before the one that starts it) is
 // refused with the reason.
-std::string middle(std::string_view text, int start, int length, const char* reasonUtf8) {
-  if (length < 0) throw Failure(failure::kInvalidCall, cp1251::ru(reasonUtf8), "GetFromSQL");
+std::string middle(std::string_view text, int start, int length, MessageId reason) {
+  if (length < 0) throw Failure(failure::kInvalidCall, Message(reason), "GetFromSQL");
   const std::size_t from = static_cast<std::size_t>(start - 1);
   if (from >= text.size()) return {};
   return std::string(text.substr(from, static_cast<std::size_t>(length)));
@@ -85,11 +85,11 @@ std::string GetFromSQL(std::string_view strSQL, std::string_view KeyWord) {
   if (word == "SELECT") {
     const int p = position(strSQL, "SELECT ");
     const int q = position(strSQL, " FROM ");
-    part = middle(strSQL, p + 6, q - p - 6, "Не удается выделить часть SELECT запроса: нет \" FROM \" после \"SELECT \"");
+    part = middle(strSQL, p + 6, q - p - 6, MessageId::FailSqlNoFromAfterSelect);
   } else if (word == "FROM") {
     const int p = position(strSQL, " FROM ");
     const int q = position(strSQL, " WHERE ");
-    part = q != 0 ? middle(strSQL, p + 5, q - p - 5, "Не удается выделить часть FROM запроса: нет \" FROM \" перед \" WHERE \"")
+    part = q != 0 ? middle(strSQL, p + 5, q - p - 5, MessageId::FailSqlNoFromBeforeWhere)
                    : middle(strSQL, p + 5);
   } else if (word == "WHERE") {
     const int p = position(strSQL, " WHERE ");

@@ -135,6 +135,11 @@ constexpr std::array<MessageText, kMessageCount> kCatalog{{
      "The file has {1} hard links: a new file would separate it from the others, so it was not replaced ({2})"},
     {M::FailCopyOntoItself, "FailCopyOntoItself", "Отказано в разрешении: файл нельзя скопировать сам в себя ({1})",
      "Permission denied: a file cannot be copied onto itself ({1})"},
+    {M::FailChangedOnDisk, "FailChangedOnDisk", "Файл проекта изменён или удалён после открытия ({1})",
+     "The project file was changed or removed after it was opened ({1})"},
+    {M::FailLockedByAnother, "FailLockedByAnother",
+     "Файл занят: его сейчас сохраняет другая программа, запись не выполнена ({1})",
+     "The file is busy: another program is saving it, so it was not written ({1})"},
     {M::FailOverflow, "FailOverflow", "Переполнение", "Overflow"},
     {M::FailDialogCancelled, "FailDialogCancelled", "Выбрана отмена", "Cancel was selected"},
     {M::FailDuplicateKey, "FailDuplicateKey", "Ключ не уникален в коллекции", "Key is not unique in collection"},
@@ -143,6 +148,21 @@ constexpr std::array<MessageText, kMessageCount> kCatalog{{
     {M::FailColumnWidth, "FailColumnWidth", "Недопустимая ширина колонки", "Invalid column width"},
     {M::FailCannotRemoveRow, "FailCannotRemoveRow", "Нельзя удалить эту строку", "This row cannot be removed"},
     {M::FailInputPastEnd, "FailInputPastEnd", "Ввод за пределами конца файла", "Input past end of file"},
+    {M::FailReadPastEnd, "FailReadPastEnd", "Чтение после конца файла", "Read past the end of the file"},
+    {M::FailInvalidCall, "FailInvalidCall", "Недопустимый вызов процедуры или аргумент",
+     "Invalid procedure call or argument"},
+    {M::FailSqlNoFromAfterSelect, "FailSqlNoFromAfterSelect",
+     "Не удается выделить часть SELECT запроса: нет \" FROM \" после \"SELECT \"",
+     "Cannot take the SELECT part of the query: no \" FROM \" after \"SELECT \""},
+    {M::FailSqlNoFromBeforeWhere, "FailSqlNoFromBeforeWhere",
+     "Не удается выделить часть FROM запроса: нет \" FROM \" перед \" WHERE \"",
+     "Cannot take the FROM part of the query: no \" FROM \" before \" WHERE \""},
+    // The characters a path cannot hold, as the message about them names them.
+    {M::CharQuote, "CharQuote", "символ \" (кавычка)", "the character \" (double quote)"},
+    {M::CharCarriageReturn, "CharCarriageReturn", "символ CR (возврат каретки)", "the character CR (carriage return)"},
+    {M::CharLineFeed, "CharLineFeed", "символ LF (перевод строки)", "the character LF (line feed)"},
+    {M::CharTab, "CharTab", "символ TAB (табуляция)", "the character TAB (tab)"},
+    {M::CharControl, "CharControl", "управляющий символ с кодом {1}", "the control character with code {1}"},
 }};
 
 }  // namespace

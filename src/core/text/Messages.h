@@ -90,6 +90,8 @@ enum class MessageId {
   FailReadOnly,
   FailHardLinked,
   FailCopyOntoItself,
+  FailChangedOnDisk,
+  FailLockedByAnother,
   FailOverflow,
   FailDialogCancelled,
   FailDuplicateKey,
@@ -98,6 +100,15 @@ enum class MessageId {
   FailColumnWidth,
   FailCannotRemoveRow,
   FailInputPastEnd,
+  FailReadPastEnd,
+  FailInvalidCall,
+  FailSqlNoFromAfterSelect,
+  FailSqlNoFromBeforeWhere,
+  CharQuote,
+  CharCarriageReturn,
+  CharLineFeed,
+  CharTab,
+  CharControl,
   Count  // not a message: the number of names
 };
 

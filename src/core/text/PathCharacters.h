@@ -3,13 +3,15 @@
 // start a new line of the project; other control characters are no part of any file name.
 #pragma once
 
-#include <string>
+#include <optional>
 #include <string_view>
+
+#include "text/Messages.h"
 
 namespace tamrel {
 
-// The first such character of text, named for a message ("символ \" (кавычка)"), in
-// Windows-1251; empty when text has none.
-std::string forbiddenPathCharacter(std::string_view text);
+// The first such character of text, named for a message ("символ \" (кавычка)"); nothing
+// when text has none.
+std::optional<Message> forbiddenPathCharacter(std::string_view text);
 
 }  // namespace tamrel
