@@ -2,8 +2,10 @@
 // non-zero exit status, and the project on disk is left exactly as it was.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 
@@ -23,6 +25,28 @@ struct Outcome {
   std::string after;
 };
 
+// tamrel-cli with args as an ordinary user (nobody) when the tests run as root, as the
+// users of the tool do; as the tests' own user otherwise. False when root cannot drop.
+bool asOrdinaryUser(const TempDir& dir, std::string& program, std::vector<std::string>& args) {
+  program = TAMREL_CLI;
+  if (::geteuid() != 0) return true;
+  if (!std::filesystem::exists("/usr/bin/setpriv")) return false;
+  // The build folder may lie where the unprivileged user cannot reach: run a copy of the binary.
+  const auto cli = dir.path() / "tamrel-cli";
+  if (!std::filesystem::exists(cli)) std::filesystem::copy_file(TAMREL_CLI, cli);
+  std::filesystem::permissions(cli, std::filesystem::perms(0755));
+  args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", cli.string()});
+  program = "/usr/bin/setpriv";
+  return true;
+}
+
+std::vector<std::string> namesIn(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TEST(Faults, ReadOnlyDirectoryRefusesTheSaveAndKeepsTheProject) {
   TempDir dir;
   std::filesystem::create_directories(dir.path() / "ro");
@@ -30,27 +54,71 @@ TEST(Faults, ReadOnlyDirectoryRefusesTheSaveAndKeepsTheProject) {
   std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
   std::filesystem::permissions(dir.path() / "ro", std::filesystem::perms(0555));
   std::filesystem::permissions(dir.path() / "ro" / "p.apr", std::filesystem::perms(0444));
-  // Root writes anywhere; the save then runs as an ordinary user, as the users of the tool do.
+  // Root writes anywhere; the save then runs as an ordinary user.
   std::vector<std::string> args = {"rewrite", project};
-  std::string program = TAMREL_CLI;
-  if (::geteuid() == 0) {
-    if (!std::filesystem::exists("/usr/bin/setpriv")) GTEST_SKIP() << "setpriv is needed to drop root";
-    // The build folder may lie where the unprivileged user cannot reach: run a copy of the binary.
-    const auto cli = dir.path() / "tamrel-cli";
-    std::filesystem::copy_file(TAMREL_CLI, cli);
-    std::filesystem::permissions(cli, std::filesystem::perms(0755));
-    args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", cli.string()});
-    program = "/usr/bin/setpriv";
-  }
+  std::string program;
+  if (!asOrdinaryUser(dir, program, args)) GTEST_SKIP() << "setpriv is needed to drop root";
   const auto r = runCommand(program, args);
   EXPECT_EQ(r.status, 3);
   EXPECT_NE(r.err.find("Отказано в разрешении"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("Проект не записан"), std::string::npos) << r.err;
   EXPECT_EQ(dir.read("ro/p.apr"), kSmall);
   EXPECT_FALSE(dir.exists("ro/p.old"));
-  std::vector<std::string> left;
-  for (const auto& e : std::filesystem::directory_iterator(dir.path() / "ro")) left.push_back(e.path().filename());
-  EXPECT_EQ(left, std::vector<std::string>{"p.apr"}) << "no temporary file is left: " << r.err;
+  EXPECT_EQ(namesIn(dir.path() / "ro"), std::vector<std::string>{"p.apr"}) << "no temporary file is left: " << r.err;
+}
+
+// A directory such as /tmp (sticky, writable by all): another user's file there can be
+// written but not replaced, and a second name of it, once made, could be neither renamed nor
+// removed. Such a project is refused before anything is made; the user's own project there
+// is saved with its backup, and each ends as one file with one name.
+TEST(Faults, AStickyDirectoryKeepsAnotherUsersProject) {
+  if (::geteuid() != 0) GTEST_SKIP() << "another user's file needs root to make";
+  struct Case {
+    const char* name;
+    bool own;        // the project (and its older backup) belong to the saving user
+    bool oldBackup;  // an older backup, writable by all, is there
+  };
+  for (const Case& c : {Case{"another user's project", false, false},
+                        Case{"another user's project and backup", false, true},
+                        Case{"the user's own project", true, true}}) {
+    SCOPED_TRACE(c.name);
+    const bool own = c.own;
+    TempDir dir;
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    const auto shared = dir.path() / "shared";
+    std::filesystem::create_directories(shared);
+    ::chmod(shared.c_str(), 01777);
+    const std::string project = dir.write("shared/p.apr", kSmall);
+    ::chmod(project.c_str(), 0666);
+    if (c.oldBackup) {
+      dir.write("shared/p.old", "an older backup\r\n");
+      ::chmod((shared / "p.old").c_str(), 0666);
+    }
+    if (own) {
+      ASSERT_EQ(::chown(project.c_str(), 65534, 65534), 0);
+      ASSERT_EQ(::chown((shared / "p.old").c_str(), 65534, 65534), 0);
+    }
+    std::vector<std::string> args = {"rewrite", project};
+    std::string program;
+    if (!asOrdinaryUser(dir, program, args)) GTEST_SKIP() << "setpriv is needed to drop root";
+    const auto r = runCommand(program, args);
+    struct stat st {};
+    ASSERT_EQ(::stat(project.c_str(), &st), 0);
+    EXPECT_EQ(st.st_nlink, 1u) << r.err;
+    const std::vector<std::string> names =
+        own || c.oldBackup ? std::vector<std::string>{"p.apr", "p.old"} : std::vector<std::string>{"p.apr"};
+    EXPECT_EQ(namesIn(shared), names) << "nothing left behind: " << r.err;
+    if (own) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(dir.read("shared/p.apr"), "(FN.1\r\n\tPath:\t\"c:/data/roads.shp\"\r\n)\r\n");
+      EXPECT_EQ(dir.read("shared/p.old"), kSmall);
+    } else {
+      EXPECT_EQ(r.status, 3) << r.err;
+      EXPECT_NE(r.err.find("Отказано в разрешении"), std::string::npos) << r.err;
+      EXPECT_EQ(dir.read("shared/p.apr"), kSmall);
+      if (c.oldBackup) EXPECT_EQ(dir.read("shared/p.old"), "an older backup\r\n");
+    }
+  }
 }
 
 TEST(Faults, SaveAsOntoADirectoryIsRefused) {

@@ -108,6 +108,15 @@ Failure hardLinked(const std::string& path, nlink_t links) {
                  Message(MessageId::FailHardLinked).number(static_cast<std::int64_t>(links)).text(path), "FileSystem");
 }
 
+// Whether dir's sticky bit keeps this process from renaming or removing a name of a file
+// that owner owns: there only the file's owner, the directory's owner and the superuser may.
+bool stickyForbids(const std::string& dir, uid_t owner) {
+  const uid_t me = ::geteuid();
+  if (me == 0 || owner == me) return false;
+  struct stat d;
+  return ::stat(dir.c_str(), &d) == 0 && (d.st_mode & S_ISVTX) != 0 && d.st_uid != me;
+}
+
 // Where a write to a native name lands: a symbolic link is followed to the file it names,
 // which must be an ordinary file the user may write, with no other hard link.
 struct Landing {
@@ -137,6 +146,8 @@ Landing landingOf(const std::string& projectPath, const std::string& native, boo
     if (errno == EACCES || errno == EPERM || errno == EROFS) throw readOnly(projectPath);
     throw errnoFailure(errno, projectPath);
   }
+  // Writable, but in a directory such as /tmp another user's file cannot be replaced there.
+  if (stickyForbids(parentOf(l.native), st.st_uid)) throw errnoFailure(EPERM, projectPath);
   l.exists = true;
   l.st = st;
   return l;
@@ -848,6 +859,9 @@ bool PosixFileSystem::linkBackup(const std::string& nativeSource, const struct s
   // more way to change the backup through the project's other names.
   if (source.st_nlink != 1) return false;
   const std::string dir = parentOf(nativeTarget);
+  // A name of another user's file in a sticky directory could be neither renamed into place
+  // nor removed again: it would stay there as a second link of the project.
+  if (stickyForbids(dir, source.st_uid)) return false;
   std::string name;
   int slot = -1;
   for (int attempt = 0;; ++attempt) {
