@@ -53,7 +53,8 @@ class DryRunFileSystem final : public FileSystem {
                        const std::function<void()>& beforeRename = {}) override;
   void makeBackup(const std::string& source, const std::string& destination) override;
   void copyFile(const std::string& source, const std::string& destination, bool overwrite) override;
-  std::unique_ptr<FileLock> lockForSave(const std::string& path) override { return m_real.lockForSave(path); }
+  // Nothing is written, so no other save has to be waited for.
+  std::unique_ptr<FileLock> lockForSave(const std::string&) override { return nullptr; }
   void createDirectory(const std::string& path) override;
   void deleteFile(const std::string& path) override;
   DirectoryListing listDirectory(const std::string& path) override { return m_real.listDirectory(path); }

@@ -116,7 +116,9 @@ TEST(Faults, AStickyDirectoryKeepsAnotherUsersProject) {
       EXPECT_EQ(r.status, 3) << r.err;
       EXPECT_NE(r.err.find("Отказано в разрешении"), std::string::npos) << r.err;
       EXPECT_EQ(dir.read("shared/p.apr"), kSmall);
-      if (c.oldBackup) EXPECT_EQ(dir.read("shared/p.old"), "an older backup\r\n");
+      if (c.oldBackup) {
+        EXPECT_EQ(dir.read("shared/p.old"), "an older backup\r\n");
+      }
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -277,6 +278,32 @@ TEST(CliSaveSafety, FiftyRacingSavesEndAsOneWholeVersion) {
   EXPECT_EQ(dir.read("proj/p.apr"), kReplaced);
   EXPECT_EQ(dir.read("proj/p.old"), kRewritten);
   EXPECT_EQ(allNames(dir.path() / "proj"), (std::vector<std::string>{"p.apr", "p.old"}));
+}
+
+// Another program holding the project's save lock: a dry run, which writes nothing, does not
+// wait for it; a save waits a while and then is refused with a message, leaving everything
+// as it was; once the lock is gone the save goes through.
+TEST(CliSaveSafety, AProjectLockedByAnotherProgramIsNotWaitedForForever) {
+  TempDir dir;
+  const std::string project = dir.write("p.apr", kProject);
+  const int held = ::open(project.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+  const auto dry = runCommand(TAMREL_CLI, {"replace", "--dry-run", "c:/data/", "d:/gis/", project});
+  EXPECT_LE(dry.status, 1) << dry.err;
+  EXPECT_NE(dry.out.find("d:/gis/roads.shp"), std::string::npos) << dry.out;
+
+  const auto refused = runCommand(TAMREL_CLI, {"rewrite", project});
+  EXPECT_EQ(refused.status, 3) << refused.err;
+  EXPECT_NE(refused.err.find("Файл занят: его сейчас сохраняет другая программа"), std::string::npos) << refused.err;
+  EXPECT_EQ(dir.read("p.apr"), kProject);
+  EXPECT_EQ(allNames(dir.path()), std::vector<std::string>{"p.apr"});
+
+  ::close(held);
+  const auto saved = runCommand(TAMREL_CLI, {"rewrite", project});
+  EXPECT_EQ(saved.status, 0) << saved.err;
+  EXPECT_EQ(dir.read("p.apr"), kRewritten);
 }
 
 }  // namespace

@@ -56,6 +56,8 @@ struct DirectoryListing {
   std::vector<DirectoryEntry> entries;  // in no particular order, without "." and ".."
 };
 
+inline constexpr int kLockPatienceMs = 10000;
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -149,6 +151,8 @@ class FileSystem {
   // Waits for an exclusive lock on the file that path names (other saves of it, in this
   // program or another, take the same lock) and holds it while the object lives; nothing
   // when there is no such file or it is not an ordinary one (which is not even opened).
+  // A lock still held by another after kLockPatienceMs fails the save (failure::kBusy): a save
+  // takes milliseconds, so a longer hold is some other program that may never let go.
   virtual std::unique_ptr<FileLock> lockForSave(const std::string& path) = 0;
 
   // One directory whose parent exists.

@@ -47,6 +47,8 @@ Failure errnoFailure(int err, const std::string& what) {
     case EEXIST: return Failure(failure::kFileExists, about(MessageId::FailFileExists), "FileSystem");
     case ENOSPC: case EDQUOT: return Failure(failure::kDiskFull, about(MessageId::FailDiskFull), "FileSystem");
     case EISDIR: return Failure(75, about(MessageId::FailIsDirectory), "FileSystem");
+    // Opening a socket, or a device without its driver.
+    case ENXIO: case ENODEV: return Failure(75, about(MessageId::FailNotOrdinary), "FileSystem");
     default: {
       char buffer[256] = {};
       auto sys = cp1251::fromUtf8(systemMessage(::strerror_r(err, buffer, sizeof buffer), buffer));
@@ -832,7 +834,7 @@ bool PosixFileSystem::copy(const std::string& source, const std::string& destina
   // bytes and mode into whatever file the link names, perhaps far from the project. A name
   // found missing a moment ago is not looked at again.
   const Landing landing = exists || lstatError != ENOENT ? landingOf(destination, *dst, !backup) : Landing{*dst};
-  if (backup && linkBackup(*src, ss, destination, landing.native)) return true;
+  if (backup && linkBackup(source, *src, ss, destination, landing.native)) return true;
   const FileDescriptor in(::open(src->c_str(), O_RDONLY | O_CLOEXEC));
   if (!in) throw errnoFailure(errno, source);
   WriteMeta meta;
@@ -853,7 +855,7 @@ bool PosixFileSystem::copy(const std::string& source, const std::string& destina
   return true;
 }
 
-bool PosixFileSystem::linkBackup(const std::string& nativeSource, const struct stat& source,
+bool PosixFileSystem::linkBackup(const std::string& sourcePath, const std::string& nativeSource, const struct stat& source,
                                  const std::string& destination, const std::string& nativeTarget) {
   // A file with other names keeps its backup a file of its own: a further name would be one
   // more way to change the backup through the project's other names.
@@ -892,7 +894,9 @@ bool PosixFileSystem::linkBackup(const std::string& nativeSource, const struct s
   if (!fd || ::fstat(fd.get(), &linked) != 0) {
     err = errno;
   } else if (linked.st_dev != source.st_dev || linked.st_ino != source.st_ino) {
-    err = ESTALE;  // the name was given another file between the look and the link
+    // The name was given another file between the look and the link.
+    discard();
+    throw Failure(failure::kChangedOnDisk, Message(MessageId::FailChangedOnDisk).text(sourcePath), "FileSystem");
   } else if (::fsync(fd.get()) != 0) {
     err = errno;
   }
@@ -945,9 +949,14 @@ std::unique_ptr<FileLock> PosixFileSystem::lockForSave(const std::string& path) 
       throw errnoFailure(errno, path);
     }
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-    while (::flock(fd.get(), LOCK_EX) != 0) {
-      if (errno == EINTR) continue;
-      throw errnoFailure(errno, path);
+    // Asked for again and again rather than waited for: a holder that never lets go must
+    // not keep a window frozen or a batch run waiting for ever.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLockPatienceMs);
+    while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+      if (errno != EWOULDBLOCK && errno != EINTR) throw errnoFailure(errno, path);
+      if (std::chrono::steady_clock::now() >= giveUp)
+        throw Failure(failure::kBusy, Message(MessageId::FailLockedByAnother).text(path), "FileSystem");
+      ::usleep(5000);
     }
     // The lock is on the file that was open; a save that finished meanwhile renamed a new
     // file into the name, and that one is the file to lock.

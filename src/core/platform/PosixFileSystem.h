@@ -126,8 +126,8 @@ class PosixFileSystem : public FileSystem {
   // its metadata kept), renamed over destination and flushed with its directory. False where
   // that cannot be done here (the file has other names, another device, no hard links on
   // this file system): the backup is then copied.
-  bool linkBackup(const std::string& nativeSource, const struct stat& source, const std::string& destination,
-                  const std::string& nativeTarget);
+  bool linkBackup(const std::string& sourcePath, const std::string& nativeSource, const struct stat& source,
+                  const std::string& destination, const std::string& nativeTarget);
   // After a save that failed at its rename: the backup linked for it gets its own copy of
   // the bytes, so that the project and its backup are not one file.
   void separateLinkedBackup();

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cwchar>
 #include <random>
 
@@ -485,7 +486,16 @@ std::unique_ptr<FileLock> WindowsFileSystem::lockForSave(const std::string& path
   }
   auto lock = std::make_unique<WindowsFileLock>(h);
   OVERLAPPED at = WindowsFileLock::kLockAt;
-  if (!::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at)) throw lastFailure(path);
+  // Asked for again and again rather than waited for: a holder that never lets go must not
+  // keep a batch run waiting for ever.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLockPatienceMs);
+  while (!::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+    if (::GetLastError() != ERROR_LOCK_VIOLATION) throw lastFailure(path);
+    if (std::chrono::steady_clock::now() >= giveUp)
+      throw Failure(failure::kBusy, Message(MessageId::FailLockedByAnother).text(path), "FileSystem");
+    ::Sleep(5);
+    at = WindowsFileLock::kLockAt;
+  }
   return lock;
 }
 

@@ -40,6 +40,7 @@ inline constexpr int kFileExists = 58;
 inline constexpr int kDiskFull = 61;
 inline constexpr int kIoError = 57;
 inline constexpr int kChangedOnDisk = 1001;  // the project changed on disk since it was read
+inline constexpr int kBusy = 1002;           // another program held the file's save lock too long
 inline constexpr int kDialogCancel = 32755;
 inline constexpr int kDuplicateKey = 35602;
 }  // namespace failure
