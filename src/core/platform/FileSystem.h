@@ -105,6 +105,11 @@ class FileSystem {
   virtual std::int64_t fileLength(const std::string& path) = 0;
   virtual FileStamp stamp(const std::string& path) = 0;
   virtual std::string readFile(const std::string& path) = 0;
+  // The file's bytes handed to take a block at a time, for a look at a whole file that needs
+  // no copy of it in memory; fails as readFile does.
+  virtual void readPieces(const std::string& path, const std::function<void(std::string_view)>& take) {
+    take(readFile(path));
+  }
   // Fails as opening the file for reading would; reads nothing.
   virtual void checkReadable(const std::string& path) = 0;
 

@@ -632,6 +632,18 @@ FileStamp PosixFileSystem::stamp(const std::string& path) {
 }
 
 std::string PosixFileSystem::readFile(const std::string& path) {
+  std::string bytes;
+  readBlocks(path, [&](off_t size) { bytes.reserve(static_cast<std::size_t>(size)); },
+             [&](std::string_view block) { bytes.append(block); });
+  return bytes;
+}
+
+void PosixFileSystem::readPieces(const std::string& path, const std::function<void(std::string_view)>& take) {
+  readBlocks(path, [](off_t) {}, take);
+}
+
+template <class Sized, class Take>
+void PosixFileSystem::readBlocks(const std::string& path, Sized sized, Take take) {
   auto r = resolve(path);
   if (!r) throw notFound(path);
   struct stat st;
@@ -639,8 +651,7 @@ std::string PosixFileSystem::readFile(const std::string& path) {
   if (S_ISDIR(st.st_mode)) throw errnoFailure(EISDIR, path);
   const FileDescriptor fd(::open(r->c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd) throw errnoFailure(errno, path);
-  std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(st.st_size));
+  sized(st.st_size);
   char buf[1 << 16];
   for (;;) {
     ssize_t n = ::read(fd.get(), buf, sizeof buf);
@@ -649,9 +660,8 @@ std::string PosixFileSystem::readFile(const std::string& path) {
       throw errnoFailure(errno, path);
     }
     if (n == 0) break;
-    bytes.append(buf, static_cast<std::size_t>(n));
+    take(std::string_view(buf, static_cast<std::size_t>(n)));
   }
-  return bytes;
 }
 
 void PosixFileSystem::checkReadable(const std::string& path) {

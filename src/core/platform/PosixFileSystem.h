@@ -39,6 +39,7 @@ class PosixFileSystem : public FileSystem {
   std::int64_t fileLength(const std::string& path) override;
   FileStamp stamp(const std::string& path) override;
   std::string readFile(const std::string& path) override;
+  void readPieces(const std::string& path, const std::function<void(std::string_view)>& take) override;
   void checkReadable(const std::string& path) override;
   void checkReplaceable(const std::string& path) override;
   void writeFileAtomic(const std::string& path, std::string_view content,
@@ -132,6 +133,10 @@ class PosixFileSystem : public FileSystem {
   // the bytes, so that the project and its backup are not one file.
   void separateLinkedBackup();
   std::optional<std::string> m_linkedBackup;  // native name of the backup linked for this save
+
+  // The file's bytes to take a block at a time, sized first told its length.
+  template <class Sized, class Take>
+  void readBlocks(const std::string& path, Sized sized, Take take);
 
   struct WriteMeta;
   // Writes a temporary file in nativeTarget's directory through fill, gives it its

@@ -37,4 +37,19 @@ struct ProjectState {
 
 std::uint64_t contentHash(std::string_view bytes);
 
+// contentHash of bytes that arrive in pieces, for a file read a block at a time: the pieces
+// together give what contentHash gives for the whole.
+class ContentHasher {
+ public:
+  void add(std::string_view piece);
+  std::uint64_t finish() const;
+
+ private:
+  std::uint64_t m_lanes[4];
+  bool m_started = false;     // a whole stripe of 32 bytes went into the lanes
+  std::uint64_t m_total = 0;  // bytes added
+  char m_tail[32];            // the bytes after the last whole stripe
+  std::size_t m_tailSize = 0;
+};
+
 }  // namespace tamrel

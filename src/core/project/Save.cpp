@@ -44,6 +44,14 @@ std::shared_ptr<const std::string> currentProjectBytes(FileSystem& fs, const Pro
   const std::string& name = project.ProjFileFullName;
   auto changed = [&] { return Failure(failure::kChangedOnDisk, Message(MessageId::FailChangedOnDisk).text(name)); };
   if (!fs.fileExists(name)) throw changed();
+  if (project.readSnapshot && project.readBytes) {
+    // The bytes held are the ones the snapshot was taken of: a file with their hash is
+    // looked at a block at a time and not read into a second copy.
+    ContentHasher onDisk;
+    fs.readPieces(name, [&](std::string_view block) { onDisk.add(block); });
+    if (onDisk.finish() != project.readSnapshot->hash) throw changed();
+    return project.readBytes;
+  }
   auto bytes = std::make_shared<const std::string>(fs.readFile(name));
   if (project.readSnapshot && contentHash(*bytes) != project.readSnapshot->hash) throw changed();
   return bytes;
