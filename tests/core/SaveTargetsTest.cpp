@@ -89,10 +89,9 @@ TEST(SaveThroughLinks, TheLinkStaysAndItsTargetGetsTheNewText) {
   }
 }
 
-// The backup keeps the original's own file (no byte copied) where it can, and is copied
-// where it cannot (another file system). Either way, once the save is done, the project and
-// its backup are two files with one name each: a later change of the project in place must
-// never reach the backup.
+// The backup is a file of its own, also where the project is reached through a link from
+// another file system: once the save is done, the project and its backup are two files with
+// one name each, and a later change of the project in place must never reach the backup.
 TEST(SaveBackups, TheBackupIsAFileOfItsOwn) {
   struct Case {
     const char* name;

@@ -246,20 +246,15 @@ struct Temporary {
   int slot = -1;
 };
 
-std::string temporaryName(const std::string& dir) {
+Temporary createTemporary(const std::string& dir, const std::string& projectPath) {
   static thread_local std::mt19937_64 random(std::random_device{}() ^
                                              static_cast<std::uint64_t>(::getpid()) ^
                                              static_cast<std::uint64_t>(
                                                  std::chrono::steady_clock::now().time_since_epoch().count()));
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::string name = (dir == "/" ? "/" : dir + "/") + ".~tmr";
-  for (int i = 0; i < 8; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
-  return name;
-}
-
-Temporary createTemporary(const std::string& dir, const std::string& projectPath) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = temporaryName(dir);
+    std::string name = (dir == "/" ? "/" : dir + "/") + ".~tmr";
+    for (int i = 0; i < 8; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
     // Remembered before it exists: a signal between creation and remembering would leave it.
     const int slot = temporary::remember(name.c_str());
     FileDescriptor fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
@@ -718,7 +713,6 @@ template <class Fill>
 void PosixFileSystem::replaceAtomically(const std::string& projectPath, const std::string& nativeTarget, Fill fill,
                                         const WriteMeta& meta) {
   const std::string dir = parentOf(nativeTarget);
-  m_linkedBackup.reset();
   // A new file that replaces nothing is made without a name and linked into place whole: one
   // change of its directory instead of two, and nothing that a signal would have to remove.
   if (!meta.replace && meta.from.empty() && m_unnamedFiles) {
@@ -760,15 +754,8 @@ void PosixFileSystem::replaceAtomically(const std::string& projectPath, const st
       renamed = ::link(tmp.name.c_str(), nativeTarget.c_str());
       if (renamed == 0) ::unlink(tmp.name.c_str());
     }
-    if (renamed != 0) {
-      // A backup made as a second name of the project's file must not stay one when the
-      // project keeps that file: it becomes a copy of its own.
-      const int err = errno;
-      separateLinkedBackup();
-      throw errnoFailure(err, projectPath);
-    }
+    if (renamed != 0) throw errnoFailure(errno, projectPath);
     temporary::forget(tmp.slot);
-    m_linkedBackup.reset();
   } catch (...) {
     discard();
     throw;
@@ -844,7 +831,6 @@ bool PosixFileSystem::copy(const std::string& source, const std::string& destina
   // bytes and mode into whatever file the link names, perhaps far from the project. A name
   // found missing a moment ago is not looked at again.
   const Landing landing = exists || lstatError != ENOENT ? landingOf(destination, *dst, !backup) : Landing{*dst};
-  if (backup && linkBackup(source, *src, ss, destination, landing.native)) return true;
   const FileDescriptor in(::open(src->c_str(), O_RDONLY | O_CLOEXEC));
   if (!in) throw errnoFailure(errno, source);
   WriteMeta meta;
@@ -863,86 +849,6 @@ bool PosixFileSystem::copy(const std::string& source, const std::string& destina
   replaceAtomically(
       destination, landing.native, [&](int fd) { copyBytes(in.get(), fd, ss, source, destination); }, meta);
   return true;
-}
-
-bool PosixFileSystem::linkBackup(const std::string& sourcePath, const std::string& nativeSource, const struct stat& source,
-                                 const std::string& destination, const std::string& nativeTarget) {
-  // A file with other names keeps its backup a file of its own: a further name would be one
-  // more way to change the backup through the project's other names.
-  if (source.st_nlink != 1) return false;
-  const std::string dir = parentOf(nativeTarget);
-  // A name of another user's file in a sticky directory could be neither renamed into place
-  // nor removed again: it would stay there as a second link of the project.
-  if (stickyForbids(dir, source.st_uid)) return false;
-  std::string name;
-  int slot = -1;
-  for (int attempt = 0;; ++attempt) {
-    if (attempt == 100) throw errnoFailure(EEXIST, destination);
-    name = temporaryName(dir);
-    slot = temporary::remember(name.c_str());
-    // The file itself where the source is a symbolic link to it.
-    if (::linkat(AT_FDCWD, nativeSource.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
-    const int err = errno;
-    temporary::forget(slot);
-    if (err == EEXIST) continue;
-    // Another device, no hard links on this file system, or the system's link protection
-    // (a file of another owner): the backup is copied instead.
-    if (err == EXDEV || err == EPERM || err == EMLINK || err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS ||
-        err == EACCES)
-      return false;
-    throw errnoFailure(err, destination);
-  }
-  auto discard = [&] {
-    ::unlink(name.c_str());
-    temporary::forget(slot);
-  };
-  // The bytes the backup keeps are the ones on disk already; flushed here in case whoever
-  // wrote them last did not, since from now on they are the only copy of the original.
-  const FileDescriptor fd(::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  struct stat linked;
-  int err = 0;
-  if (!fd || ::fstat(fd.get(), &linked) != 0) {
-    err = errno;
-  } else if (linked.st_dev != source.st_dev || linked.st_ino != source.st_ino) {
-    // The name was given another file between the look and the link.
-    discard();
-    throw Failure(failure::kChangedOnDisk, Message(MessageId::FailChangedOnDisk).text(sourcePath), "FileSystem");
-  } else if (::fsync(fd.get()) != 0) {
-    err = errno;
-  }
-  if (err != 0) {
-    discard();
-    throw errnoFailure(err, destination);
-  }
-  if (::rename(name.c_str(), nativeTarget.c_str()) != 0) {
-    const int err = errno;
-    discard();
-    throw errnoFailure(err, destination);
-  }
-  temporary::forget(slot);
-  // On disk before the project is replaced: the backup must never be the newer of the two.
-  syncDirectory(dir);
-  noteAdded(nativeTarget);
-  m_linkedBackup = nativeTarget;
-  return true;
-}
-
-void PosixFileSystem::separateLinkedBackup() {
-  if (!m_linkedBackup) return;
-  const std::string backup = std::move(*m_linkedBackup);
-  m_linkedBackup.reset();
-  const FileDescriptor in(::open(backup.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  struct stat st;
-  if (!in || ::fstat(in.get(), &st) != 0 || st.st_nlink < 2) return;
-  WriteMeta meta;
-  meta.from = backup;
-  meta.mtime = st.st_mtim;
-  try {
-    replaceAtomically(
-        backup, backup, [&](int fd) { copyBytes(in.get(), fd, st, backup, backup); }, meta);
-  } catch (const Failure&) {
-    // The save's own failure is what is reported; the backup still holds the original.
-  }
 }
 
 std::unique_ptr<FileLock> PosixFileSystem::lockForSave(const std::string& path) {

@@ -123,30 +123,19 @@ class PosixFileSystem : public FileSystem {
   enum class CopyKind { New, IfAbsent, Overwrite, Backup };
   bool copy(const std::string& source, const std::string& destination, CopyKind kind);
 
-  // The backup made as a second name of the source's own file (no byte copied, every piece of
-  // its metadata kept), renamed over destination and flushed with its directory. False where
-  // that cannot be done here (the file has other names, another device, no hard links on
-  // this file system): the backup is then copied.
-  bool linkBackup(const std::string& sourcePath, const std::string& nativeSource, const struct stat& source,
-                  const std::string& destination, const std::string& nativeTarget);
-  // After a save that failed at its rename: the backup linked for it gets its own copy of
-  // the bytes, so that the project and its backup are not one file.
-  void separateLinkedBackup();
-  std::optional<std::string> m_linkedBackup;  // native name of the backup linked for this save
-
   // The file's bytes to take a block at a time, sized first told its length.
   template <class Sized, class Take>
   void readBlocks(const std::string& path, Sized sized, Take take);
 
   struct WriteMeta;
-  // Writes a temporary file in nativeTarget's directory through fill, gives it its
-  // metadata, flushes it and renames it over nativeTarget.
   // For a new file that must not replace one: made unnamed in nativeTarget's directory,
   // filled, and linked to its name; false where this system cannot make such a file.
   template <class Fill>
   bool createUnnamed(const std::string& projectPath, const std::string& nativeTarget, Fill& fill,
                      const WriteMeta& meta);
   bool m_unnamedFiles = true;  // false once the system was seen not to have them
+  // Writes a temporary file in nativeTarget's directory through fill, gives it its
+  // metadata, flushes it and renames it over nativeTarget.
   template <class Fill>
   void replaceAtomically(const std::string& projectPath, const std::string& nativeTarget, Fill fill,
                          const WriteMeta& meta);

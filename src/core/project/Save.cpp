@@ -77,8 +77,8 @@ void Workspace::save() {
   const std::string target = fs.existingName(project.ProjFileFullName);
   try {
     // Refused before the writer runs: a file that may not be replaced needs no new text.
-    // Looked at under the lock: a save in progress elsewhere gives the file a second name
-    // for a moment (its backup), which is not a hard link of the user's.
+    // Looked at under the lock, as the file is that this save replaces and no other save
+    // is halfway through.
     const auto lock = fs.lockForSave(target);
     fs.checkReplaceable(target);
     const auto input = currentProjectBytes(fs, project);
