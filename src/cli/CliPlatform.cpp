@@ -161,7 +161,8 @@ Outcome withOpenProject(const std::string& shownName, const std::string& consequ
 bool pathAccepted(const std::string& path, const std::string& command, const char* what) {
   const auto bad = forbiddenPathCharacter(path);
   if (!bad) return true;
-  printError("tamrel-cli " + command + ": " + what + " содержит " + bad->render(g_language) +
+  // Named in the language of the line around it, which the command line's own diagnostics keep.
+  printError("tamrel-cli " + command + ": " + what + " содержит " + bad->render(Language::Russian) +
              ", которого не может быть в пути проекта");
   return false;
 }
