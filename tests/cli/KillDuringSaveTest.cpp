@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,6 +50,17 @@ pid_t startRewrite(const std::string& project) {
   return pid;
 }
 
+// Project and backup are two files with one name each: a later save would refuse a project
+// with a second name, and a program changing the project in place would change its backup.
+void expectFilesOfTheirOwn(const TempDir& dir, const std::string& what) {
+  struct stat p {}, b {};
+  ASSERT_EQ(::stat((dir.path() / "big.apr").c_str(), &p), 0) << what;
+  EXPECT_EQ(p.st_nlink, 1u) << what << ": the project has another name";
+  if (::stat((dir.path() / "big.old").c_str(), &b) == 0) {
+    EXPECT_FALSE(p.st_dev == b.st_dev && p.st_ino == b.st_ino) << what << ": project and backup are one file";
+  }
+}
+
 TEST(KillDuringSave, ProjectAndBackupAreAlwaysWhole) {
   TempDir dir;
   const std::string original = bigProject();
@@ -87,6 +99,7 @@ TEST(KillDuringSave, ProjectAndBackupAreAlwaysWhole) {
       const std::string backup = dir.read("big.old");
       EXPECT_TRUE(backup == original || backup == rewritten) << "round " << round << ": backup is not whole";
     }
+    expectFilesOfTheirOwn(dir, "round " + std::to_string(round));
   }
   // The timing is random; most rounds must have hit a running save for the test to mean anything.
   EXPECT_GT(killedMidway, 10);
@@ -134,6 +147,7 @@ TEST(KillDuringSave, TerminatingSignalsLeaveNoTemporaryFile) {
                                                             << name;
       const std::string now = dir.read("big.apr");
       EXPECT_TRUE(now == original || now == rewritten) << "neither old nor new";
+      expectFilesOfTheirOwn(dir, "signal " + std::to_string(sig) + ", round " + std::to_string(round));
       std::filesystem::remove(dir.path() / "big.old");
     }
     EXPECT_GT(endedBySignal, 2) << "signal " << sig << ": too few runs were still saving";
