@@ -4,23 +4,11 @@
 #include <vector>
 
 #include "CliPlatform.h"
+#include "text/Lines.h"
 
 namespace tamrel::cli {
 
 namespace {
-
-std::vector<std::string_view> linesOf(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-  return lines;
-}
 
 // The lines that differ, as "строка N:" with the old and the new text. The writer changes
 // lines in place, so the two texts mostly have as many lines; where they do not, what lies

@@ -196,14 +196,11 @@ int runFind(const std::vector<std::string>& args) {
     if (apply) {
       ok = saveEdited(p.shown, propose);
     } else {
-      CliPlatform cli;
-      Workspace ws(cli.platform());
-      ws.setCodePage(projectCodePage());
-      try {
-        ok = openProject(ws, cli.prompter, p.project, p.shown) && propose(ws, cli);
-      } catch (const Failure& f) {
-        printError("tamrel-cli find: " + p.shown + ": " + projectCodePage().toUtf8(f.description));
-      }
+      // Opened as every command opens a project: without the SQL grid and undo states it
+      // does not use, its failures said in the program's language.
+      ok = withOpenProject(p.shown, "Проект не просмотрен.", false, SqlGrid::Skipped, [&](Workspace& ws, CliPlatform& cli) {
+             return propose(ws, cli) ? Outcome::Done : Outcome::Failed;
+           }) != Outcome::Failed;
     }
     if (!opened || (!ok && !nothingToApply)) status = 3;
     else if ((unresolved || nothingToApply) && status == 0) status = 1;

@@ -151,6 +151,20 @@ TEST(CliArchive, MappingFileRulesLongestFirstAtMostOneEach) {
   EXPECT_EQ(anywhere.status, 1);
 }
 
+// A quote in a rule's new path would cut the Path: line it lands in: the project is refused
+// and stays as it was.
+TEST(CliArchive, AMappingRuleWithAQuoteInItsNewPathIsRefused) {
+  TempDir dir;
+  const std::string project = line("z:/home/data/a.shp");
+  dir.write("p.apr", project);
+  dir.write("map.txt", "z:/home/\t/srv/x\"y/\n");
+  const auto r = runCommand(TAMREL_CLI, {"replace", "--map", "map.txt", "p.apr"}, dir.path().string());
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_NE(r.err.find("символ \" (кавычка)"), std::string::npos) << r.err;
+  EXPECT_EQ(dir.read("p.apr"), project);
+  EXPECT_FALSE(dir.exists("p.old"));
+}
+
 TEST(CliArchive, FindsMappingFedToReplaceGivesWhatApplyGives) {
   TempDir dir;
   dir.write("found/roads/r.shp", "x");

@@ -124,7 +124,6 @@ bool stickyForbids(const std::string& dir, uid_t owner) {
 struct Landing {
   std::string native;
   bool exists = false;
-  struct stat st {};
 };
 
 // With followLink false a link is the name that is replaced, whatever it points to.
@@ -151,7 +150,6 @@ Landing landingOf(const std::string& projectPath, const std::string& native, boo
   // Writable, but in a directory such as /tmp another user's file cannot be replaced there.
   if (stickyForbids(parentOf(l.native), st.st_uid)) throw errnoFailure(EPERM, projectPath);
   l.exists = true;
-  l.st = st;
   return l;
 }
 
@@ -613,9 +611,8 @@ std::optional<FileIdentity> PosixFileSystem::identity(const std::string& path) {
 }
 
 std::int64_t PosixFileSystem::fileLength(const std::string& path) {
-  auto r = resolve(path);
   struct stat st;
-  if (!r || !statOf(*r, st) || !S_ISREG(st.st_mode)) throw notFound(path);
+  if (!resolveExisting(path, st) || !S_ISREG(st.st_mode)) throw notFound(path);
   return static_cast<std::int64_t>(st.st_size);
 }
 
@@ -639,10 +636,9 @@ void PosixFileSystem::readPieces(const std::string& path, const std::function<vo
 
 template <class Sized, class Take>
 void PosixFileSystem::readBlocks(const std::string& path, Sized sized, Take take) {
-  auto r = resolve(path);
-  if (!r) throw notFound(path);
   struct stat st;
-  if (!statOf(*r, st)) throw notFound(path);
+  const auto r = resolveExisting(path, st);
+  if (!r) throw notFound(path);
   if (S_ISDIR(st.st_mode)) throw errnoFailure(EISDIR, path);
   const FileDescriptor fd(::open(r->c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd) throw errnoFailure(errno, path);
@@ -660,9 +656,9 @@ void PosixFileSystem::readBlocks(const std::string& path, Sized sized, Take take
 }
 
 void PosixFileSystem::checkReadable(const std::string& path) {
-  auto r = resolve(path);
   struct stat st;
-  if (!r || !statOf(*r, st)) throw notFound(path);
+  const auto r = resolveExisting(path, st);
+  if (!r) throw notFound(path);
   if (S_ISDIR(st.st_mode)) throw errnoFailure(EISDIR, path);
   if (!FileDescriptor(::open(r->c_str(), O_RDONLY | O_CLOEXEC))) throw errnoFailure(errno, path);
 }
@@ -809,6 +805,8 @@ bool PosixFileSystem::copy(const std::string& source, const std::string& destina
   struct stat lst;
   const bool exists = ::lstat(dst->c_str(), &lst) == 0;
   const int lstatError = exists ? 0 : errno;
+  // Something has the name: not copied, whatever it is.
+  if (kind == CopyKind::IfAbsent && exists) return false;
   // A data copy whose target, found as a reading finds it, is its own source would only
   // make a twin of it that differs in case; a backup's own link is replaced, not followed.
   struct stat ds;
@@ -823,7 +821,7 @@ bool PosixFileSystem::copy(const std::string& source, const std::string& destina
     foundTarget = resolveExisting(destination, ds).has_value();
   }
   const bool itself = foundTarget && ds.st_dev == ss.st_dev && ds.st_ino == ss.st_ino;
-  if (kind == CopyKind::IfAbsent && (itself || exists)) return false;
+  if (kind == CopyKind::IfAbsent && itself) return false;
   if (itself)
     throw Failure(failure::kPermissionDenied, Message(MessageId::FailCopyOntoItself).text(destination), "FileSystem");
   if (exists && !overwrite) throw errnoFailure(EEXIST, destination);
@@ -876,9 +874,8 @@ std::unique_ptr<FileLock> PosixFileSystem::lockForSave(const std::string& path) 
     }
     // The lock is on the file that was open; a save that finished meanwhile renamed a new
     // file into the name, and that one is the file to lock.
-    struct stat locked, named;
-    const bool same = ::fstat(fd.get(), &locked) == 0 && ::stat(r->c_str(), &named) == 0 &&
-                      locked.st_dev == named.st_dev && locked.st_ino == named.st_ino;
+    struct stat named;
+    const bool same = ::stat(r->c_str(), &named) == 0 && st.st_dev == named.st_dev && st.st_ino == named.st_ino;
     if (same) return std::make_unique<PosixFileLock>(std::move(fd));
   }
 }

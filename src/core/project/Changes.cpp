@@ -12,14 +12,6 @@ namespace tamrel {
 
 namespace {
 
-std::vector<std::string_view> linesOf(std::string_view text) {
-  std::vector<std::string_view> lines;
-  LineReader reader(text);
-  std::string_view line;
-  while (reader.next(line)) lines.push_back(line);
-  return lines;
-}
-
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 }  // namespace

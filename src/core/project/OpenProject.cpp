@@ -112,13 +112,12 @@ void Workspace::RtfToArray() {
   Progress& progress = m_platform.progress;
   paths.reset();
   m_toldUnwritten.clear();
-  project.readSnapshot.reset();
   project.readBytes.reset();
   project.saveRefusal.reset();
   std::shared_ptr<const std::string> read;
   try {
     read = std::make_shared<const std::string>(fs.readFile(project.ProjFileFullName));
-    project.readSnapshot = ProjectState::Snapshot{fs.stamp(project.ProjFileFullName), contentHash(*read)};
+    project.readHash = contentHash(*read);
     project.readBytes = read;
   } catch (const Failure& f) {
     ask(Message(MessageId::OpenCannotRead).text(project.ProjFileFullName).failure(f), Buttons::Ok,

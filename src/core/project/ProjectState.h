@@ -18,17 +18,12 @@ struct ProjectState {
   std::string ProjHomeDir;       // the directory, always with its closing separator
   int fileNumber = 0;            // the handle number of the last test opening
 
-  // What the path reading saw of the file, so that a save can tell whether the project
-  // changed on disk since: its stamp, length and a hash of the bytes read.
-  struct Snapshot {
-    FileStamp stamp;
-    std::uint64_t hash = 0;
-  };
-  std::optional<Snapshot> readSnapshot;
-  // The bytes that the snapshot describes (what was read, or what the last save wrote), so
-  // that one command reads a big project once: the SQL loading of the opening and a save
-  // whose file still has that stamp take them from here.
+  // The bytes the file held when it was read, or what the last save wrote, so that one
+  // command reads a big project once (the SQL loading of the opening and the save take them
+  // from here), with their content hash, by which a save tells whether the project changed
+  // on disk since; nothing when the reading failed.
   std::shared_ptr<const std::string> readBytes;
+  std::uint64_t readHash = 0;
 
   // Why this project must not be written back, nothing when it may: the reading found what a
   // save would turn into a wrong file (binary bytes, more Path: lines than the table holds).

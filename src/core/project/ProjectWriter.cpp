@@ -98,9 +98,10 @@ WriteResult writeProject(std::string_view inputBytes, const PathTable& paths, co
       }
       ++entryCounter;
     };
-    // Input line `number` comes out as `text`.
+    // Input line `number` comes out as `text`; a line passed on as it was read is the same
+    // view and needs no comparing.
     auto emit = [&](int number, std::string_view original, std::string_view text) {
-      if (text != original) result.changedLines.push_back(number);
+      if (text.data() != original.data() && text != original) result.changedLines.push_back(number);
       appendLine(out, text);
     };
 

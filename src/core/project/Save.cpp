@@ -44,22 +44,19 @@ std::shared_ptr<const std::string> currentProjectBytes(FileSystem& fs, const Pro
   const std::string& name = project.ProjFileFullName;
   auto changed = [&] { return Failure(failure::kChangedOnDisk, Message(MessageId::FailChangedOnDisk).text(name)); };
   if (!fs.fileExists(name)) throw changed();
-  if (project.readSnapshot && project.readBytes) {
-    // The bytes held are the ones the snapshot was taken of: a file with their hash is
-    // looked at a block at a time and not read into a second copy.
-    ContentHasher onDisk;
-    fs.readPieces(name, [&](std::string_view block) { onDisk.add(block); });
-    if (onDisk.finish() != project.readSnapshot->hash) throw changed();
-    return project.readBytes;
-  }
-  auto bytes = std::make_shared<const std::string>(fs.readFile(name));
-  if (project.readSnapshot && contentHash(*bytes) != project.readSnapshot->hash) throw changed();
-  return bytes;
+  // Without the bytes read there is nothing to compare with: the file is what there is.
+  if (!project.readBytes) return std::make_shared<const std::string>(fs.readFile(name));
+  // A file with the hash of the bytes held is looked at a block at a time and not read
+  // into a second copy.
+  ContentHasher onDisk;
+  fs.readPieces(name, [&](std::string_view block) { onDisk.add(block); });
+  if (onDisk.finish() != project.readHash) throw changed();
+  return project.readBytes;
 }
 
 // After a save the file holds the new text: it is what the next save starts from.
-void remember(ProjectState& project, FileSystem& fs, const std::string& target, std::string&& text) {
-  project.readSnapshot = ProjectState::Snapshot{fs.stamp(target), contentHash(text)};
+void remember(ProjectState& project, std::string&& text) {
+  project.readHash = contentHash(text);
   project.readBytes = std::make_shared<const std::string>(std::move(text));
 }
 
@@ -100,7 +97,7 @@ void Workspace::save() {
     // before the project is replaced.
     fs.writeFileAtomic(target, text, [&] { fs.makeBackup(target, backupPath(target, codePage())); });
     lastSave = SaveOutcome::Written;
-    remember(project, fs, target, std::move(text));
+    remember(project, std::move(text));
     markSaved();
   } catch (const Failure& f) {
     reportFailure(*this, f, MessageId::TitleApp);
@@ -157,7 +154,7 @@ void Workspace::saveAs() {
                                       ? chosen->fileName.size() - chosen->fileTitle.size()
                                       : 0;
     project.ProjHomeDir = chosen->fileName.substr(0, dirLength);
-    remember(project, fs, target, std::move(text));
+    remember(project, std::move(text));
     if (const int root = tree.find(kRootKey); root != 0) {
       tree.node(root).text = project.ProjFileFullName;
       ++tree.revision;

@@ -1,6 +1,5 @@
 #include "replace/DriveList.h"
 
-#include "text/CodePage.h"
 #include "text/PathRules.h"
 #include "text/PathText.h"
 

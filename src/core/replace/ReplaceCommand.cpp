@@ -152,6 +152,18 @@ void Workspace::changeDirectories(const std::vector<std::pair<int, std::string>>
                                   const CopyOptions& copy) {
   m_platform.fileSystem.newCommand();
   lastReport = {};
+  // The new paths come from a mapping file or from directory names found on disk: a quote
+  // or a line break in one would cut its Path: line (another control character, a TAB in a
+  // directory's name, stays inside the quotes and is taken as found).
+  for (const auto& [node, newPath] : nodesAndNewPaths) {
+    const std::size_t cut = newPath.find_first_of("\"\r\n");
+    if (cut == std::string::npos) continue;
+    if (auto bad = forbiddenPathCharacter(std::string_view(newPath).substr(cut, 1))) {
+      ask(Message(MessageId::PathHasForbiddenCharacter).part(Message(MessageId::FieldNewPath)).part(std::move(*bad)),
+          Buttons::Ok, Icon::Exclamation);
+      return;
+    }
+  }
   bool visited = false;
   // The tree stays as it was until the end, so that every node still names its own entries
   // however the moves before it changed other paths.

@@ -16,8 +16,9 @@ Failure pastEnd() {
   return Failure(failure::kInputPastEnd, Message(MessageId::FailInputPastEnd), "FillSQLGrid");
 }
 
-void reportLoadingFailure(Prompter& prompter, const Failure& f) {
-  prompter.ask(Message(MessageId::SqlLoadingFailed).number(f.number).failure(f), Buttons::Ok, Icon::None);
+// Through the workspace, which gives the message the project's code page for the texts in it.
+void reportLoadingFailure(Workspace& ws, const Failure& f) {
+  ws.ask(Message(MessageId::SqlLoadingFailed).number(f.number).failure(f), Buttons::Ok, Icon::None);
 }
 
 // The column widths as shares of the grid's width, rounded to the nearest twip (halves to even).
@@ -34,7 +35,7 @@ void Workspace::FillSQLGrid() {
   try {
     bytes = m_platform.fileSystem.readFile(project.ProjFileFullName);
   } catch (const Failure& f) {
-    reportLoadingFailure(m_platform.prompter, f);
+    reportLoadingFailure(*this, f);
     return;
   }
   loadSqlGrid(bytes);
@@ -89,7 +90,7 @@ void Workspace::loadSqlGrid(std::string_view bytes) {
     }
   } catch (const Failure& f) {
     progress.finish();
-    reportLoadingFailure(m_platform.prompter, f);
+    reportLoadingFailure(*this, f);
     return;
   }
   progress.finish();

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tamrel {
 
@@ -21,6 +22,15 @@ class LineReader {
   std::string_view m_text;
   std::size_t m_pos = 0;
 };
+
+// Every line of text, as LineReader reads them.
+inline std::vector<std::string_view> linesOf(std::string_view text) {
+  std::vector<std::string_view> lines;
+  LineReader reader(text);
+  std::string_view line;
+  while (reader.next(line)) lines.push_back(line);
+  return lines;
+}
 
 inline void appendLine(std::string& out, std::string_view line) {
   out.append(line);

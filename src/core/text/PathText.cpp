@@ -5,6 +5,7 @@
 
 #include "text/CodePage.h"
 #include "text/Failure.h"
+#include "text/PathRules.h"
 
 namespace tamrel {
 
@@ -91,8 +92,7 @@ std::string DirName(std::string_view tmpStr) {
 }
 
 std::string backupPathOf(std::string_view path, std::string_view extension, const CodePage& codePage) {
-  const std::size_t sep = lastSeparatorAt(path);
-  const std::size_t nameAt = sep == std::string_view::npos ? 0 : sep + 1;
+  const std::size_t nameAt = nameStart(path);
   return std::string(path.substr(0, nameAt)) + StrTran(extension, path.substr(nameAt), ".old", codePage);
 }
 

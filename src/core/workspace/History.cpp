@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "text/PathRules.h"
 #include "text/PathText.h"
 #include "workspace/Workspace.h"
 
@@ -71,7 +72,8 @@ void History::reset(const PathTable& paths, const Grid& grid) {
 bool History::record(const HistoryStep& step, const PathTable& paths, const Grid& grid) {
   if (m_states.empty()) return false;
   const State& present = m_states[m_at];
-  const bool tableSame = sameTable(*present.paths, paths);
+  // Only a replacement changes the table; the SQL commands need not compare it.
+  const bool tableSame = step.kind != CommandKind::Replace || sameTable(*present.paths, paths);
   const bool gridSame = sameCells(*present.grid, grid);
   if (tableSame && gridSame) return false;
   State next{tableSame ? present.paths : std::make_shared<const PathTable>(paths),
@@ -181,7 +183,7 @@ void Workspace::finishReplacement() {
       if (i == 0 || !equalsIgnoreCase(paths[i - 1].path, e.path, codePage())) runStart = i;
       if (e.empty || e.number < 0) continue;
       if (const auto was = before.of(e.number); was && !changedText(e.path, *was)) continue;
-      const int node = tree.find("f " + std::to_string(runStart));
+      const int node = tree.find(fileKey(static_cast<int>(runStart)));
       if (node != 0 && tree.node(node).image == static_cast<int>(Image::nofile)) ++lastReport.missingAtNewPlace;
     }
   }
