@@ -9,6 +9,12 @@
 #include "Scripted.h"
 #include "text/CodePage.h"
 
+#ifdef TAMREL_TEST_JSON_PARSER
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#endif
+
 namespace tamrel {
 namespace {
 
@@ -25,6 +31,9 @@ void makeArchive(const TempDir& dir) {
   dir.write("arch/a/one.apr", line("data/roads.shp") + line("data/lost.dbf"));
   dir.write("arch/b/c/TWO.APR", line("data/roads.shp") + line("z:/home/data/x.shp"));
   dir.write("arch/b/notes.txt", "not a project");
+  // Hidden ones, as backups and snapshots leave them: never part of a folder's projects.
+  dir.write("arch/.hidden.apr", line("data/roads.shp"));
+  dir.write("arch/b/.snapshot/three.apr", line("data/roads.shp"));
 }
 
 TEST(CliArchive, CheckSaysWhatIsFoundAndMissingInEveryProjectBelowADirectory) {
@@ -48,6 +57,48 @@ TEST(CliArchive, CheckSaysWhatIsFoundAndMissingInEveryProjectBelowADirectory) {
   dir.write("arch/a/data/lost.dbf", "y");
   const auto whole = runCommand(TAMREL_CLI, {"check", "arch/a/one.apr"}, dir.path().string());
   EXPECT_EQ(whole.status, 0) << whole.out << whole.err;
+}
+
+// The JSON form read back by Qt's parser: a backslash in the project's name as typed, a
+// control character and a Cyrillic letter in a path, two projects joined in one array.
+TEST(CliArchive, CheckJsonIsReadByAJsonParser) {
+#ifndef TAMREL_TEST_JSON_PARSER
+  GTEST_SKIP() << "no JSON parser in this build";
+#else
+  TempDir dir;
+  dir.write("a/data/roads.shp", "x");
+  dir.write("a/b.apr", line("data/roads.shp") + line("d\xd0ta/t\tq.shp"));
+  dir.write("c.apr", line("c:\\x\\y.dbf"));
+  const auto r = runCommand(TAMREL_CLI, {"check", "--format", "json", "-j", "1", "a\\b.apr", "c.apr"}, dir.path().string());
+  EXPECT_EQ(r.status, 1) << r.err;
+  // Qt's parser lets a raw tab pass inside a string; strict JSON does not.
+  for (char c : r.out) EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 || c == '\n') << static_cast<int>(c);
+  QJsonParseError error{};
+  const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(r.out), &error);
+  ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << "\n" << r.out;
+  const QJsonObject all = doc.object();
+  EXPECT_EQ(all.value("entries_total").toInt(), 3);
+  EXPECT_EQ(all.value("missing").toInt(), 2);
+  const QJsonArray projects = all.value("projects").toArray();
+  ASSERT_EQ(projects.size(), 2) << r.out;
+  const QJsonObject first = projects[0].toObject();
+  EXPECT_EQ(first.value("project").toString(), QStringLiteral("a\\b.apr"));
+  EXPECT_EQ(first.value("entries_total").toInt(), 2);
+  EXPECT_EQ(first.value("missing").toInt(), 1);
+  const QJsonArray entries = first.value("entries").toArray();
+  ASSERT_EQ(entries.size(), 2);
+  EXPECT_EQ(entries[0].toObject().value("entry").toInt(), 1);
+  EXPECT_EQ(entries[0].toObject().value("path").toString(), QStringLiteral("data/roads.shp"));
+  EXPECT_TRUE(entries[0].toObject().value("found").toBool());
+  EXPECT_EQ(entries[0].toObject().value("resolved").toString(), QStringLiteral("a/data/roads.shp"));
+  EXPECT_EQ(entries[1].toObject().value("path").toString(), QString::fromUtf8("dРta/t\tq.shp"));
+  EXPECT_FALSE(entries[1].toObject().value("found").toBool());
+  const QJsonObject second = projects[1].toObject();
+  EXPECT_EQ(second.value("project").toString(), QStringLiteral("c.apr"));
+  EXPECT_EQ(second.value("entries").toArray()[0].toObject().value("path").toString(), QStringLiteral("c:/x/y.dbf"));
+  EXPECT_EQ(second.value("entries").toArray()[0].toObject().value("resolved").toString(), QString())
+      << "a drive without a mount names nothing here";
+#endif
 }
 
 TEST(CliArchive, DriveMountsFindDrivePathsHere) {
@@ -119,6 +170,8 @@ TEST(CliArchive, ADryRunWritesNothingAndSaysWhatWouldChange) {
        "строка 1: \"\tPath:\t\"data/roads.shp\"\" -> \"\tPath:\t\"new/roads.shp\"\""},
       {"replace with copying", {"replace", "--dry-run", "--copy", "--yes", "data/", "new/", "arch/a/one.apr"}, 0,
        "копия: arch/a/data/roads.shp -> arch/a/new/roads.shp"},
+      {"the backup it would make", {"replace", "--dry-run", "data/", "new/", "arch/a/one.apr"}, 0,
+       "  резервная копия: arch/a/one.old\n  был бы записан: arch/a/one.apr\n"},
       {"rewrite of unchanged projects", {"rewrite", "--dry-run", "arch"}, 1, "строк изменено 0"},
       {"a replacement that changes nothing", {"replace", "--dry-run", "nowhere/", "new/", "arch"}, 3, "ничего не заменено"},
   };

@@ -119,6 +119,16 @@ TEST(CommandHelp, EachOptionAPageNamesIsOneItsCommandReads) {
   }
 }
 
+TEST(CommandHelp, VersionIsTheBuildsOwnInEitherLanguage) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--version"},
+                                               std::vector<std::string>{"--lang", "en", "--version"}}) {
+    const auto r = runCommand(TAMREL_CLI, args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, std::string("tamrel-cli ") + TAMREL_EXPECTED_VERSION + "\n");
+    EXPECT_EQ(r.err, "");
+  }
+}
+
 TEST(CommandHelp, TheOverviewStaysForNoCommandAndAnUnknownOneIsAnError) {
   const auto overview = runCommand(TAMREL_CLI, {"--help"});
   EXPECT_EQ(overview.status, 0);
