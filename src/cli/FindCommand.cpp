@@ -190,7 +190,9 @@ int runFind(const std::vector<std::string>& args) {
       const MovesApplied done = applyMoves(ws, moves);
       out.comment("заменено каталогов: " + std::to_string(done.applied) + ", путей: " +
                   std::to_string(done.changedEntries));
-      return done.applied > 0;
+      // A refused replacement (a found directory's name that no Path: line can hold) changes
+      // no path: the project is not written, and the run says so in its status.
+      return done.applied > 0 && done.changedEntries > 0;
     };
     bool ok = false;
     if (apply) {
