@@ -188,12 +188,15 @@ TEST(CliArchive, ADryRunWritesNothingAndSaysWhatWouldChange) {
 
 TEST(CliArchive, MappingFileRulesLongestFirstAtMostOneEach) {
   TempDir dir;
-  dir.write("p.apr", line("z:/home/data/a.shp") + line("z:/home/data/sub/b.shp") + line("z:/data/c.shp"));
-  dir.write("map.txt",
-            "# overlapping rules\n\nz:/home/\t/srv/\nz:/home/data/sub/\t/other/\nta/\tTA_X/\nnone/\tx/\n");
+  dir.write("p.apr", line("z:/home/data/a.shp") + line("z:/home/data/sub/b.shp") + line("z:/data/c.shp") +
+                        line("z:/home/keep/k.shp"));
+  // The last rule leaves its directory as it is, and so keeps the shorter z:/home/ off it.
+  dir.write("map.txt", "# overlapping rules\n\nz:/home/\t/srv/\nz:/home/data/sub/\t/other/\nta/\tTA_X/\nnone/\tx/\n"
+                       "z:/home/keep/\tz:/home/keep/\n");
   const auto prefix = runCommand(TAMREL_CLI, {"replace", "--prefix", "--map", "map.txt", "p.apr"}, dir.path().string());
   EXPECT_EQ(prefix.status, 1) << "a rule hit nothing: " << prefix.err;
-  EXPECT_EQ(dir.read("p.apr"), line("/srv/data/a.shp") + line("/other/b.shp") + line("z:/data/c.shp"))
+  EXPECT_EQ(dir.read("p.apr"),
+            line("/srv/data/a.shp") + line("/other/b.shp") + line("z:/data/c.shp") + line("z:/home/keep/k.shp"))
       << "ta/ is not at the start of data/";
   EXPECT_NE(prefix.err.find("правило строки 3 (z:/home/ -> /srv/): путей 1"), std::string::npos) << prefix.err;
   EXPECT_NE(prefix.err.find("правило строки 6 (none/ -> x/) не подошло"), std::string::npos) << prefix.err;

@@ -45,6 +45,22 @@ TEST(FileIndex, SkipsHiddenEntriesAndCountsThem) {
   EXPECT_EQ(index.counts().files, 1);
 }
 
+// Names that differ only in case are one name: a directory holding both is listed once.
+TEST(FileIndex, CaseTwinsInOneDirectoryNameItOnce) {
+  TempDir t;
+  t.write("root/a/ROADS.shp", "x");
+  t.write("root/a/roads.SHP", "x");
+  t.write("root/b/roads.shp", "x");
+  PosixFileSystem fs;
+  const FileIndex index = indexOf(fs, {t.dir() + "root"});
+  const auto* places = index.directoriesOf("ROADS.SHP");
+  ASSERT_NE(places, nullptr);
+  std::vector<std::string> dirs;
+  for (int d : *places) dirs.push_back(index.directory(d).substr(t.dir().size()));
+  EXPECT_EQ(dirs, (std::vector<std::string>{"root/a/", "root/b/"}));
+  EXPECT_EQ(index.counts().files, 3) << "three files on disk";
+}
+
 TEST(FileIndex, FollowsLinksButNotIntoLoopsAndKnowsADirectoryByItsOwnPath) {
   TempDir t;
   t.write("root/real/a.shp", "x");
@@ -169,6 +185,12 @@ TEST(MoveFinder, ProposesADirectoryOnlyWhereItsFilesAreFoundTogether) {
       {"same name in two places", {"a/x.shp", "b/x.shp"}, {"x.shp"}, MoveKind::Ambiguous, {"a/", "b/"}, 1, 1},
       {"families gone to different places", {"a/x.shp", "a/x.dbf", "b/y.shp"}, {"x.shp", "x.dbf", "y.shp"},
        MoveKind::Ambiguous, {"a/", "b/"}, 2, 3},
+      {"an inner dot: roads.shp.xml is of the family roads", {"one/roads.shp", "one/roads.dbf", "two/roads.shp.xml"},
+       {"roads.shp", "roads.dbf", "roads.shp.xml"}, MoveKind::Ambiguous, {"one/", "two/"}, 0, 3},
+      {"an inner dot, the family whole", {"new/roads.shp", "new/roads.dbf", "new/roads.shp.xml"},
+       {"roads.shp", "roads.dbf", "roads.shp.xml"}, MoveKind::Proposed, {"new/"}, 3, 3},
+      {"case twins on disk count once", {"new/x.shp", "new/X.SHP", "new/x.dbf"}, {"x.shp", "x.dbf"},
+       MoveKind::Proposed, {"new/"}, 2, 2},
       {"nothing found", {"a/other.shp"}, {"x.shp"}, MoveKind::NotFound, {}, 0, 1},
   };
   for (const ProposalCase& c : cases) {
