@@ -91,10 +91,11 @@ WriteResult writeProject(std::string_view inputBytes, const PathTable& paths, co
       const std::size_t counter = static_cast<std::size_t>(entryCounter);
       if (counter < paths.size()) {
         const PathEntry& entry = paths[placeOf[counter]];
-        // Only a path that the line does not already hold is lost.
+        // Only a path that the line does not already hold is lost; a line without two quotes
+        // holds the empty path the reading gave it.
         std::string_view inside;
-        if (entry.changed && !(quotedText(l, inside) && slashes(inside) == entry.path))
-          result.unwritten.push_back({entry.number, entry.path});
+        const bool held = quotedText(l, inside) ? slashes(inside) == entry.path : entry.path.empty();
+        if (entry.changed && !held) result.unwritten.push_back({entry.number, entry.path});
       }
       ++entryCounter;
     };
