@@ -31,34 +31,28 @@ bool indexed(const FileIndex& index, const std::string& name) {
   return index.directoriesOf(cp1251::upper(name)) != nullptr;
 }
 
-TEST(FileIndex, SkipsHiddenEntriesAndCountsThem) {
+// Hidden entries are skipped and counted; names that differ only in case are one name, so a
+// directory holding both is listed once for it.
+TEST(FileIndex, SkipsHiddenEntriesAndNamesADirectoryOnceForCaseTwins) {
   TempDir t;
   t.write("root/a.shp", "x");
   t.write("root/.b.shp", "x");
   t.write("root/.hid/c.shp", "x");
+  t.write("root/sub/ROADS.shp", "x");
+  t.write("root/sub/roads.SHP", "x");
+  t.write("root/two/roads.shp", "x");
   PosixFileSystem fs;
   const FileIndex index = indexOf(fs, {t.dir() + "root"});
   EXPECT_TRUE(indexed(index, "a.shp"));
   EXPECT_FALSE(indexed(index, ".b.shp"));
   EXPECT_FALSE(indexed(index, "c.shp"));
   EXPECT_EQ(index.counts().hidden, 2);
-  EXPECT_EQ(index.counts().files, 1);
-}
-
-// Names that differ only in case are one name: a directory holding both is listed once.
-TEST(FileIndex, CaseTwinsInOneDirectoryNameItOnce) {
-  TempDir t;
-  t.write("root/a/ROADS.shp", "x");
-  t.write("root/a/roads.SHP", "x");
-  t.write("root/b/roads.shp", "x");
-  PosixFileSystem fs;
-  const FileIndex index = indexOf(fs, {t.dir() + "root"});
+  EXPECT_EQ(index.counts().files, 4) << "the files on disk, twins each";
   const auto* places = index.directoriesOf("ROADS.SHP");
   ASSERT_NE(places, nullptr);
   std::vector<std::string> dirs;
   for (int d : *places) dirs.push_back(index.directory(d).substr(t.dir().size()));
-  EXPECT_EQ(dirs, (std::vector<std::string>{"root/a/", "root/b/"}));
-  EXPECT_EQ(index.counts().files, 3) << "three files on disk";
+  EXPECT_EQ(dirs, (std::vector<std::string>{"root/sub/", "root/two/"}));
 }
 
 TEST(FileIndex, FollowsLinksButNotIntoLoopsAndKnowsADirectoryByItsOwnPath) {
