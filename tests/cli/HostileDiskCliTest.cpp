@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <thread>
 
@@ -209,6 +210,66 @@ TEST(DirectoryFlush, AFailedFlushAfterTheRenameIsAWarning) {
   EXPECT_NE(r.err.find("каталог не удалось сбросить на диск"), std::string::npos) << r.err;
   EXPECT_EQ(dir.read("p.apr"), "(FN.1\r\n\tPath:\t\"c:/data/roads.shp\"\r\n)\r\n");
   EXPECT_EQ(dir.read("p.old"), text);
+}
+
+// An exFAT image mounted through FUSE (exfat-fuse), as an SD card or a USB disk is: no
+// unnamed files, no exchange or no-replace rename, no hard links, no modes. A copy and a save
+// are made there all the same, whole, with nothing left behind.
+TEST(ExFat, ACopyAndASaveOnAFuseMount) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a loop device and a FUSE mount need root";
+  for (const char* tool : {"/usr/sbin/mkfs.exfat", "/usr/sbin/mount.exfat-fuse", "/usr/sbin/losetup"})
+    if (!std::filesystem::exists(tool)) GTEST_SKIP() << tool << " is needed";
+  TempDir dir;
+  const std::string image = (dir.path() / "card.img").string();
+  const auto mnt = dir.path() / "card";
+  std::filesystem::create_directories(mnt);
+  {
+    std::ofstream(image, std::ios::binary).close();
+  }
+  std::filesystem::resize_file(image, 16 << 20);
+  ASSERT_EQ(runCommand("/usr/sbin/mkfs.exfat", {image}).status, 0);
+  const auto loop = runCommand("/usr/sbin/losetup", {"-f", "--show", image});
+  if (loop.status != 0) GTEST_SKIP() << "no loop device: " << loop.err;
+  const std::string device = loop.out.substr(0, loop.out.find('\n'));
+  struct Detach {
+    std::string device;
+    std::filesystem::path mnt;
+    bool mounted = false;
+    ~Detach() {
+      if (mounted) runCommand("/bin/umount", {mnt.string()});
+      runCommand("/usr/sbin/losetup", {"-d", device});
+    }
+  } detach{device, mnt};
+  const auto mount = runCommand("/usr/sbin/mount.exfat-fuse", {device, mnt.string()});
+  if (mount.status != 0) GTEST_SKIP() << "FUSE cannot mount here: " << mount.err;
+  detach.mounted = true;
+
+  const std::string card = mnt.string() + "/";
+  auto write = [&](const std::string& name, const std::string& bytes) {
+    std::ofstream(card + name, std::ios::binary) << bytes;
+  };
+  std::filesystem::create_directories(card + "src");
+  write("src/roads.shp", "shape");
+  write("src/roads.dbf", "table");
+  const std::string text = "(FN.1\r\n\tPath:\t\"" + card + "src\\roads.shp\"\r\n)\r\n";
+  write("p.apr", text);
+  const auto r = runCommand(TAMREL_CLI, {"replace", "--copy", "--yes", "--dir", card + "src/", card + "dst/", card + "p.apr"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  auto read = [&](const std::string& name) {
+    std::ifstream in(card + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_EQ(read("dst/roads.shp"), "shape");
+  EXPECT_EQ(read("dst/roads.dbf"), "table");
+  EXPECT_EQ(read("p.apr"), "(FN.1\r\n\tPath:\t\"" + card + "dst/roads.shp\"\r\n)\r\n");
+  EXPECT_EQ(read("p.old"), text);
+  EXPECT_EQ(namesIn(mnt), (std::vector<std::string>{"dst", "p.apr", "p.old", "src"}));
+  EXPECT_EQ(namesIn(mnt / "dst"), (std::vector<std::string>{"roads.dbf", "roads.shp"}));
+  // Once more without --overwrite: the copies there are kept, and said to be.
+  write("src/roads.shp", "newer shape");
+  const auto again = runCommand(TAMREL_CLI, {"replace", "--copy", "--yes", "--dir", card + "dst/", card + "src/", card + "p.apr"});
+  EXPECT_EQ(again.status, 3) << again.err;
+  EXPECT_EQ(read("src/roads.shp"), "newer shape") << again.err;
 }
 
 }  // namespace
