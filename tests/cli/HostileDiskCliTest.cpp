@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <future>
 #include <thread>
 
@@ -212,64 +213,89 @@ TEST(DirectoryFlush, AFailedFlushAfterTheRenameIsAWarning) {
   EXPECT_EQ(dir.read("p.old"), text);
 }
 
-// An exFAT image mounted through FUSE (exfat-fuse), as an SD card or a USB disk is: no
-// unnamed files, no exchange or no-replace rename, no hard links, no modes. A copy and a save
-// are made there all the same, whole, with nothing left behind.
-TEST(ExFat, ACopyAndASaveOnAFuseMount) {
+// A card mounted through FUSE, as an SD card or a USB disk is: exFAT (exfat-fuse: no unnamed
+// files, no exchange or no-replace rename, no hard links) and FAT (fusefat: no modes and no
+// owners either). A copy and a save are made there all the same, whole, with nothing left
+// behind, and a copy does not replace a file that is there.
+TEST(FuseCards, ACopyAndASaveOnExFatAndFat) {
   if (::geteuid() != 0) GTEST_SKIP() << "a loop device and a FUSE mount need root";
-  for (const char* tool : {"/usr/sbin/mkfs.exfat", "/usr/sbin/mount.exfat-fuse", "/usr/sbin/losetup"})
-    if (!std::filesystem::exists(tool)) GTEST_SKIP() << tool << " is needed";
-  TempDir dir;
-  const std::string image = (dir.path() / "card.img").string();
-  const auto mnt = dir.path() / "card";
-  std::filesystem::create_directories(mnt);
-  {
-    std::ofstream(image, std::ios::binary).close();
-  }
-  std::filesystem::resize_file(image, 16 << 20);
-  ASSERT_EQ(runCommand("/usr/sbin/mkfs.exfat", {image}).status, 0);
-  const auto loop = runCommand("/usr/sbin/losetup", {"-f", "--show", image});
-  if (loop.status != 0) GTEST_SKIP() << "no loop device: " << loop.err;
-  const std::string device = loop.out.substr(0, loop.out.find('\n'));
-  struct Detach {
-    std::string device;
-    std::filesystem::path mnt;
-    bool mounted = false;
-    ~Detach() {
-      if (mounted) runCommand("/bin/umount", {mnt.string()});
-      runCommand("/usr/sbin/losetup", {"-d", device});
+  struct Case {
+    const char* name;
+    std::vector<std::string> tools;  // making the image, mounting it
+  };
+  for (const Case& c : {Case{"exFAT", {"/usr/sbin/mkfs.exfat", "/usr/sbin/mount.exfat-fuse", "/usr/sbin/losetup"}},
+                        Case{"FAT", {"/usr/sbin/mkfs.vfat", "/usr/bin/fusefat"}}}) {
+    SCOPED_TRACE(c.name);
+    bool missing = false;
+    for (const std::string& tool : c.tools) missing = missing || !std::filesystem::exists(tool);
+    if (missing) {
+      std::cout << "skipped: " << c.name << " (its tools are not installed)\n";
+      continue;
     }
-  } detach{device, mnt};
-  const auto mount = runCommand("/usr/sbin/mount.exfat-fuse", {device, mnt.string()});
-  if (mount.status != 0) GTEST_SKIP() << "FUSE cannot mount here: " << mount.err;
-  detach.mounted = true;
+    TempDir dir;
+    const std::string image = (dir.path() / "card.img").string();
+    const auto mnt = dir.path() / "card";
+    std::filesystem::create_directories(mnt);
+    std::ofstream(image, std::ios::binary).close();
+    std::filesystem::resize_file(image, 16 << 20);
+    ASSERT_EQ(runCommand(c.tools[0], {image}).status, 0);
+    struct Detach {
+      std::string device;
+      std::filesystem::path mnt;
+      bool mounted = false;
+      ~Detach() {
+        if (mounted) runCommand("/bin/umount", {mnt.string()});
+        if (!device.empty()) runCommand("/usr/sbin/losetup", {"-d", device});
+      }
+    } detach{"", mnt};
+    test::CommandResult mount;
+    if (c.tools.size() == 3) {
+      // exfat-fuse run by root wants a block device.
+      const auto loop = runCommand("/usr/sbin/losetup", {"-f", "--show", image});
+      if (loop.status != 0) {
+        std::cout << "skipped: " << c.name << " (no loop device: " << loop.err << ")\n";
+        continue;
+      }
+      detach.device = loop.out.substr(0, loop.out.find('\n'));
+      mount = runCommand(c.tools[1], {detach.device, mnt.string()});
+    } else {
+      mount = runCommand(c.tools[1], {"-o", "rw+", image, mnt.string()});
+    }
+    if (mount.status != 0) {
+      std::cout << "skipped: " << c.name << " (FUSE cannot mount here: " << mount.err << ")\n";
+      continue;
+    }
+    detach.mounted = true;
 
-  const std::string card = mnt.string() + "/";
-  auto write = [&](const std::string& name, const std::string& bytes) {
-    std::ofstream(card + name, std::ios::binary) << bytes;
-  };
-  std::filesystem::create_directories(card + "src");
-  write("src/roads.shp", "shape");
-  write("src/roads.dbf", "table");
-  const std::string text = "(FN.1\r\n\tPath:\t\"" + card + "src\\roads.shp\"\r\n)\r\n";
-  write("p.apr", text);
-  const auto r = runCommand(TAMREL_CLI, {"replace", "--copy", "--yes", "--dir", card + "src/", card + "dst/", card + "p.apr"});
-  EXPECT_EQ(r.status, 0) << r.err;
-  auto read = [&](const std::string& name) {
-    std::ifstream in(card + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  };
-  EXPECT_EQ(read("dst/roads.shp"), "shape");
-  EXPECT_EQ(read("dst/roads.dbf"), "table");
-  EXPECT_EQ(read("p.apr"), "(FN.1\r\n\tPath:\t\"" + card + "dst/roads.shp\"\r\n)\r\n");
-  EXPECT_EQ(read("p.old"), text);
-  EXPECT_EQ(namesIn(mnt), (std::vector<std::string>{"dst", "p.apr", "p.old", "src"}));
-  EXPECT_EQ(namesIn(mnt / "dst"), (std::vector<std::string>{"roads.dbf", "roads.shp"}));
-  // Once more without --overwrite: the copies there are kept, and said to be.
-  write("src/roads.shp", "newer shape");
-  const auto again = runCommand(TAMREL_CLI, {"replace", "--copy", "--yes", "--dir", card + "dst/", card + "src/", card + "p.apr"});
-  EXPECT_EQ(again.status, 3) << again.err;
-  EXPECT_EQ(read("src/roads.shp"), "newer shape") << again.err;
+    const std::string card = mnt.string() + "/";
+    auto write = [&](const std::string& name, const std::string& bytes) {
+      std::ofstream(card + name, std::ios::binary) << bytes;
+    };
+    auto read = [&](const std::string& name) {
+      std::ifstream in(card + name, std::ios::binary);
+      return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::filesystem::create_directories(card + "src");
+    write("src/roads.shp", "shape");
+    write("src/roads.dbf", "table");
+    const std::string text = "(FN.1\r\n\tPath:\t\"" + card + "src\\roads.shp\"\r\n)\r\n";
+    write("p.apr", text);
+    const auto r =
+        runCommand(TAMREL_CLI, {"replace", "--copy", "--yes", "--dir", card + "src/", card + "dst/", card + "p.apr"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read("dst/roads.shp"), "shape");
+    EXPECT_EQ(read("dst/roads.dbf"), "table");
+    EXPECT_EQ(read("p.apr"), "(FN.1\r\n\tPath:\t\"" + card + "dst/roads.shp\"\r\n)\r\n");
+    EXPECT_EQ(read("p.old"), text);
+    EXPECT_EQ(namesIn(mnt), (std::vector<std::string>{"dst", "p.apr", "p.old", "src"}));
+    EXPECT_EQ(namesIn(mnt / "dst"), (std::vector<std::string>{"roads.dbf", "roads.shp"}));
+    // Back again without --overwrite: the files there are kept, and the project not written.
+    write("src/roads.shp", "newer shape");
+    const auto again =
+        runCommand(TAMREL_CLI, {"replace", "--copy", "--yes", "--dir", card + "dst/", card + "src/", card + "p.apr"});
+    EXPECT_EQ(again.status, 3) << again.err;
+    EXPECT_EQ(read("src/roads.shp"), "newer shape") << again.err;
+  }
 }
 
 }  // namespace
