@@ -21,6 +21,7 @@ namespace tamrel {
 namespace {
 
 using test::runCommand;
+using test::allNames;
 using test::TempDir;
 
 bool haveStrace() {
@@ -49,15 +50,8 @@ std::vector<std::string> asNobody(const TempDir& dir, const std::vector<std::str
   return all;
 }
 
-std::vector<std::string> namesIn(const std::filesystem::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 bool anyTemporary(const std::filesystem::path& dir) {
-  for (const auto& name : namesIn(dir))
+  for (const auto& name : allNames(dir))
     if (name.rfind(".~tmr", 0) == 0) return true;
   return false;
 }
@@ -179,7 +173,7 @@ TEST(RenameRace, AnotherProgramsSaveDuringOursIsNotLost) {
   EXPECT_NE(r.err.find("изменён или удалён после открытия"), std::string::npos) << r.err;
   EXPECT_EQ(dir.read("p.apr"), theirs);
   EXPECT_EQ(dir.read("p.old"), "the older backup");
-  EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"p.apr", "p.old", "strace.log"}));
+  EXPECT_EQ(allNames(dir.path()), (std::vector<std::string>{"p.apr", "p.old", "strace.log"}));
 }
 
 // -o OUT over a file that cannot even be looked at (the look fails with EIO once, a later
@@ -211,6 +205,48 @@ TEST(DirectoryFlush, AFailedFlushAfterTheRenameIsAWarning) {
   EXPECT_NE(r.err.find("каталог не удалось сбросить на диск"), std::string::npos) << r.err;
   EXPECT_EQ(dir.read("p.apr"), "(FN.1\r\n\tPath:\t\"c:/data/roads.shp\"\r\n)\r\n");
   EXPECT_EQ(dir.read("p.old"), text);
+}
+
+// A directory where files can only be added (chattr +a): a temporary named there could never
+// be removed again, so a save or a copy over a file there is refused before anything is
+// named, and says why; a new copy, which replaces nothing, is still made.
+TEST(AppendOnly, NothingIsNamedThatCouldNotBeTakenAway) {
+  if (::geteuid() != 0) GTEST_SKIP() << "chattr +a needs root";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;  // "D" is the append-only directory, "P" the project
+    int status;
+  };
+  for (const Case& c : {Case{"a save of a project there", {"rewrite", "DP"}, 3},
+                        Case{"a copy over a file there", {"replace", "--copy", "--overwrite", "--yes", "--dir", "S", "D", "SP"}, 3},
+                        Case{"a new copy there", {"replace", "--copy", "--yes", "--dir", "S", "D", "SP"}, 0}}) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string text = "(FN.1\r\n\tPath:\t\"" + dir.dir() + "src/roads.shp\"\r\n)\r\n";
+    dir.write("src/roads.shp", "shape");
+    dir.write("src/p.apr", text);
+    // Backslashes, which a save turns into slashes: the save has something to write.
+    const std::string lockedText = "(FN.1\r\n\tPath:\t\"c:\\data\\roads.shp\"\r\n)\r\n";
+    dir.write("locked/p.apr", lockedText);
+    if (c.status == 3 && c.args[0] == "replace") dir.write("locked/roads.shp", "older shape");
+    const auto locked = dir.path() / "locked";
+    if (runCommand("/usr/bin/chattr", {"+a", locked.string()}).status != 0) GTEST_SKIP() << "no chattr +a here";
+    struct Unlock {
+      std::filesystem::path p;
+      ~Unlock() { runCommand("/usr/bin/chattr", {"-a", p.string()}); }
+    } unlock{locked};
+    std::vector<std::string> args;
+    for (const std::string& a : c.args)
+      args.push_back(a == "DP" ? dir.dir() + "locked/p.apr" : a == "SP" ? dir.dir() + "src/p.apr"
+                     : a == "D" ? dir.dir() + "locked/" : a == "S" ? dir.dir() + "src/" : a);
+    const auto r = runCommand(TAMREL_CLI, args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.status == 3) {
+      EXPECT_NE(r.err.find("можно только добавлять"), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(anyTemporary(locked)) << r.err;
+    EXPECT_EQ(dir.read("locked/p.apr"), lockedText);
+  }
 }
 
 // A card mounted through FUSE, as an SD card or a USB disk is: exFAT (exfat-fuse: no unnamed
@@ -287,8 +323,8 @@ TEST(FuseCards, ACopyAndASaveOnExFatAndFat) {
     EXPECT_EQ(read("dst/roads.dbf"), "table");
     EXPECT_EQ(read("p.apr"), "(FN.1\r\n\tPath:\t\"" + card + "dst/roads.shp\"\r\n)\r\n");
     EXPECT_EQ(read("p.old"), text);
-    EXPECT_EQ(namesIn(mnt), (std::vector<std::string>{"dst", "p.apr", "p.old", "src"}));
-    EXPECT_EQ(namesIn(mnt / "dst"), (std::vector<std::string>{"roads.dbf", "roads.shp"}));
+    EXPECT_EQ(allNames(mnt), (std::vector<std::string>{"dst", "p.apr", "p.old", "src"}));
+    EXPECT_EQ(allNames(mnt / "dst"), (std::vector<std::string>{"roads.dbf", "roads.shp"}));
     // Back again without --overwrite: the files there are kept, and the project not written.
     write("src/roads.shp", "newer shape");
     const auto again =

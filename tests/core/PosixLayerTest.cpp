@@ -24,17 +24,11 @@ namespace tamrel {
 namespace {
 
 namespace fs = std::filesystem;
+using test::allNames;
 using test::TempDir;
 
 const std::string kProject = "(FN.1\r\n\tPath:\t\"c:\\data\\roads.shp\"\r\n)\r\n";
 const std::string kRewritten = "(FN.1\r\n\tPath:\t\"c:/data/roads.shp\"\r\n)\r\n";
-
-std::vector<std::string> allNames(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 struct stat statOf(const fs::path& p) {
   struct stat st {};

@@ -3,7 +3,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -286,6 +288,17 @@ int syncDirectory(PosixCalls& calls, const std::string& dir) {
   const FileDescriptor dfd(calls.open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
   if (!dfd) return errno;
   return calls.fsyncDirectory(dfd.get()) == 0 ? 0 : errno;
+}
+
+// A directory whose entries may be added but not renamed or removed (append-only or
+// immutable: chattr +a, +i): a temporary named there could never be taken away again, so the
+// write is refused before anything is named.
+void refuseAppendOnly(const std::string& dir, const std::string& projectPath) {
+  const FileDescriptor dfd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
+  int flags = 0;
+  if (!dfd || ::ioctl(dfd.get(), FS_IOC_GETFLAGS, &flags) != 0) return;  // no such flags here
+  if (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL))
+    throw Failure(failure::kPermissionDenied, Message(MessageId::FailAppendOnly).text(projectPath), "FileSystem");
 }
 
 // A mode the file system cannot hold (FAT, exFAT) is skipped, not a failure: the file there
@@ -782,6 +795,7 @@ void PosixFileSystem::replaceAtomically(const std::string& projectPath, const st
     if (createUnnamed(projectPath, nativeTarget, fill, meta)) return;
     m_unnamedFiles = false;  // not on this system: named temporary files from now on
   }
+  refuseAppendOnly(dir, projectPath);
   Temporary tmp = createTemporary(*m_calls, dir, projectPath);
   auto discard = [&] {
     tmp.fd.close();
@@ -854,6 +868,7 @@ void PosixFileSystem::replaceKeepingBackup(const std::string& path, std::string_
     throw errnoFailure(errno, backup);
   }
 
+  refuseAppendOnly(dir, path);
   FileDescriptor fd(m_calls->openUnnamed(dir.c_str(), O_WRONLY | O_CLOEXEC, 0600));
   if (!fd) {
     if (!lacksFeature(errno) && errno != EISDIR) throw errnoFailure(errno, path);

@@ -95,6 +95,7 @@ enum class MessageId {
   SaveWarning,
   WarnDirectoryNotFlushed,
   FailListingIncomplete,
+  FailAppendOnly,
   FailLockedByAnother,
   FailOverflow,
   FailDialogCancelled,
