@@ -796,12 +796,24 @@ void PosixFileSystem::replaceAtomically(const std::string& projectPath, const st
     m_unnamedFiles = false;  // not on this system: named temporary files from now on
   }
   refuseAppendOnly(dir, projectPath);
-  Temporary tmp = createTemporary(*m_calls, dir, projectPath);
+  // The new file is made unnamed where the system can, and named only for its last step, so
+  // that a kill or a power cut while it is written leaves nothing behind.
+  Temporary tmp;
+  if (m_unnamedFiles) {
+    tmp.fd = FileDescriptor(m_calls->openUnnamed(dir.c_str(), O_WRONLY | O_CLOEXEC, meta.newMode));
+    if (!tmp.fd) {
+      if (!lacksFeature(errno) && errno != EISDIR) throw errnoFailure(errno, projectPath);
+      m_unnamedFiles = false;
+    }
+  }
+  const bool unnamed = static_cast<bool>(tmp.fd);
+  if (!unnamed) tmp = createTemporary(*m_calls, dir, projectPath);
   auto discard = [&] {
     tmp.fd.close();
-    ::unlink(tmp.name.c_str());
+    if (!tmp.name.empty()) ::unlink(tmp.name.c_str());
     temporary::forget(tmp.slot);
   };
+  bool linkless = false;  // the unnamed file could not be given a name: named from the start
   try {
     fill(tmp.fd.get());
     if (!meta.from.empty()) {
@@ -814,8 +826,35 @@ void PosixFileSystem::replaceAtomically(const std::string& projectPath, const st
       if (::futimens(tmp.fd.get(), times) != 0) throw errnoFailure(errno, projectPath);
     }
     if (meta.durable && m_calls->fsync(tmp.fd.get()) != 0) throw errnoFailure(errno, projectPath);
-    if (tmp.fd.close() != 0) throw errnoFailure(errno, projectPath);
+    if (!unnamed && tmp.fd.close() != 0) throw errnoFailure(errno, projectPath);
     if (meta.beforeRename) meta.beforeRename();
+    // Named and renamed under one Hold: no signal ends the program between the two.
+    const temporary::Hold hold;
+    if (unnamed) {
+      if (hold.ending()) throw ending(projectPath);
+      const std::string self = "/proc/self/fd/" + std::to_string(tmp.fd.get());
+      for (int attempt = 0; attempt < 100 && tmp.name.empty(); ++attempt) {
+        std::string name = randomName(dir);
+        const int slot = temporary::remember(name.c_str());
+        if (m_calls->linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+          tmp.name = std::move(name);
+          tmp.slot = slot;
+          break;
+        }
+        const int err = errno;
+        temporary::forget(slot);
+        if (err == EEXIST) continue;
+        struct stat st;
+        if ((err == ENOENT && ::stat(self.c_str(), &st) != 0) || lacksFeature(err) || err == EPERM || err == EMLINK) {
+          linkless = true;
+          break;
+        }
+        throw errnoFailure(err, projectPath);
+      }
+      if (linkless) throw Failure(failure::kIoError, "no name for an unnamed file", "FileSystem");
+      if (tmp.name.empty()) throw errnoFailure(EEXIST, projectPath);
+      if (tmp.fd.close() != 0) throw errnoFailure(errno, projectPath);
+    }
     int renamed = m_calls->rename(tmp.name.c_str(), nativeTarget.c_str(), meta.replace ? 0 : RENAME_NOREPLACE);
     if (renamed != 0 && !meta.replace && lacksFeature(errno)) {
       // No atomic no-replace rename here: a hard link fails on an existing name just the same.
@@ -837,7 +876,12 @@ void PosixFileSystem::replaceAtomically(const std::string& projectPath, const st
     temporary::forget(tmp.slot);
   } catch (...) {
     discard();
-    throw;
+    if (!linkless) throw;
+  }
+  if (linkless) {
+    // This system makes unnamed files but cannot name them: named temporaries from now on.
+    m_unnamedFiles = false;
+    return replaceAtomically(projectPath, nativeTarget, fill, meta);
   }
   if (meta.durable) noteUnflushed(syncDirectory(*m_calls, dir), projectPath);
   noteAdded(nativeTarget);
