@@ -3,6 +3,7 @@
 #include <limits.h>
 #include <pthread.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -52,7 +53,13 @@ extern "C" void onTerminatingSignal(int sig) {
   // threads: a holder's own thread blocks these signals) finish their step and go. The
   // creation or rename of each of them is then done and its name remembered or forgotten.
   g_ending.store(true);
+  // A holder takes microseconds; one that never ends (stopped by a debugger, or waiting for
+  // a lock this very thread held when the signal came) is not waited for past two seconds.
+  struct timespec start {}, now {};
+  ::clock_gettime(CLOCK_MONOTONIC, &start);
   while (g_holds.load() > 0) {
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    if (now.tv_sec - start.tv_sec > 2) break;
   }
   for (Table* t = &g_first; t; t = t->next.load())
     for (Slot& s : t->slots)
