@@ -52,6 +52,8 @@ class StandIn : public PosixCalls {
   bool modes = true;            // fchmod
   std::function<void()> beforeNoReplace;  // just before a rename that must not replace
   std::function<void()> beforeFirstLock;  // just before the first flock
+  int failRenameTo = 0;                   // the errno of a plain rename onto a name ending so
+  std::string failRenameSuffix;
   std::vector<std::string> steps;
 
   int openUnnamed(const char* dir, int flags, mode_t mode) override {
@@ -98,6 +100,11 @@ class StandIn : public PosixCalls {
       return -1;
     }
     const std::string target = fs::path(to).filename();
+    if (flags == 0 && failRenameTo && target.size() >= failRenameSuffix.size() &&
+        target.compare(target.size() - failRenameSuffix.size(), failRenameSuffix.size(), failRenameSuffix) == 0) {
+      errno = failRenameTo;
+      return -1;
+    }
     steps.push_back(flags == RENAME_EXCHANGE ? "exchange with " + target : "rename to " + target);
     return PosixCalls::rename(from, to, flags);
   }
@@ -141,6 +148,27 @@ TEST(SaveSteps, TheNewTextReachesTheDiskBeforeTheExchangeAndTheDirectoryAfterThe
                                                      "rename to p.old", "flush directory"}));
   EXPECT_EQ(dir.read("p.apr"), kRewritten);
   EXPECT_EQ(dir.read("p.old"), kProject);
+}
+
+// The backup's rename fails after the exchange: the project is put back as it was, the new
+// text goes, and the save says why.
+TEST(SaveSteps, ABackupThatCannotBeNamedPutsTheProjectBack) {
+  TempDir dir;
+  const std::string project = dir.write("p.apr", kProject);
+  dir.write("p.old", "the older backup");
+  StandInHarness h;
+  h.calls.failRenameTo = EIO;
+  h.calls.failRenameSuffix = ".old";
+  ASSERT_TRUE(h.ws.openSequence(project, true));
+  h.save();
+  EXPECT_EQ(h.ws.lastSave, SaveOutcome::NotSaved);
+  ASSERT_EQ(h.prompter.asked.size(), 2u) << h.boxes();
+  EXPECT_NE(h.prompter.asked[1].text.find("p.old"), std::string::npos) << h.boxes();
+  EXPECT_EQ(dir.read("p.apr"), kProject);
+  EXPECT_EQ(dir.read("p.old"), "the older backup");
+  EXPECT_EQ(allNames(dir.path()), (std::vector<std::string>{"p.apr", "p.old"}));
+  const std::vector<std::string> tail(h.calls.steps.end() - 2, h.calls.steps.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"exchange with p.apr", "exchange with p.apr"})) << "exchanged back";
 }
 
 // Without unnamed files, exchange, hard links or modes (FAT and exFAT through FUSE) every

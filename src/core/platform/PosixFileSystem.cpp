@@ -949,11 +949,9 @@ void PosixFileSystem::replaceKeepingBackup(const std::string& path, std::string_
       }
       throw errnoFailure(err, path);
     }
-    if (slot < 0 && !m_unnamedFiles) {
-      // handled below, outside the Hold
-    } else if (slot < 0) {
-      throw errnoFailure(EEXIST, path);
-    } else {
+    // Without a name (no links here) the copied backup follows, outside the Hold.
+    if (slot < 0 && m_unnamedFiles) throw errnoFailure(EEXIST, path);  // a hundred names were taken
+    if (slot >= 0) {
       auto removeNew = [&] {
         ::unlink(name.c_str());
         temporary::forget(slot);
