@@ -110,6 +110,64 @@ bool takeCodePageOption(const std::string& command, std::vector<std::string>& ar
   return true;
 }
 
+namespace {
+PathVariables& variablesOfRun() {
+  static PathVariables variables = [] {
+    PathVariables v;
+    v.useEnvironment = true;
+    return v;
+  }();
+  return variables;
+}
+}  // namespace
+
+const PathVariables& runVariables() { return variablesOfRun(); }
+
+std::string unsetVariableText(const std::string& name) {
+  return "переменная $" + name + " не задана (задайте её: --var " + name + "=КАТАЛОГ)";
+}
+
+bool takeVariableOptions(const std::string& command, std::vector<std::string>& args) {
+  static constexpr std::string_view kOption = "--var";
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--") break;
+    if (a == "-o" || a == "--output" || a == "--search" || a == "--depth" || a == "--map" || a == "--drive" ||
+        a == "-j" || a == "--format") {
+      ++i;
+      continue;
+    }
+    std::string value;
+    std::size_t taken = 1;
+    if (a == kOption) {
+      if (i + 1 >= args.size()) {
+        printError("tamrel-cli " + command + ": после --var не указано ИМЯ=КАТАЛОГ");
+        return false;
+      }
+      value = args[i + 1];
+      taken = 2;
+    } else if (a.rfind(std::string(kOption) + "=", 0) == 0) {
+      value = a.substr(kOption.size() + 1);
+    } else {
+      continue;
+    }
+    const std::size_t eq = value.find('=');
+    std::string name = eq == std::string::npos ? value : value.substr(0, eq);
+    if (!name.empty() && name[0] == '$') name.erase(0, 1);
+    if (eq == std::string::npos || !isVariableName(name) || eq + 1 >= value.size()) {
+      printError("tamrel-cli " + command + ": --var ждёт ИМЯ=КАТАЛОГ (буквы, цифры и _ в имени), например AVEXT=/opt/av/ext32, указано \"" +
+                 value + "\"");
+      return false;
+    }
+    auto dir = fromTerminal(value.substr(eq + 1), "каталог переменной");
+    if (!dir) return false;
+    variablesOfRun().set(name, *dir);
+    args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i + taken));
+    --i;
+  }
+  return true;
+}
+
 std::optional<std::string> fromTerminal(const std::string& utf8, const char* what) {
   auto converted = projectCodePage().fromUtf8(utf8);
   if (!converted)
@@ -153,6 +211,7 @@ Outcome withOpenProject(const std::string& shownName, const std::string& consequ
     ws.setCodePage(projectCodePage());
     ws.sqlGridWanted = sql == SqlGrid::Loaded;
     ws.undoWanted = false;
+    ws.variables = runVariables();
     if (!openProject(ws, cli.prompter, *project, shownName)) return Outcome::Failed;
     return work(ws, cli);
   });

@@ -103,7 +103,7 @@ std::vector<MissingDirectory> missingDirectories(Workspace& ws) {
         // Without an extension the tree's icon does not tell: test as the tree does.
         const std::string path = dirNode.text + file.text;
         try {
-          absent = !fs.findsAny(isAbsolutePath(path) ? path : ws.project.ProjHomeDir + path, dot == std::string::npos);
+          absent = !fs.findsAny(ws.lookupPath(path).path, dot == std::string::npos);
         } catch (const Failure&) {
           absent = false;
         }

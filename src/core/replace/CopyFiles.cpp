@@ -72,7 +72,7 @@ void Workspace::CopyFiles(std::string OldFullPath, std::string NewFullPath, bool
     }
   };
 
-  if (!isAbsolutePath(OldFullPath)) OldFullPath = project.ProjHomeDir + OldFullPath;
+  OldFullPath = lookupPath(OldFullPath).path;
 
   bool found = false;
   Outcome o = step([&] { found = fs.findsAny(OldFullPath, false); });
@@ -82,7 +82,7 @@ void Workspace::CopyFiles(std::string OldFullPath, std::string NewFullPath, bool
   }
   if (!found) return;
 
-  if (!isAbsolutePath(NewFullPath)) NewFullPath = project.ProjHomeDir + NewFullPath;
+  NewFullPath = lookupPath(NewFullPath).path;
   const std::string oldDir = directoryOf(OldFullPath);
   const std::string oldStem = stemOf(OldFullPath);
   std::string newDir = directoryOf(NewFullPath);

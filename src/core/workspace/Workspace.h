@@ -19,6 +19,7 @@
 #include "platform/Progress.h"
 #include "platform/Prompter.h"
 #include "project/Changes.h"
+#include "project/PathLookup.h"
 #include "project/PathTable.h"
 #include "project/ProjectState.h"
 #include "replace/ReplaceRequest.h"
@@ -107,6 +108,13 @@ class Workspace {
   EditedCell editedCell;
   CommandReport lastReport;
   History history;
+  // The values of ArcView's path variables ($AVEXT, $HOME...) that the user gave.
+  PathVariables variables;
+  // Where a path of the table is looked for: its variable replaced, a relative one read from
+  // the project's directory (every lookup of a data file goes through here).
+  LookedUpPath lookupPath(std::string_view path) const {
+    return tamrel::lookupPath(path, project.ProjHomeDir, variables, codePage());
+  }
 
   // ---- Opening (Load event and the open button) ----
   // The open sequence: OpenProject, then the path reading, sort, tree and SQL loading.
