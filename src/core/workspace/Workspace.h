@@ -31,6 +31,8 @@
 
 namespace tamrel {
 
+struct DirectoryEntries;
+
 struct Platform {
   Prompter& prompter;
   FileDialog& fileDialog;
@@ -203,7 +205,13 @@ class Workspace {
  private:
   // The entries that a request names, replaced, and their files copied; true when it visited
   // any entry. The table is not sorted and the tree not rebuilt.
-  bool replaceEntries(const ReplaceRequest& request);
+  // The entries that name a directory themselves are found once per command (directoryEntries
+  // is made on first need).
+  bool replaceEntries(const ReplaceRequest& request, std::optional<DirectoryEntries>& directoryEntries);
+  // The entries that name `directory` itself (with or without its closing separator),
+  // replaced as a directory replacement replaces; how many were visited.
+  int replaceDirectoryEntries(DirectoryEntries& entries, const std::string& directory, const std::string& oldPath,
+                              const std::string& newPath);
   // The same for one directory node's entries.
   bool replaceInDirectory(int node, const std::string& oldPath, const std::string& newPath, const CopyOptions& copy,
                           std::string& buffer);
