@@ -54,6 +54,8 @@ struct CliPlatform {
   NativeFileSystem fileSystem;
   std::optional<DryRunFileSystem> dryRun;  // with --dry-run: over fileSystem, changing nothing
   NoProgress progress;
+  // The edit found nothing to change in this project (no replacement or rule touched it).
+  bool untouched = false;
   FileSystem& files() { return dryRun ? static_cast<FileSystem&>(*dryRun) : fileSystem; }
   Platform platform() { return Platform{prompter, dialog, chooser, files(), progress}; }
 };

@@ -1,12 +1,10 @@
 #include "replace/ApplyMapping.h"
 
 #include <algorithm>
-#include <map>
 #include <numeric>
 
 #include "text/CodePage.h"
 #include "text/Failure.h"
-#include "text/PathRules.h"
 #include "text/PathText.h"
 #include "workspace/Workspace.h"
 
@@ -14,60 +12,68 @@ namespace tamrel {
 
 namespace {
 
-std::string asDirectory(std::string_view path) {
-  std::string dir = slashes(path);
-  addClosingSlash(dir);
-  return dir;
-}
+bool endsWithSeparator(std::string_view text) { return !text.empty() && (text.back() == '/' || text.back() == '\\'); }
 
 }  // namespace
 
-std::vector<int> applyMapping(Workspace& ws, const std::vector<MappingRule>& rules, RuleMatch match) {
-  std::vector<int> hits(rules.size(), 0);
-  std::vector<std::string> oldUpper, newPaths;
-  for (const MappingRule& r : rules) {
-    oldUpper.push_back(ws.codePage().upper(asDirectory(r.oldPath)));
-    newPaths.push_back(asDirectory(r.newPath));
-  }
-  // The longest old path first; of equally long ones the earlier line.
+std::vector<std::size_t> ruleOrder(const std::vector<MappingRule>& rules, const CodePage&) {
   std::vector<std::size_t> order(rules.size());
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return oldUpper[a].size() > oldUpper[b].size(); });
+                   [&](std::size_t a, std::size_t b) { return rules[a].oldPath.size() > rules[b].oldPath.size(); });
+  return order;
+}
 
-  std::vector<std::pair<int, std::string>> batch;
-  std::map<std::string, std::size_t> ruleOfDirectory;  // upper-cased directory text -> rule
-  const int root = ws.tree.count() ? 1 : 0;
-  for (int d = root ? ws.tree.firstChild(root) : 0; d; d = ws.tree.nextSibling(d)) {
-    if (!ws.tree.firstChild(d)) continue;
-    const std::string dir = slashes(ws.tree.node(d).text);
-    const std::string dirUpper = ws.codePage().upper(dir);
-    for (std::size_t i : order) {
-      const std::string& old = oldUpper[i];
-      const std::size_t at = dirUpper.find(old);
-      if (old.empty() || at == std::string::npos || (match == RuleMatch::AtStart && at != 0)) continue;
-      std::string newDir;
-      try {
-        newDir = match == RuleMatch::AtStart ? newPaths[i] + dir.substr(old.size())
-                                             : StrTran(old, dir, newPaths[i], ws.codePage());
-      } catch (const Failure&) {
-        break;  // too long to build: the directory keeps its text
-      }
-      if (newDir == dir) break;  // the rule changes nothing here
-      batch.emplace_back(d, std::move(newDir));
-      ruleOfDirectory.emplace(dirUpper, i);
-      break;
+bool isExtensionPath(std::string_view path, const CodePage& codePage) {
+  const std::size_t sep = lastSeparatorAt(path);
+  const std::string_view name = sep == std::string_view::npos ? path : path.substr(sep + 1);
+  const std::size_t dot = name.find('.');
+  return dot != std::string_view::npos && equalsIgnoreCase(name.substr(dot + 1), "avx", codePage);
+}
+
+RuleResult applyRules(const std::string& path, const std::vector<MappingRule>& rules,
+                      const std::vector<std::size_t>& order, RuleMatch match, const CodePage& codePage) {
+  const std::string text = slashes(path);
+  const std::string upper = codePage.upper(text);
+  for (std::size_t i : order) {
+    const std::string old = slashes(rules[i].oldPath);
+    if (old.empty()) continue;
+    const std::string oldUpper = codePage.upper(old);
+    // A directory written without its closing separator is that directory.
+    const bool bare = endsWithSeparator(old) && !endsWithSeparator(text);
+    const std::string& subject = bare ? text + '/' : text;
+    const std::string subjectUpper = bare ? upper + '/' : upper;
+    const std::size_t at = subjectUpper.find(oldUpper);
+    if (at == std::string::npos || (match == RuleMatch::AtStart && at != 0)) continue;
+    RuleResult result{static_cast<int>(i), {}};
+    try {
+      result.path = match == RuleMatch::AtStart ? rules[i].newPath + subject.substr(old.size())
+                                                : StrTran(old, subject, rules[i].newPath, codePage);
+    } catch (const Failure&) {
+      result.path = path;  // too long to build: the entry keeps its text
+      return result;
     }
+    result.path = slashes(result.path);
+    if (bare && endsWithSeparator(result.path)) result.path.pop_back();
+    return result;
+  }
+  return {};
+}
+
+std::vector<int> applyMapping(Workspace& ws, const std::vector<MappingRule>& rules, const MappingScope& scope) {
+  std::vector<int> hits(rules.size(), 0);
+  const std::vector<std::size_t> order = ruleOrder(rules, ws.codePage());
+  std::vector<std::pair<std::size_t, std::string>> batch;
+  for (std::size_t i = 0; i < ws.paths.size(); ++i) {
+    const PathEntry& e = ws.paths[i];
+    if (e.empty || (!scope.extensions && isExtensionPath(e.path, ws.codePage()))) continue;
+    RuleResult r = applyRules(e.path, rules, order, scope.match, ws.codePage());
+    if (r.rule < 0 || r.path == slashes(e.path)) continue;
+    ++hits[static_cast<std::size_t>(r.rule)];
+    batch.emplace_back(i, std::move(r.path));
   }
   if (batch.empty()) return hits;
-  for (const PathEntry& e : ws.paths.entries) {
-    if (e.empty) continue;
-    const std::size_t sep = lastSeparatorAt(e.path);
-    if (sep == std::string::npos) continue;
-    auto it = ruleOfDirectory.find(ws.codePage().upper(e.path.substr(0, sep + 1)));
-    if (it != ruleOfDirectory.end()) ++hits[it->second];
-  }
-  ws.changeDirectories(batch, {ws.controls.ChkCopyFile, ws.controls.ChkOverwrite});
+  ws.replaceEntryPaths(batch, {ws.controls.ChkCopyFile, ws.controls.ChkOverwrite});
   return hits;
 }
 

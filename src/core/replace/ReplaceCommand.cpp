@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "project/PathTable.h"
+#include "replace/ApplyMapping.h"
 #include "text/CodePage.h"
 #include "text/Failure.h"
 #include "text/PathCharacters.h"
@@ -78,6 +79,10 @@ std::string replacedInDirectory(const std::string& path, const std::string& oldT
   if (!endsWithSeparator(path) && endsWithSeparator(oldText)) return replacedBare(path, oldText, newText, codePage);
   std::string result = StrTran(oldText, path, newText, codePage);
   toSlashes(result);
+  // A directory written without its separator ("$HOME") keeps that form under a new path
+  // that has one.
+  if (!endsWithSeparator(path) && endsWithSeparator(result) && lastSeparatorAt(path) == std::string::npos)
+    result.pop_back();
   return result;
 }
 
@@ -178,7 +183,8 @@ bool Workspace::replaceEntries(const ReplaceRequest& request, std::optional<Dire
     for (int d = tree.firstChild(root); d; d = tree.nextSibling(d))
       if (tree.firstChild(d)) visited |= replaceInDirectory(d, oldPath, newPath, request.copy, buffer);
     for (PathEntry& e : paths.entries) {
-      if (e.empty || !endsWithSeparator(e.path)) continue;
+      if (e.empty || !(endsWithSeparator(e.path) || (request.extensions && isExtensionPath(e.path, codePage()))))
+        continue;
       try {
         if (setPath(e, replacedInDirectory(e.path, oldPath, newPath, codePage()))) ++lastReport.changedEntries;
       } catch (const Failure&) {
@@ -193,6 +199,19 @@ bool Workspace::replaceEntries(const ReplaceRequest& request, std::optional<Dire
     // The entries that name this directory itself, with its closing separator or without.
     if (!directoryEntries) directoryEntries.emplace(paths, codePage());
     if (replaceDirectoryEntries(*directoryEntries, tree.node(sel).text, oldPath, newPath) > 0) visited = true;
+    if (request.extensions) {
+      const std::string& dir = tree.node(sel).text;
+      for (PathEntry& e : paths.entries) {
+        if (e.empty || !isExtensionPath(e.path, codePage()) || !equalsIgnoreCase(slashes(DirName(e.path)), slashes(dir), codePage()))
+          continue;
+        try {
+          if (setPath(e, replacedInDirectory(e.path, oldPath, newPath, codePage()))) ++lastReport.changedEntries;
+        } catch (const Failure&) {
+          e.changed = true;
+        }
+        visited = true;
+      }
+    }
     return visited;
   }
   const TreeNode& node = tree.node(sel);
@@ -269,6 +288,42 @@ void Workspace::changeDirectories(const std::vector<std::pair<int, std::string>>
   aSort(paths, 0, true, codePage(), m_platform.prompter);
   FillTree();
   finishReplacement();
+}
+
+void Workspace::replaceEntryPaths(const std::vector<std::pair<std::size_t, std::string>>& newPaths,
+                                  const CopyOptions& copy) {
+  m_platform.fileSystem.newCommand();
+  lastReport = {};
+  for (const auto& [index, newPath] : newPaths) {
+    if (auto bad = forbiddenPathCharacter(newPath)) {
+      ask(Message(MessageId::PathHasForbiddenCharacter).part(Message(MessageId::FieldNewPath)).part(std::move(*bad)),
+          Buttons::Ok, Icon::Exclamation);
+      return;
+    }
+  }
+  if (newPaths.empty()) return;
+  m_copySession.emplace();
+  struct EndSession {
+    std::optional<CopySession>& session;
+    ~EndSession() { session.reset(); }
+  } endSession{m_copySession};
+  std::unordered_set<std::string> families;  // old directory and stem, upper-cased: copied once
+  for (const auto& [index, newPath] : newPaths) {
+    if (index >= paths.size()) continue;
+    PathEntry& e = paths[index];
+    const std::string oldPath = e.path;
+    if (!setPath(e, newPath)) continue;
+    ++lastReport.changedEntries;
+    if (!copy.copy || endsWithSeparator(oldPath)) continue;
+    const std::string family = codePage().upper(slashes(DirName(oldPath)) + FlName(oldPath));
+    if (families.insert(family).second) CopyFiles(oldPath, newPath, true, copy);
+  }
+  aSort(paths, 0, true, codePage(), m_platform.prompter);
+  FillTree();
+  finishReplacement();
+  if (lastReport.notCopiedFiles > 0)
+    ask(Message(MessageId::FilesNotCopied, MessageId::TitleCopyFiles).number(lastReport.notCopiedFiles), Buttons::Ok,
+        Icon::Exclamation);
 }
 
 void Workspace::changePath() {

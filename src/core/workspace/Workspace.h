@@ -147,6 +147,10 @@ class Workspace {
   // makes it for that node with its own text as the old path, copying as `copy` says, then
   // one sort and one tree rebuild.
   void changeDirectories(const std::vector<std::pair<int, std::string>>& nodesAndNewPaths, const CopyOptions& copy);
+  // New paths for table entries (by index) in one command: each entry marked changed, the
+  // files of the changed ones copied as `copy` says (each family once), then one sort and one
+  // tree rebuild. A mapping file's rules are made this way.
+  void replaceEntryPaths(const std::vector<std::pair<std::size_t, std::string>>& newPaths, const CopyOptions& copy);
   void chooseNewPath();
   void newPathLostFocus();
   void clickCopyFile();
