@@ -294,8 +294,11 @@ void Workspace::replaceEntryPaths(const std::vector<std::pair<std::size_t, std::
                                   const CopyOptions& copy) {
   m_platform.fileSystem.newCommand();
   lastReport = {};
+  // As for changeDirectories: a quote or a line break would cut the Path: line.
   for (const auto& [index, newPath] : newPaths) {
-    if (auto bad = forbiddenPathCharacter(newPath)) {
+    const std::size_t cut = newPath.find_first_of("\"\r\n");
+    if (cut == std::string::npos) continue;
+    if (auto bad = forbiddenPathCharacter(std::string_view(newPath).substr(cut, 1))) {
       ask(Message(MessageId::PathHasForbiddenCharacter).part(Message(MessageId::FieldNewPath)).part(std::move(*bad)),
           Buttons::Ok, Icon::Exclamation);
       return;
