@@ -59,6 +59,7 @@ struct ProjectFound {
   std::vector<MoveProposal> proposals;
   std::vector<std::pair<std::string, std::string>> dirs;  // its directories with files: upper-cased, as shown
   ProjectPaths paths;
+  int extensionsLeft = 0;  // missing extensions not looked for (no --extensions)
 };
 
 // A rule of the mapping file: which project's proposal made it first.
@@ -81,6 +82,9 @@ void writeProposals(MappingWriter& out, const ProjectFound& p, const std::vector
   out.comment("каталогов с недостающими файлами или самих недостающих каталогов: " + std::to_string(p.proposals.size()) +
               "; предложено: " + std::to_string(proposed) + ", на выбор: " + std::to_string(ambiguous) +
               ", не найдено: " + std::to_string(notFound));
+  if (p.extensionsLeft > 0)
+    out.comment("расширений (.avx) нет на месте: " + std::to_string(p.extensionsLeft) +
+                "; чтобы искать и их, добавьте --extensions");
   std::set<std::string> mapped;
   for (const MoveProposal& m : p.proposals)
     if (m.kind == MoveKind::Proposed) mapped.insert(cp.upper(m.oldDirectory));
@@ -215,6 +219,22 @@ int runFind(const std::vector<std::string>& args) {
                       m.files.end());
       missing.erase(std::remove_if(missing.begin(), missing.end(), [](const MissingDirectory& m) { return m.files.empty(); }),
                     missing.end());
+      // The extensions, which the tree leaves out: looked for with --extensions, else counted.
+      // One named by a variable is where its variable says; its value is what to mend.
+      for (const PathEntry& e : ws.paths.entries) {
+        if (e.empty || !isExtensionPath(e.path, ws.codePage()) || !leadingVariable(e.path).empty()) continue;
+        if (pathFound(ws.platform().fileSystem, e.path, ws.project.ProjHomeDir, ws.variables)) continue;
+        if (!extensions) {
+          ++f.extensionsLeft;
+          continue;
+        }
+        const std::string dir = DirName(slashes(e.path));
+        auto it = std::find_if(missing.begin(), missing.end(), [&](const MissingDirectory& m) {
+          return equalsIgnoreCase(slashes(m.directory), dir, ws.codePage());
+        });
+        if (it == missing.end()) it = missing.insert(missing.end(), MissingDirectory{dir, {}});
+        it->files.push_back(slashes(e.path).substr(dir.size()));
+      }
       f.proposals = proposeMoves(index, missing);
       proposeDirectoryEntryMoves(index, missingDirectoryEntries(ws), f.proposals);
       for (int d = ws.tree.count() ? ws.tree.firstChild(1) : 0; d; d = ws.tree.nextSibling(d))
@@ -247,7 +267,7 @@ int runFind(const std::vector<std::string>& args) {
   out.comment("tamrel-cli find: правила замены каталогов (СТАРЫЙ<TAB>НОВЫЙ); строки с # не применяются");
   out.comment(countsComment(index, options.depth));
   std::set<std::size_t> written;
-  int status = 0;
+  int status = named.unreachable > 0 ? 3 : 0;
   for (const ProjectFound& f : found) {
     if (!f.opened) {
       status = 3;
