@@ -341,6 +341,7 @@ void Workspace::changePath() {
   request.oldPath = controls.TxtOldPath;
   request.newPath = controls.TxtNewPath;
   request.copy = {controls.ChkCopyFile, controls.ChkOverwrite};
+  request.extensions = controls.ReplaceExtensions;
   replace(request);
 }
 

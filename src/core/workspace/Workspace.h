@@ -49,6 +49,8 @@ struct Controls {
   bool ChkAllNamesEnabled = true;
   bool ChkAllNames = false, ChkAllProj = false, ChkCopyFile = false, ChkOverwrite = false;
   std::string TxtOldSQL, TxtNewSQL;
+  // The directory replacements change the extension entries (.avx) of what they cover too.
+  bool ReplaceExtensions = false;
 };
 
 // What the last replacement (changePath) or SQL replacement (replaceSQL) did, so that the
