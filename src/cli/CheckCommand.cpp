@@ -5,7 +5,9 @@
 
 #include "CliPlatform.h"
 #include "Runner.h"
+#include "project/ProjectWriter.h"
 #include "text/CodePage.h"
+#include "text/Failure.h"
 #include "text/PathText.h"
 
 namespace tamrel::cli {
@@ -107,6 +109,13 @@ std::string checkProject(Workspace& ws, CliPlatform& cli, const std::string& sho
     if (unset)
       printError("tamrel-cli check: " + shown + ": " + path + ": " + unsetVariableText(cp.toUtf8(at.unsetVariable)));
     firstEntry = false;
+  }
+  // A project that the end of the file cuts off inside an SQL object cannot be saved: said
+  // here, where it is looked at, and not only when a save is refused.
+  if (ws.project.readBytes && !ws.project.saveRefusal) {
+    const WriteResult written = writeProject(*ws.project.readBytes, ws.paths, ws.grid, cp);
+    if (written.failure && written.failure->number == failure::kInputPastEnd && written.failure->message)
+      ws.ask(*written.failure->message, Buttons::Ok, Icon::Exclamation);
   }
   return out;
 }

@@ -350,3 +350,24 @@ TEST(CliMigration, RealProjectsMigrateToZeroMissingWithOnlyTheirPathsChanged) {
 
 }  // namespace
 }  // namespace tamrel
+
+namespace tamrel {
+namespace {
+
+TEST(CliDamaged, AnSqlObjectCutOffByTheEndOfTheFileIsNamedWithItsLineBySaveAndByCheck) {
+  test::TempDir dir;
+  const std::string original = "/3.2\r\n(FN.1\r\n\tPath:\t\"c:/a.shp\"\r\n)\r\n(SQLtbl.2\r\n\tName:\t\"q\"\r\n"
+                               "\tQuery:\t\"SELECT a FROM b\"\r\n";
+  const std::string project = dir.write("p.apr", original);
+  auto r = test::runCommand(TAMREL_CLI, {"replace", "c:/", "d:/", project});
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_NE(r.err.find("объект SQL (SQLtbl.2 со строки 5 обрывается концом файла"), std::string::npos) << r.err;
+  EXPECT_EQ(dir.read("p.apr"), original);
+  r = test::runCommand(TAMREL_CLI, {"check", project});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("объект SQL (SQLtbl.2 со строки 5 обрывается концом файла, файл повреждён"), std::string::npos)
+      << r.err;
+}
+
+}  // namespace
+}  // namespace tamrel

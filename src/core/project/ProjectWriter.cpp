@@ -211,12 +211,25 @@ WriteResult writeProject(std::string_view inputBytes, const PathTable& paths, co
       if (objectStarts) {
         const int row = objectCounter + 1;
         if (objectCounter >= kMax16) throw overflowFailure();
+        // An object that the end of the file cuts off is named with its line: the file is
+        // damaged there, and nothing after it can be written.
+        const std::string objectName(line.substr(0, std::min<std::size_t>(line.find_last_not_of(" \t\r") + 1, 80)));
+        const int objectLineNumber = lineNumber + 1;
+        auto readObjectLine = [&](std::string_view& into, bool counted) {
+          try {
+            readLine(into, counted);
+          } catch (const Failure& f) {
+            if (f.number != failure::kInputPastEnd) throw;
+            throw Failure(failure::kInputPastEnd,
+                          Message(MessageId::FailSqlObjectCutOff).text(objectName).number(objectLineNumber));
+          }
+        };
         // The object's first lines, up to its query line, are copied as they are.
         std::string_view objectLine = line;
         std::string_view objectOriginal = original;
         for (;;) {
           emit(lineNumber, objectOriginal, objectLine);
-          readLine(objectLine, true);
+          readObjectLine(objectLine, true);
           objectOriginal = objectLine;
           if (isQueryLine(objectLine)) break;
           countPathLine(objectLine);
@@ -225,7 +238,7 @@ WriteResult writeProject(std::string_view inputBytes, const PathTable& paths, co
         const int queryLineNumber = lineNumber;
         countPathLine(queryLine);
         std::string_view connectLine;
-        readLine(connectLine, false);
+        readObjectLine(connectLine, false);
         countPathLine(connectLine);
 
         // Only an object whose row the user changed is rebuilt: rebuilding the others would

@@ -101,6 +101,7 @@ enum class MessageId {
   FailCannotRemoveRow,
   FailInputPastEnd,
   FailReadPastEnd,
+  FailSqlObjectCutOff,
   FailInvalidCall,
   FailSqlNoFromAfterSelect,
   FailSqlNoFromBeforeWhere,
