@@ -193,12 +193,12 @@ std::vector<std::vector<std::string>> checkRules(const std::vector<MappingRule>&
     std::vector<std::size_t> of;
     for (std::size_t i = 0; i < rules.size(); ++i)
       if (kept[i]) active.push_back(rules[i]), of.push_back(i);
-    const std::vector<std::size_t> order = ruleOrder(active, cp);
+    const RuleSet ruleSet(active, cp);
     bool dropped = false;
     for (const ProjectPaths& project : projects) {
       for (const std::string& path : project.paths) {
         if (!extensions && isExtensionPath(path, cp)) continue;
-        const RuleResult r = applyRules(path, active, order, RuleMatch::Anywhere, cp);
+        const RuleResult r = ruleSet.apply(path, RuleMatch::Anywhere);
         if (r.rule < 0 || r.path == slashes(path)) continue;
         const std::string key = project.homeDir + '\0' + r.path;
         auto it = found.find(key);

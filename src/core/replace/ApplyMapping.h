@@ -3,6 +3,7 @@
 // longest old text first, at most one rule per entry, and only the matched text changes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,20 +24,38 @@ struct MappingScope {
   bool extensions = false;
 };
 
-// The rules ordered as they are tried: the longest old text first; of equally long ones the
-// earlier line.
-std::vector<std::size_t> ruleOrder(const std::vector<MappingRule>& rules, const CodePage& codePage);
-
-// The path that the first rule of `order` matching `path` makes of it, and that rule's
-// index; nothing (the rule -1) when none matches. Letter case and "\" against "/" are ignored
-// in matching; a path without a closing separator that names the rule's old directory (old
-// text with its separator) changes with it and keeps its form.
+// The result of the rules on one path: the new path and the rule that made it (its index in
+// the rules as given); the rule -1 when none matches.
 struct RuleResult {
   int rule = -1;
   std::string path;
 };
-RuleResult applyRules(const std::string& path, const std::vector<MappingRule>& rules,
-                      const std::vector<std::size_t>& order, RuleMatch match, const CodePage& codePage);
+
+// Rules ready to be tried on many paths: the longest old text first (of equally long ones the
+// earlier line), at most one rule per path. Letter case and "\" against "/" are ignored in
+// matching; a path without a closing separator that names a rule's old directory (old text
+// with its separator) changes with it and keeps its form. Every old text is looked for in one
+// pass over a path, however many rules there are (an automaton over all of them).
+class RuleSet {
+ public:
+  RuleSet(const std::vector<MappingRule>& rules, const CodePage& codePage);
+  RuleResult apply(const std::string& path, RuleMatch match) const;
+
+ private:
+  struct Node {
+    int fail = 0;
+    int output = -1;      // the best rule (a place in m_order) whose old text ends here
+    int nextOutput = -1;  // the nearest node down the fail links that has an output
+    int depth = 0;
+  };
+  int child(int node, unsigned char c) const;
+  const std::vector<MappingRule>* m_rules;
+  const CodePage* m_codePage;
+  std::vector<std::size_t> m_order;      // places -> rule indices, in the order rules are tried
+  std::vector<std::string> m_old;        // by place: the old text with "/"
+  std::vector<Node> m_nodes;
+  std::vector<std::pair<std::uint64_t, int>> m_edges;  // (node << 8 | byte) -> node, sorted
+};
 
 // Whether the entry names an extension (its file name ends in ".avx", any case).
 bool isExtensionPath(std::string_view path, const CodePage& codePage);
