@@ -21,13 +21,6 @@ struct ForgetSettings {
   }
 };
 
-int imageOf(const Workspace& ws, const std::string& file) {
-  for (int i = 1; i <= ws.tree.count(); ++i)
-    if (ws.tree.node(i).key[0] == 'f' && ws.tree.node(i).text == file) return ws.tree.node(i).image;
-  ADD_FAILURE() << "no node " << file;
-  return 0;
-}
-
 TEST(WindowVariables, AVariableFindsItsFilesOnlyWhenTheUserGaveIt) {
   ForgetSettings forget;
   TempDir dir;

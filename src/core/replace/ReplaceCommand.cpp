@@ -95,6 +95,19 @@ bool setPath(PathEntry& e, const std::string& newPath) {
   return differs;
 }
 
+// An entry that no file node holds (a directory, an extension) under a directory replacement,
+// its new path made from `from` (its path as the command found it); marked changed, true when
+// its text changed. One too long to build keeps its text.
+bool replaceOutsideTree(PathEntry& e, const std::string& from, const std::string& oldPath, const std::string& newPath,
+                        const CodePage& codePage) {
+  try {
+    return setPath(e, replacedInDirectory(from, oldPath, newPath, codePage));
+  } catch (const Failure&) {
+    e.changed = true;
+    return false;
+  }
+}
+
 }  // namespace
 
 // The entries that name a directory themselves (with or without the closing separator), by
@@ -124,13 +137,9 @@ int Workspace::replaceDirectoryEntries(DirectoryEntries& entries, const std::str
   int visited = 0;
   for (const auto& [index, original] : it->second) {
     if (!entries.done.insert(index).second) continue;
-    try {
-      // From the path as it was: the entry's own directory decides, whatever a move of the
-      // directory above made of it earlier in this command.
-      if (setPath(paths[index], replacedInDirectory(original, oldPath, newPath, codePage()))) ++lastReport.changedEntries;
-    } catch (const Failure&) {
-      paths[index].changed = true;  // too long to build: it keeps its text
-    }
+    // From the path as it was: the entry's own directory decides, whatever a move of the
+    // directory above made of it earlier in this command.
+    if (replaceOutsideTree(paths[index], original, oldPath, newPath, codePage())) ++lastReport.changedEntries;
     ++visited;
   }
   return visited;
@@ -185,11 +194,7 @@ bool Workspace::replaceEntries(const ReplaceRequest& request, std::optional<Dire
     for (PathEntry& e : paths.entries) {
       if (e.empty || !(endsWithSeparator(e.path) || (request.extensions && isExtensionPath(e.path, codePage()))))
         continue;
-      try {
-        if (setPath(e, replacedInDirectory(e.path, oldPath, newPath, codePage()))) ++lastReport.changedEntries;
-      } catch (const Failure&) {
-        e.changed = true;
-      }
+      if (replaceOutsideTree(e, e.path, oldPath, newPath, codePage())) ++lastReport.changedEntries;
       visited = true;
     }
     return visited;
@@ -204,11 +209,7 @@ bool Workspace::replaceEntries(const ReplaceRequest& request, std::optional<Dire
       for (PathEntry& e : paths.entries) {
         if (e.empty || !isExtensionPath(e.path, codePage()) || !equalsIgnoreCase(slashes(DirName(e.path)), slashes(dir), codePage()))
           continue;
-        try {
-          if (setPath(e, replacedInDirectory(e.path, oldPath, newPath, codePage()))) ++lastReport.changedEntries;
-        } catch (const Failure&) {
-          e.changed = true;
-        }
+        if (replaceOutsideTree(e, e.path, oldPath, newPath, codePage())) ++lastReport.changedEntries;
         visited = true;
       }
     }
@@ -258,22 +259,38 @@ bool Workspace::replaceEntries(const ReplaceRequest& request, std::optional<Dire
   return visited;
 }
 
+namespace {
+
+// The copying of one command, from its start to its end however it ends.
+struct CopySessionScope {
+  std::optional<CopySession>& session;
+  explicit CopySessionScope(std::optional<CopySession>& s) : session(s) { session.emplace(); }
+  ~CopySessionScope() { session.reset(); }
+  CopySessionScope(const CopySessionScope&) = delete;
+  CopySessionScope& operator=(const CopySessionScope&) = delete;
+};
+
+}  // namespace
+
+bool Workspace::refusedNewPath(const std::string& newPath) {
+  // The new paths come from a mapping file or from directory names found on disk: a quote
+  // or a line break in one would cut its Path: line (another control character, a TAB in a
+  // directory's name, stays inside the quotes and is taken as found).
+  const std::size_t cut = newPath.find_first_of("\"\r\n");
+  if (cut == std::string::npos) return false;
+  auto bad = forbiddenPathCharacter(std::string_view(newPath).substr(cut, 1));
+  if (!bad) return false;
+  ask(Message(MessageId::PathHasForbiddenCharacter).part(Message(MessageId::FieldNewPath)).part(std::move(*bad)),
+      Buttons::Ok, Icon::Exclamation);
+  return true;
+}
+
 void Workspace::changeDirectories(const std::vector<std::pair<int, std::string>>& nodesAndNewPaths,
                                   const CopyOptions& copy) {
   m_platform.fileSystem.newCommand();
   lastReport = {};
-  // The new paths come from a mapping file or from directory names found on disk: a quote
-  // or a line break in one would cut its Path: line (another control character, a TAB in a
-  // directory's name, stays inside the quotes and is taken as found).
-  for (const auto& [node, newPath] : nodesAndNewPaths) {
-    const std::size_t cut = newPath.find_first_of("\"\r\n");
-    if (cut == std::string::npos) continue;
-    if (auto bad = forbiddenPathCharacter(std::string_view(newPath).substr(cut, 1))) {
-      ask(Message(MessageId::PathHasForbiddenCharacter).part(Message(MessageId::FieldNewPath)).part(std::move(*bad)),
-          Buttons::Ok, Icon::Exclamation);
-      return;
-    }
-  }
+  for (const auto& [node, newPath] : nodesAndNewPaths)
+    if (refusedNewPath(newPath)) return;
   bool visited = false;
   std::optional<DirectoryEntries> directoryEntries;
   // The tree stays as it was until the end, so that every node still names its own entries
@@ -294,22 +311,10 @@ void Workspace::replaceEntryPaths(const std::vector<std::pair<std::size_t, std::
                                   const CopyOptions& copy) {
   m_platform.fileSystem.newCommand();
   lastReport = {};
-  // As for changeDirectories: a quote or a line break would cut the Path: line.
-  for (const auto& [index, newPath] : newPaths) {
-    const std::size_t cut = newPath.find_first_of("\"\r\n");
-    if (cut == std::string::npos) continue;
-    if (auto bad = forbiddenPathCharacter(std::string_view(newPath).substr(cut, 1))) {
-      ask(Message(MessageId::PathHasForbiddenCharacter).part(Message(MessageId::FieldNewPath)).part(std::move(*bad)),
-          Buttons::Ok, Icon::Exclamation);
-      return;
-    }
-  }
+  for (const auto& [index, newPath] : newPaths)
+    if (refusedNewPath(newPath)) return;
   if (newPaths.empty()) return;
-  m_copySession.emplace();
-  struct EndSession {
-    std::optional<CopySession>& session;
-    ~EndSession() { session.reset(); }
-  } endSession{m_copySession};
+  CopySessionScope session(m_copySession);
   std::unordered_set<std::string> families;  // old directory and stem, upper-cased: copied once
   for (const auto& [index, newPath] : newPaths) {
     if (index >= paths.size()) continue;
@@ -321,9 +326,14 @@ void Workspace::replaceEntryPaths(const std::vector<std::pair<std::size_t, std::
     const std::string family = codePage().upper(slashes(DirName(oldPath)) + FlName(oldPath));
     if (families.insert(family).second) CopyFiles(oldPath, newPath, true, copy);
   }
+  endReplacement();
+}
+
+void Workspace::endReplacement() {
   aSort(paths, 0, true, codePage(), m_platform.prompter);
   FillTree();
   finishReplacement();
+  // The paths have changed whatever the copying did; what it left behind is said once.
   if (lastReport.notCopiedFiles > 0)
     ask(Message(MessageId::FilesNotCopied, MessageId::TitleCopyFiles).number(lastReport.notCopiedFiles), Buttons::Ok,
         Icon::Exclamation);
@@ -357,11 +367,7 @@ void Workspace::replace(const ReplaceRequest& request) {
     return;
   }
   // The copying of this one replacement: one answer to "Создать?", one Abort for all of it.
-  m_copySession.emplace();
-  struct EndSession {
-    std::optional<CopySession>& session;
-    ~EndSession() { session.reset(); }
-  } endSession{m_copySession};
+  CopySessionScope session(m_copySession);
   const std::string& oldPath = request.oldPath;
   const std::string& newPath = request.newPath;
   // A path goes into the project between quotes on a line of its own: a quote or a line
@@ -378,13 +384,7 @@ void Workspace::replace(const ReplaceRequest& request) {
 
   std::optional<DirectoryEntries> directoryEntries;
   if (!replaceEntries(request, directoryEntries)) return;
-  aSort(paths, 0, true, codePage(), m_platform.prompter);
-  FillTree();
-  finishReplacement();
-  // The paths have changed whatever the copying did; what it left behind is said once.
-  if (lastReport.notCopiedFiles > 0)
-    ask(Message(MessageId::FilesNotCopied, MessageId::TitleCopyFiles).number(lastReport.notCopiedFiles), Buttons::Ok,
-        Icon::Exclamation);
+  endReplacement();
 }
 
 }  // namespace tamrel

@@ -221,6 +221,12 @@ class Workspace {
   // The same for one directory node's entries.
   bool replaceInDirectory(int node, const std::string& oldPath, const std::string& newPath, const CopyOptions& copy,
                           std::string& buffer);
+  // A new path from a mapping or a found directory that would cut its Path: line (a quote or
+  // a line break): said, and true.
+  bool refusedNewPath(const std::string& newPath);
+  // The end of a replacement that changed entries: the sort, the new tree, the history, and
+  // the files its copying left behind said once.
+  void endReplacement();
   // FillSQLGrid over bytes already read.
   void loadSqlGrid(std::string_view bytes);
   // The history's hooks: the opening starts it, each command that may change the table or
