@@ -258,7 +258,7 @@ int runFind(const std::vector<std::string>& args) {
   std::vector<ProjectPaths> allPaths;
   for (const ProjectFound& f : found)
     if (f.opened) allPaths.push_back(f.paths);
-  const auto broken = checkRules(asRules, allPaths, fs, runVariables(), extensions);
+  const auto broken = checkRules(asRules, allPaths, fs, runVariables(), extensions, &index);
   std::vector<MappingRule> kept;
   for (std::size_t i = 0; i < asRules.size(); ++i)
     if (broken[i].empty()) kept.push_back(asRules[i]);

@@ -101,8 +101,13 @@ TEST(CliVariables, APathThatBeginsWithAVariableIsLookedUpWhereTheVariableSays) {
           << "not a file missing in the project's folder: " << r.out;
     }
     if (c.status == 0) {
-      EXPECT_NE(r.out.find("$AVEXT/dialog.avx\t" + ext + "/dialog.avx\tfound\textension\n"), std::string::npos) << r.out;
-      EXPECT_NE(r.out.find("$MYHOME\t" + home + "\tfound\tdirectory\n"), std::string::npos) << r.out;
+#ifdef _WIN32
+      const std::string extHere, homeHere;  // the system's own names are not shown there
+#else
+      const std::string extHere = ext + "/dialog.avx", homeHere = home;
+#endif
+      EXPECT_NE(r.out.find("$AVEXT/dialog.avx\t" + extHere + "\tfound\textension\n"), std::string::npos) << r.out;
+      EXPECT_NE(r.out.find("$MYHOME\t" + homeHere + "\tfound\tdirectory\n"), std::string::npos) << r.out;
     }
   }
   // A malformed --var is a wrong argument; the project keeps "$NAME/..." as it was written.

@@ -183,8 +183,23 @@ bool pathFound(FileSystem& fs, const std::string& path, const std::string& homeD
 
 std::vector<std::vector<std::string>> checkRules(const std::vector<MappingRule>& rules,
                                                  const std::vector<ProjectPaths>& projects, FileSystem& fs,
-                                                 const PathVariables& variables, bool extensions) {
+                                                 const PathVariables& variables, bool extensions,
+                                                 const FileIndex* index) {
   const CodePage& cp = fs.codePage();
+  // A file with a dot in its name (a data file) in an indexed directory is answered by the
+  // index; anything else (a directory entry, a name without a dot) by the disk.
+  auto foundAt = [&](const std::string& path, const std::string& homeDir) {
+    if (index && isAbsolutePath(path) && leadingVariable(path).empty()) {
+      const std::string upper = cp.upper(slashes(path));
+      const std::size_t sep = upper.rfind('/');
+      if (sep != std::string::npos && upper.find('.', sep + 1) != std::string::npos) {
+        bool found = false;
+        if (index->knows(std::string_view(upper).substr(0, sep + 1), std::string_view(upper).substr(sep + 1), found))
+          return found;
+      }
+    }
+    return pathFound(fs, path, homeDir, variables);
+  };
   std::vector<std::vector<std::string>> broken(rules.size());
   std::vector<char> kept(rules.size(), 1);
   std::map<std::string, bool> found;  // new path (with the project's directory) -> found
@@ -202,7 +217,7 @@ std::vector<std::vector<std::string>> checkRules(const std::vector<MappingRule>&
         if (r.rule < 0 || r.path == slashes(path)) continue;
         const std::string key = project.homeDir + '\0' + r.path;
         auto it = found.find(key);
-        if (it == found.end()) it = found.emplace(key, pathFound(fs, r.path, project.homeDir, variables)).first;
+        if (it == found.end()) it = found.emplace(key, foundAt(r.path, project.homeDir)).first;
         if (it->second) continue;
         const std::size_t rule = of[static_cast<std::size_t>(r.rule)];
         broken[rule].push_back(path + " -> " + r.path);

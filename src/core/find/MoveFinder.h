@@ -82,9 +82,11 @@ bool pathFound(FileSystem& fs, const std::string& path, const std::string& homeD
 // checked over every project; a rule that would change an entry into a path where nothing
 // was found is dropped, and the others checked again without it. For each rule, the entries
 // it would break (empty for a rule that is kept).
+// A path inside a directory of `index` is answered by the index, without a look at the disk.
 std::vector<std::vector<std::string>> checkRules(const std::vector<MappingRule>& rules,
                                                  const std::vector<ProjectPaths>& projects, FileSystem& fs,
-                                                 const PathVariables& variables, bool extensions);
+                                                 const PathVariables& variables, bool extensions,
+                                                 const FileIndex* index = nullptr);
 
 // One directory replacement to make: the old directory as a node text, the new directory.
 struct DirectoryMove {
