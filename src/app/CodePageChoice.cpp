@@ -8,6 +8,7 @@
 #include <QTreeView>
 
 #include "FrmTamrel.h"
+#include "PathVariablesChoice.h"
 #include "TreeModel.h"
 
 namespace tamrel::gui {
@@ -71,6 +72,7 @@ void installCodePageMenu(FrmTamrel& window) {
         window.setCodePage(codePage);
       });
     }
+    addVariableActions(window, *menu);
     menu->popup(tree->viewport()->mapToGlobal(at));
   });
 }

@@ -31,6 +31,7 @@
 #include "CaptionFrame.h"
 #include "CodePageChoice.h"
 #include "DriveMappings.h"
+#include "PathVariablesChoice.h"
 #include "FrmChDir.h"
 #include "GridDelegate.h"
 #include "FrmFindFiles.h"
@@ -140,6 +141,9 @@ FrmTamrel::FrmTamrel(Injected injected, QWidget* parent) : QWidget(parent) {
   }
   move(start);
   setDrives(rememberedDrives());
+  m_variables = rememberedVariables();
+  applyVariables();
+  m_ws->controls.ReplaceExtensions = rememberedReplaceExtensions();
   setCodePage(rememberedCodePage());
   pushControls();
   refreshViews();
@@ -538,6 +542,7 @@ void FrmTamrel::setCodePage(const CodePage& codePage) {
   const QString project = decoded(m_ws->project.ProjFileFullName, old);
   m_ws->setCodePage(codePage);
   mountDrives();
+  applyVariables();
   m_treeModel->setCodePage(codePage);
   m_gridModel->setCodePage(codePage);
   pushControls();
@@ -548,6 +553,24 @@ void FrmTamrel::setCodePage(const CodePage& codePage) {
 void FrmTamrel::setDrives(const QStringList& mappings) {
   m_drives = mappings;
   mountDrives();
+}
+
+void FrmTamrel::setVariables(const QStringList& mappings) {
+  m_variables = mappings;
+  applyVariables();
+  // The marks of the open project follow the new values at once.
+  if (!m_ws->project.ProjFileFullName.empty()) run([](Workspace& ws) { ws.FillTree(); });
+}
+
+void FrmTamrel::applyVariables() {
+  PathVariables variables;
+  for (const QString& mapping : m_variables) {
+    QString name, dir;
+    // A directory the code page cannot spell could hold no file of the project either.
+    if (!parseVariable(mapping, name, dir)) continue;
+    if (const auto bytes = encoded(dir, m_ws->codePage())) variables.set(name.toStdString(), *bytes);
+  }
+  m_ws->variables = std::move(variables);
 }
 
 void FrmTamrel::mountDrives() {

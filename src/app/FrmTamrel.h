@@ -56,6 +56,10 @@ class FrmTamrel final : public QWidget {
   // marks and the copying; the marks of an open project follow at its next tree rebuild.
   void setDrives(const QStringList& mappings);
   const QStringList& drives() const { return m_drives; }
+  // The path variables ("NAME=DIR" each) from now on; the marks of an open project follow at
+  // once. None: a "$NAME/..." path is marked as the window always marked it.
+  void setVariables(const QStringList& mappings);
+  const QStringList& variables() const { return m_variables; }
 
   Workspace& workspace() { return *m_ws; }
   const Twips& twips() const { return m_twips; }
@@ -138,6 +142,8 @@ class FrmTamrel final : public QWidget {
   std::unique_ptr<Progress> m_progress;
   PosixFileSystem m_fileSystem;
   QStringList m_drives;
+  QStringList m_variables;
+  void applyVariables();
   Prompter* m_prompter = nullptr;
   std::unique_ptr<Workspace> m_ws;
   Conveniences* m_conveniences = nullptr;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "CodePageChoice.h"
+#include "PathVariablesChoice.h"
 #include "DriveMappings.h"
 #include "FrmTamrel.h"
 #include "Icons.h"
@@ -47,9 +48,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tamrel: %s\n", error.toUtf8().constData());
     return 2;
   }
+  // The remembered path variables unless the command line gives its own for this run.
+  QStringList variables;
+  if (!tamrel::gui::takeVariableArguments(args, variables, error)) {
+    std::fprintf(stderr, "tamrel: %s\n", error.toUtf8().constData());
+    return 2;
+  }
   tamrel::gui::FrmTamrel window;
   if (codePage) window.setCodePage(*codePage);
   if (!drives.isEmpty()) window.setDrives(drives);
+  if (!variables.isEmpty()) window.setVariables(variables);
   window.load(args.join(QLatin1Char(' ')));
   window.show();
   return QApplication::exec();

@@ -42,11 +42,11 @@ TEST(CliArchive, CheckSaysWhatIsFoundAndMissingInEveryProjectBelowADirectory) {
   const auto r = runCommand(TAMREL_CLI, {"check", "--format", "tsv", "-j", "1", "arch"}, dir.path().string());
   EXPECT_EQ(r.status, 1) << "something is missing: " << r.err;
   EXPECT_EQ(r.out,
-            "project\tentry\tpath\tresolved\tstate\n"
-            "arch/a/one.apr\t1\tdata/roads.shp\tarch/a/data/roads.shp\tfound\n"
-            "arch/a/one.apr\t2\tdata/lost.dbf\tarch/a/data/lost.dbf\tmissing\n"
-            "arch/b/c/TWO.APR\t1\tdata/roads.shp\tarch/b/c/data/roads.shp\tmissing\n"
-            "arch/b/c/TWO.APR\t2\tz:/home/data/x.shp\t\tmissing\n");
+            "project\tentry\tpath\tresolved\tstate\tkind\n"
+            "arch/a/one.apr\t1\tdata/roads.shp\tarch/a/data/roads.shp\tfound\tdata\n"
+            "arch/a/one.apr\t2\tdata/lost.dbf\tarch/a/data/lost.dbf\tmissing\tdata\n"
+            "arch/b/c/TWO.APR\t1\tdata/roads.shp\tarch/b/c/data/roads.shp\tmissing\tdata\n"
+            "arch/b/c/TWO.APR\t2\tz:/home/data/x.shp\t\tmissing\tdata\n");
   EXPECT_NE(r.err.find("всего: проектов 2, путей 4, есть 1, нет 3"), std::string::npos) << r.err;
 
   const auto missing = runCommand(TAMREL_CLI, {"check", "--missing", "--format", "json", "arch/a"}, dir.path().string());
@@ -110,7 +110,7 @@ TEST(CliArchive, DriveMountsFindDrivePathsHere) {
   dir.write("mnt/z/home/data/x.shp", "x");
   const std::string mount = "z:=" + (dir.path() / "mnt/z").string();
   const auto r = runCommand(TAMREL_CLI, {"check", "--drive", mount, "--format", "tsv", "arch/b"}, dir.path().string());
-  EXPECT_NE(r.out.find("z:/home/data/x.shp\t" + (dir.path() / "mnt/z/home/data/x.shp").string() + "\tfound\n"),
+  EXPECT_NE(r.out.find("z:/home/data/x.shp\t" + (dir.path() / "mnt/z/home/data/x.shp").string() + "\tfound\tdata\n"),
             std::string::npos)
       << r.out;
   EXPECT_EQ(runCommand(TAMREL_CLI, {"check", "--drive", "zz", "arch"}, dir.path().string()).status, 2);

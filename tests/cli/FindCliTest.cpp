@@ -220,9 +220,15 @@ TEST(FindCli, SaysWhichOtherDirectoriesARuleWouldReachAsATextReplacement) {
   const std::string p = t.write(
       "p.apr", test::projectWithPaths({"c:/gis/roads.shp", "c:/gis/Sub/s.shp", "c:/gisx/q.shp"}));
   const auto r = test::runCommand(TAMREL_CLI, {"find", "--search", (t.path() / "disk").string(), p});
-  EXPECT_NE(r.out.find("# замена текста по всему проекту затронет и каталог c:/gis/Sub/\nc:/gis/\t"),
-            std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("# замена текста по всему проекту затронет и каталог c:/gis/Sub/\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("затронет и каталог c:/gisx/"), std::string::npos) << r.out;
+  // Sub's file is not under the new place: the rule would send it where nothing is, so it is
+  // only offered, with the entry it would break.
+  EXPECT_NE(r.out.find("#   c:/gis/Sub/s.shp -> " + (t.path() / "disk/new/Sub/s.shp").generic_string() + "\n# c:/gis/\t"),
+            std::string::npos)
+      << r.out;
+  EXPECT_TRUE(parseMapping(r.out, kWindows1251).rules.empty()) << r.out;
+  EXPECT_EQ(r.status, 1);
 }
 
 

@@ -23,7 +23,7 @@ struct Page {
   std::vector<Option> options;
 };
 
-const std::vector<Option> kBatch = {{"-j", "2"}, {"--drive", "c:=/mnt/c"}, {"--codepage", "1252"}};
+const std::vector<Option> kBatch = {{"-j", "2"}, {"--drive", "c:=/mnt/c"}, {"--var", "AVEXT=/opt/ext"}, {"--codepage", "1252"}};
 
 std::vector<Option> with(std::vector<Option> own, const std::vector<Option>& more) {
   own.insert(own.end(), more.begin(), more.end());
@@ -33,7 +33,7 @@ std::vector<Option> with(std::vector<Option> own, const std::vector<Option>& mor
 const std::vector<Page>& pages() {
   static const std::vector<Page> table = {
       {"list", with({{"--full", ""}, {"--raw", ""}}, kBatch)},
-      {"sql", {{"--raw", ""}, {"--codepage", "1252"}}},
+      {"sql", {{"--raw", ""}, {"--var", "AVEXT=/opt/ext"}, {"--codepage", "1252"}}},
       {"check", with({{"--missing", ""}, {"--format", "tsv"}, {"--", ""}}, kBatch)},
       {"rewrite", with({{"--yes", ""}, {"-o", "out.apr"}, {"--dry-run", ""}, {"--", ""}}, kBatch)},
       {"replace", with({{"--whole-project", ""},
@@ -44,13 +44,14 @@ const std::vector<Page>& pages() {
                         {"--overwrite", ""},
                         {"--map", "rules.txt"},
                         {"--prefix", ""},
+                        {"--extensions", ""},
                         {"--yes", ""},
                         {"-o", "out.apr"},
                         {"--dry-run", ""},
                         {"--", ""}},
                        kBatch)},
       {"sql-replace", with({{"--yes", ""}, {"-o", "out.apr"}, {"--dry-run", ""}, {"--", ""}}, kBatch)},
-      {"find", {{"--search", "."}, {"--depth", "1"}, {"--apply", ""}, {"--codepage", "1252"}, {"--", ""}}},
+      {"find", with({{"--search", "."}, {"--depth", "1"}, {"--apply", ""}, {"--extensions", ""}, {"--", ""}}, kBatch)},
   };
   return table;
 }

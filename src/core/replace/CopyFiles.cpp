@@ -73,7 +73,7 @@ void Workspace::CopyFiles(std::string OldFullPath, std::string NewFullPath, bool
     }
   };
 
-  if (!isAbsolutePath(OldFullPath)) OldFullPath = project.ProjHomeDir + OldFullPath;
+  OldFullPath = lookupPath(OldFullPath).path;
 
   bool found = false;
   // A directory's family (dir\stem.*) whose listing fails is a failure, not an absence.
@@ -85,7 +85,7 @@ void Workspace::CopyFiles(std::string OldFullPath, std::string NewFullPath, bool
   }
   if (!found) return;
 
-  if (!isAbsolutePath(NewFullPath)) NewFullPath = project.ProjHomeDir + NewFullPath;
+  NewFullPath = lookupPath(NewFullPath).path;
   const std::string oldDir = directoryOf(OldFullPath);
   const std::string oldStem = stemOf(OldFullPath);
   std::string newDir = directoryOf(NewFullPath);

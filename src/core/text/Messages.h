@@ -106,6 +106,7 @@ enum class MessageId {
   FailCannotRemoveRow,
   FailInputPastEnd,
   FailReadPastEnd,
+  FailSqlObjectCutOff,
   FailInvalidCall,
   FailSqlNoFromAfterSelect,
   FailSqlNoFromBeforeWhere,
