@@ -284,12 +284,16 @@ int runFind(const std::vector<std::string>& args) {
     // The kept rules, as replace --map applies them: what the mapping file says is made.
     for (const ProjectFound& f : found) {
       if (!f.opened) continue;
-      bool nothing = false;
-      const bool ok = saveEdited(f.shown, [&](Workspace& ws, CliPlatform&) {
+      bool nothing = false, refused = false;
+      const bool ok = saveEdited(f.shown, [&](Workspace& ws, CliPlatform& cli) {
+        const int reportedBefore = cli.prompter.reported;
         applyMapping(ws, kept, MappingScope{RuleMatch::Anywhere, extensions});
         const int changed = ws.lastReport.changedEntries;
         if (changed == 0) {
-          nothing = true;
+          // A rule refused (a found directory's name that no Path: line can hold) is a
+          // project not written because of a failure, not one that needed nothing.
+          refused = cli.prompter.reported > reportedBefore;
+          nothing = !refused;
           printError("tamrel-cli find: " + f.shown + ": нечего заменять, проект не записан");
           return false;
         }
