@@ -13,7 +13,8 @@ bool isReplace(const HistoryStep& step) { return step.kind == CommandKind::Repla
 QString statusLineText(const History& history, const CommandReport& report) {
   const HistoryStep& step = history.lastStep();
   switch (history.lastEvent()) {
-    case HistoryEvent::Recorded: {
+    case HistoryEvent::Recorded:
+    case HistoryEvent::Unchanged: {
       if (!isReplace(step)) return {};
       QString text = u("Изменено записей: %1, скопировано файлов: %2")
                          .arg(report.changedEntries)

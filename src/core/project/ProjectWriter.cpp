@@ -34,6 +34,24 @@ std::vector<std::size_t> placesOfNumbers(const PathTable& paths) {
   return placeOf;
 }
 
+// Whether the line's quoted text already reads as the entry's path: the same apart from
+// backslashes, which every written Path: line turns into slashes anyway.
+bool holdsPath(std::string_view inside, std::string_view path) {
+  return std::equal(inside.begin(), inside.end(), path.begin(), path.end(), [](char a, char b) {
+    return a == b || (a == '\\' && b == '/') || (a == '/' && b == '\\');
+  });
+}
+
+// Whether the writer substitutes the entry's path into its line: a path the replacement
+// changed, and any path that differs from what the line holds. The second is what an undo
+// past a save leaves: the entry is back to its text as opened, unmarked, while the file holds
+// the replacement that the save wrote.
+bool substitutes(const PathEntry& entry, std::string_view line) {
+  std::string_view inside;
+  const bool quoted = quotedText(line, inside);
+  return entry.changed || (quoted && !holdsPath(inside, entry.path));
+}
+
 }  // namespace
 
 void Workspace::rememberWrittenGrid() {
@@ -93,7 +111,8 @@ WriteResult writeProject(std::string_view inputBytes, const PathTable& paths, co
         const PathEntry& entry = paths[placeOf[counter]];
         // Only a path that the line does not already hold is lost.
         std::string_view inside;
-        if (entry.changed && !(quotedText(l, inside) && slashes(inside) == entry.path))
+        const bool quoted = quotedText(l, inside);
+        if ((entry.changed && !quoted) || (quoted && !holdsPath(inside, entry.path)))
           result.unwritten.push_back({entry.number, entry.path});
       }
       ++entryCounter;
@@ -118,7 +137,7 @@ WriteResult writeProject(std::string_view inputBytes, const PathTable& paths, co
         const std::size_t counter = static_cast<std::size_t>(entryCounter);
         const PathEntry& entry = paths[placeOf[counter]];
         text.assign(line);
-        if (entry.changed) {
+        if (substitutes(entry, line)) {
           const std::size_t p1 = line.find('"');
           const std::size_t p2 = p1 == std::string_view::npos ? p1 : line.find('"', p1 + 1);
           if (p2 == std::string_view::npos)

@@ -21,9 +21,11 @@ namespace {
 
 // Every entry from `first` on whose path equals the first one's (as it was), ignoring case.
 // Each new path is built in buffer and copied over the old one, which mostly has the room.
-// Returns how many of them now read differently.
+// Returns how many of them now read differently. An entry whose text stays is not touched
+// yet: its place goes into `unchanged`, to be marked (and its backslashes turned) only when
+// the command changes some text at all (markVisited).
 int replaceRun(PathTable& paths, int first, const std::string& oldText, const std::string& newText,
-               std::string& buffer, const CodePage& codePage) {
+               std::string& buffer, const CodePage& codePage, std::vector<VisitedEntry>& unchanged) {
   // The run is measured before anything in it changes, so the first path needs no copy.
   const std::size_t begin = static_cast<std::size_t>(first);
   std::size_t end = begin + 1;
@@ -37,14 +39,18 @@ int replaceRun(PathTable& paths, int first, const std::string& oldText, const st
       toSlashes(buffer);
       // The writer turns every backslash of a Path: line into a slash anyway, so only a
       // difference in anything else is a change of the project's text.
-      if (!std::equal(buffer.begin(), buffer.end(), e.path.begin(), e.path.end(),
-                      [](char a, char b) { return a == b || (a == '/' && b == '\\'); }))
-        ++changed;
+      if (std::equal(buffer.begin(), buffer.end(), e.path.begin(), e.path.end(),
+                     [](char a, char b) { return a == b || (a == '/' && b == '\\'); })) {
+        unchanged.push_back({j, true});
+        continue;
+      }
+      ++changed;
       e.path.assign(buffer);
+      e.changed = true;
     } catch (const Failure&) {
       // A path that the replacement would take past the length limit keeps its text.
+      unchanged.push_back({j, false});
     }
-    e.changed = true;
   }
   return changed;
 }
@@ -70,7 +76,7 @@ bool Workspace::replaceInDirectory(int d, const std::string& oldPath, const std:
       // stands between zones.dbf and zones.shp, and one family is copied once.
       if (baseKeys.insert(codePage().upper(name)).second) baseNames.push_back(std::move(name));
     }
-    lastReport.changedEntries += replaceRun(paths, index, oldPath, newPath, buffer, codePage());
+    lastReport.changedEntries += replaceRun(paths, index, oldPath, newPath, buffer, codePage(), m_visitedUnchanged);
     visited = true;
   }
   if (lastP.empty()) return visited;
@@ -142,10 +148,24 @@ bool Workspace::replaceEntries(const ReplaceRequest& request) {
         // The new name would be too long to build: there is nothing to copy to.
       }
     }
-    lastReport.changedEntries += replaceRun(paths, index, oldText, newText, buffer, codePage());
+    lastReport.changedEntries += replaceRun(paths, index, oldText, newText, buffer, codePage(), m_visitedUnchanged);
     visited = true;
   }
   return visited;
+}
+
+bool Workspace::markVisited() {
+  std::vector<VisitedEntry> visited = std::move(m_visitedUnchanged);
+  m_visitedUnchanged.clear();
+  // A replacement that changed no text changes nothing a save would write: its marks (and
+  // the backslashes they would turn) are not set, so that it is no edit of the project.
+  if (lastReport.changedEntries == 0) return false;
+  for (const VisitedEntry& v : visited) {
+    PathEntry& e = paths[v.place];
+    if (v.turnSlashes) toSlashes(e.path);
+    e.changed = true;
+  }
+  return true;
 }
 
 void Workspace::changeDirectories(const std::vector<std::pair<int, std::string>>& nodesAndNewPaths,
@@ -173,7 +193,8 @@ void Workspace::changeDirectories(const std::vector<std::pair<int, std::string>>
     if (request.oldPath.empty()) continue;
     visited |= replaceEntries(request);
   }
-  if (!visited) return;
+  markVisited();
+  if (!visited) return recordNothingChanged();
   aSort(paths, 0, true, codePage(), m_platform.prompter);
   FillTree();
   finishReplacement();
@@ -223,9 +244,11 @@ void Workspace::replace(const ReplaceRequest& request) {
     return;
   }
   // Nothing to search for: replacing would change no text, so nothing is marked or copied.
-  if (oldPath.empty()) return;
+  if (oldPath.empty()) return recordNothingChanged();
 
-  if (!replaceEntries(request)) return;
+  const bool visited = replaceEntries(request);
+  markVisited();
+  if (!visited) return recordNothingChanged();
   aSort(paths, 0, true, codePage(), m_platform.prompter);
   FillTree();
   finishReplacement();
