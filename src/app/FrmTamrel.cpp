@@ -140,7 +140,6 @@ FrmTamrel::FrmTamrel(Injected injected, QWidget* parent) : QWidget(parent) {
   }
   move(start);
   setDrives(rememberedDrives());
-  setCodePage(rememberedCodePage());
   pushControls();
   refreshViews();
   applyAllPlaces();
@@ -473,9 +472,18 @@ void FrmTamrel::showColumnWidths() {
 
 void FrmTamrel::connectHandlers() {
   connect(CmdOpenProj, &QPushButton::clicked, this,
-          [this] { press(CmdOpenProj, [](Workspace& ws) { ws.openSequence("", false); }); });
+          [this] {
+            const unsigned long events = m_ws->history.events();
+            press(CmdOpenProj, [](Workspace& ws) { ws.openSequence("", false); });
+            if (m_ws->history.events() != events && m_ws->history.lastEvent() == HistoryEvent::Reset)
+              followProjectCodePage();
+          });
   connect(CmdSave, &QPushButton::clicked, this, [this] { press(CmdSave, [](Workspace& ws) { ws.save(); }); });
-  connect(CmdSaveAs, &QPushButton::clicked, this, [this] { press(CmdSaveAs, [](Workspace& ws) { ws.saveAs(); }); });
+  connect(CmdSaveAs, &QPushButton::clicked, this, [this] {
+    const QString before = decoded(m_ws->project.ProjFileFullName, m_ws->codePage());
+    press(CmdSaveAs, [](Workspace& ws) { ws.saveAs(); });
+    keepCodePageForNewName(before);
+  });
   for (int i = 0; i < 2; ++i) {
     connect(CmdExport[i], &QPushButton::clicked, this,
             [this, i] { press(CmdExport[i], [i](Workspace& ws) { ws.exportList(i); }); });
@@ -528,21 +536,46 @@ void FrmTamrel::connectHandlers() {
   TxtNewPath->installEventFilter(this);
 }
 
-void FrmTamrel::setCodePage(const CodePage& codePage) {
+void FrmTamrel::switchCodePage(const CodePage& codePage) {
   const CodePage& old = m_ws->codePage();
   if (&codePage == &old || m_inCommand) return;
   // The typed texts keep their characters where the new code page has them.
   Controls& c = m_ws->controls;
   for (std::string* text : {&c.TxtOldPath, &c.TxtNewPath, &c.TxtOldSQL, &c.TxtNewSQL})
     *text = codePage.fromUtf8(old.toUtf8(*text)).value_or(std::string());
-  const QString project = decoded(m_ws->project.ProjFileFullName, old);
   m_ws->setCodePage(codePage);
   mountDrives();
   m_treeModel->setCodePage(codePage);
   m_gridModel->setCodePage(codePage);
   pushControls();
   refreshViews();
-  if (!project.isEmpty()) load(project);
+}
+
+void FrmTamrel::setCodePage(const CodePage& codePage) {
+  if (&codePage == &m_ws->codePage() || m_inCommand) return;
+  const QString project = decoded(m_ws->project.ProjFileFullName, m_ws->codePage());
+  switchCodePage(codePage);
+  if (!project.isEmpty()) open(project);
+}
+
+void FrmTamrel::setRunCodePage(const CodePage& codePage) {
+  m_runCodePage = &codePage;
+  setCodePage(codePage);
+}
+
+const CodePage& FrmTamrel::codePageFor(const QString& projectFile) const {
+  return rememberedProjectCodePages().forOpening(projectCodePageKey(projectFile), m_runCodePage);
+}
+
+void FrmTamrel::followProjectCodePage() {
+  const QString project = decoded(m_ws->project.ProjFileFullName, m_ws->codePage());
+  if (!project.isEmpty()) setCodePage(codePageFor(project));
+}
+
+void FrmTamrel::keepCodePageForNewName(const QString& oldName) {
+  const QString name = decoded(m_ws->project.ProjFileFullName, m_ws->codePage());
+  if (name.isEmpty() || name == oldName || m_ws->lastSave == SaveOutcome::NotSaved) return;
+  if (&codePageFor(name) != &m_ws->codePage()) rememberProjectCodePage(name, m_ws->codePage());
 }
 
 void FrmTamrel::setDrives(const QStringList& mappings) {
@@ -562,6 +595,11 @@ void FrmTamrel::mountDrives() {
 }
 
 void FrmTamrel::load(const QString& commandLine) {
+  if (!commandLine.isEmpty()) switchCodePage(codePageFor(commandLine));
+  open(commandLine);
+}
+
+void FrmTamrel::open(const QString& commandLine) {
   const auto text = encoded(commandLine, m_ws->codePage());
   if (!text) {
     m_prompter->ask(Message(MessageId::CommandLineNameNotInCodePage), Buttons::Ok, Icon::Exclamation);

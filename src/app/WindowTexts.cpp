@@ -94,6 +94,11 @@ constexpr Caption kCaptions[] = {
     {"Стало", "After"},
     {"Запрос SQL", "SQL query"},
     {"Соединение SQL", "SQL connection"},
+    // The code page menu of the tree's root.
+    {"Кодовая страница проекта", "Project code page"},
+    {"Кодовая страница проекта (сначала сохраните изменения)", "Project code page (save the changes first)"},
+    {"Смена кодовой страницы открывает проект заново: сохраните или отмените изменения.",
+     "Changing the code page opens the project again: save or undo the changes first."},
 };
 
 const QHash<QString, QString>& englishCaptions() {
