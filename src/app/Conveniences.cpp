@@ -126,9 +126,10 @@ void Conveniences::afterCommand() {
   m_window.setWindowTitle(title(decoded(ws.project.ProjFileTitle), ws.modified()));
   if (ws.history.events() == m_seenHistoryEvents) return;
   m_seenHistoryEvents = ws.history.events();
-  const QString text = statusLineText(ws.history, ws.lastReport);
-  m_statusLine->setText(text);
-  m_statusLine->setVisible(!text.isEmpty());
+  const ShownStatus status = statusLineText(ws.history, ws.lastReport);
+  m_statusLine->setText(status.text);
+  m_statusLine->setToolTip(status.tip);
+  m_statusLine->setVisible(!status.text.isEmpty());
   const HistoryEvent event = ws.history.lastEvent();
   if (event == HistoryEvent::Reset || event == HistoryEvent::Saved) {
     const QString name = decoded(ws.project.ProjFileFullName);

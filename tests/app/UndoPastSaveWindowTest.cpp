@@ -113,7 +113,7 @@ TEST(WindowUndoPastSave, AReplacementThatMatchesNothingLeavesTitleAndUndoAlone) 
     Sample s;
     s.replace("data/", c.oldPath, "gis/");
     EXPECT_FALSE(s.marked()) << s.win.w.windowTitle().toStdString();
-    EXPECT_TRUE(s.win.label("StatusLine").contains(q("Изменено записей: 0"))) << s.win.label("StatusLine").toStdString();
+    EXPECT_TRUE(s.win.label("StatusLine").startsWith(q("Изменено: 0,"))) << s.win.label("StatusLine").toStdString();
     EXPECT_TRUE(s.win.get<QLabel>("StatusLine")->isVisible());
     // No step to undo: Ctrl+Z leaves the project as it is and says nothing of an undone replacement.
     s.undo();

@@ -116,6 +116,24 @@ constexpr std::array<MessageText, kMessageCount> kCatalog{{
      "Tamrel v1.1\r\nThe Tamrel developers\r\nPlease send remarks and suggestions to:\r\n"
      "mailto:tamrel@example.org\r\n\r\n2026"},
 
+    // The status line has two short lines in the bottom frame, which fit it at any count in
+    // either language; the whole sentence is its tooltip.
+    {M::StatusChanged, "StatusChanged", "Изменено: {1}", "Changed: {1}"},
+    {M::StatusMissing, "StatusMissing", "нет файла: {1}", "no file: {1}"},
+    {M::StatusFiles, "StatusFiles", "Скопировано: {1}", "Copied: {1}"},
+    {M::StatusFilesOf, "StatusFilesOf", "Скопировано: {1} из {2}", "Copied: {1} of {2}"},
+    {M::StatusInFull, "StatusInFull",
+     "Изменено записей: {1}, нет файла на новом месте: {2}, скопировано файлов: {3}, не скопировано: {4}",
+     "Entries changed: {1}, no file at the new place: {2}, files copied: {3}, not copied: {4}"},
+    {M::StatusReplaceUndone, "StatusReplaceUndone", "Замена путей отменена.", "Path replacement undone."},
+    {M::StatusSqlUndone, "StatusSqlUndone", "Изменение SQL отменено.", "SQL change undone."},
+    {M::StatusCopiesStay, "StatusCopiesStay", "Файлы остались на диске: {1}", "Copied files stay on disk: {1}"},
+    {M::StatusCopiesStayInFull, "StatusCopiesStayInFull", "Скопированные файлы ({1}) остались на диске.",
+     "The copied files ({1}) stay on disk."},
+    {M::StatusReplaceRedone, "StatusReplaceRedone", "Замена путей повторена.", "Path replacement redone."},
+    {M::StatusSqlRedone, "StatusSqlRedone", "Изменение SQL повторено.", "SQL change redone."},
+    {M::StatusNotCopiedAgain, "StatusNotCopiedAgain", "Файлы заново не копировались.", "No files were copied again."},
+
     {M::FailPathNotFound, "FailPathNotFound", "Путь не найден ({1})", "Path not found ({1})"},
     {M::FailPermissionDenied, "FailPermissionDenied", "Отказано в разрешении ({1})", "Permission denied ({1})"},
     {M::FailFileExists, "FailFileExists", "Файл уже существует ({1})", "File already exists ({1})"},
