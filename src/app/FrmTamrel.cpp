@@ -118,7 +118,9 @@ FrmTamrel::FrmTamrel(Injected injected, QWidget* parent) : QWidget(parent) {
   face.setStretch(QFont::SemiCondensed);
   setFont(face);
   buildControls();
-  m_progress = std::make_unique<QtProgress>(ProgressBar1);
+  m_progress = std::make_unique<QtProgress>(
+      ProgressBar1, LblCopyProgress, CmdCancelCopy,
+      QList<QWidget*>{SSTab1, CmdOpenProj, CmdSave, CmdSaveAs, CmdExport[0], CmdExport[1]});
   m_ws = std::make_unique<Workspace>(Platform{*m_prompter, injected.fileDialog ? *injected.fileDialog : *m_ownDialog,
                                               injected.chooser ? *injected.chooser : *m_ownChooser, m_fileSystem,
                                               *m_progress});
@@ -320,6 +322,21 @@ void FrmTamrel::buildBottomFrame() {
   setPlace(ProgressBar1, 4440, 600, 3255, 135);
   CmdExit = pictureButton(Frame2, "CmdExit", int(ButtonIcon::Exit), "выход");
   setPlace(CmdExit, 7920, 240, 495, 495);
+  // While data files are copied: what is copied, and the button that stops before the next
+  // file, over the status line's place above the progress bar.
+  LblCopyProgress = new QLabel(Frame2);
+  LblCopyProgress->setObjectName(QStringLiteral("LblCopyProgress"));
+  LblCopyProgress->setAutoFillBackground(true);
+  LblCopyProgress->setWordWrap(true);
+  LblCopyProgress->hide();
+  // A label's place would only move it: this one has its size too.
+  LblCopyProgress->setGeometry(m_twips.xPixels(4440), m_twips.yPixels(120), m_twips.xPixels(6840) - m_twips.xPixels(4440),
+                               m_twips.yPixels(580) - m_twips.yPixels(120));
+  CmdCancelCopy = new QPushButton(u("Отмена"), Frame2);
+  CmdCancelCopy->setObjectName(QStringLiteral("CmdCancelCopy"));
+  CmdCancelCopy->setToolTip(u("остановить копирование перед следующим файлом"));
+  CmdCancelCopy->hide();
+  setPlace(CmdCancelCopy, 6900, 180, 900, 360);
 }
 
 void FrmTamrel::setTabOrder() {
@@ -618,6 +635,7 @@ bool FrmTamrel::run(const std::function<void(Workspace&)>& command) {
   pushControls();
   refreshViews();
   if (m_conveniences) m_conveniences->afterCommand();
+  if (m_closeWhenDone) QTimer::singleShot(0, this, [this] { close(); });
   return true;
 }
 
@@ -978,6 +996,14 @@ void FrmTamrel::findFiles() {
 void FrmTamrel::about() { m_prompter->ask(Message(MessageId::About, MessageId::TitleAbout), Buttons::Ok, Icon::None); }
 
 void FrmTamrel::closeEvent(QCloseEvent* event) {
+  // A command still runs (a copy, a box it asks): the window closes when it has ended, and a
+  // copy stops before its next file.
+  if (m_inCommand) {
+    static_cast<QtProgress&>(*m_progress).cancel();
+    m_closeWhenDone = true;
+    event->ignore();
+    return;
+  }
   // Unsaved edits are dropped without a question; the project file is never held open.
   event->accept();
 }

@@ -170,6 +170,7 @@ class FrmTamrel final : public QWidget {
   bool m_syncing = false;
   bool m_newPathFocused = false;
   bool m_closingEditor = false;
+  bool m_closeWhenDone = false;
 
   QTabWidget* SSTab1 = nullptr;
   QWidget* m_mainPage = nullptr;
@@ -203,6 +204,8 @@ class FrmTamrel final : public QWidget {
   QPushButton* CmdSaveAs = nullptr;
   QPushButton* CmdExport[2] = {};
   QProgressBar* ProgressBar1 = nullptr;
+  QLabel* LblCopyProgress = nullptr;
+  QPushButton* CmdCancelCopy = nullptr;
   QPushButton* CmdExit = nullptr;
 };
 

@@ -85,6 +85,8 @@ constexpr Caption kCaptions[] = {
     {"Стало", "After"},
     {"Запрос SQL", "SQL query"},
     {"Соединение SQL", "SQL connection"},
+    // The copying's progress.
+    {"остановить копирование перед следующим файлом", "stop copying before the next file"},
     // The code page menu of the tree's root.
     {"Кодовая страница проекта", "Project code page"},
     {"Кодовая страница проекта (сначала сохраните изменения)", "Project code page (save the changes first)"},

@@ -169,7 +169,7 @@ void writeAll(int fd, const char* data, std::size_t size, off_t at, const std::s
 // Copies the bytes of in (whose stat is source) to out at the same places, skipping the
 // holes of a sparse file, and gives out the same length.
 void copyBytes(int in, int out, const struct stat& sourceStat, const std::string& source,
-               const std::string& destination) {
+               const std::string& destination, const std::function<void(std::int64_t)>& listener) {
   const off_t size = sourceStat.st_size;
   std::vector<char> buf(static_cast<std::size_t>(std::clamp<off_t>(size, 1, 1 << 16)));
   off_t written = 0;  // the end of the last bytes written
@@ -185,6 +185,7 @@ void copyBytes(int in, int out, const struct stat& sourceStat, const std::string
       writeAll(out, buf.data(), static_cast<std::size_t>(n), from, destination);
       from += n;
       written = from;
+      if (listener) listener(static_cast<std::int64_t>(written));
     }
   };
   off_t pos = 0;
@@ -845,7 +846,7 @@ bool PosixFileSystem::copy(const std::string& source, const std::string& destina
     meta.durable = false;
   }
   replaceAtomically(
-      destination, landing.native, [&](int fd) { copyBytes(in.get(), fd, ss, source, destination); }, meta);
+      destination, landing.native, [&](int fd) { copyBytes(in.get(), fd, ss, source, destination, m_copyListener); }, meta);
   return true;
 }
 

@@ -230,8 +230,12 @@ void Workspace::replace(const ReplaceRequest& request) {
   m_copySession.emplace();
   struct EndSession {
     std::optional<CopySession>& session;
-    ~EndSession() { session.reset(); }
-  } endSession{m_copySession};
+    Progress& progress;
+    ~EndSession() {
+      if (session->progressShown) progress.finishCopy();
+      session.reset();
+    }
+  } endSession{m_copySession, m_platform.progress};
   const std::string& oldPath = request.oldPath;
   const std::string& newPath = request.newPath;
   // A path goes into the project between quotes on a line of its own: a quote or a line

@@ -133,6 +133,8 @@ constexpr std::array<MessageText, kMessageCount> kCatalog{{
     {M::StatusReplaceRedone, "StatusReplaceRedone", "Замена путей повторена.", "Path replacement redone."},
     {M::StatusSqlRedone, "StatusSqlRedone", "Изменение SQL повторено.", "SQL change redone."},
     {M::StatusNotCopiedAgain, "StatusNotCopiedAgain", "Файлы заново не копировались.", "No files were copied again."},
+    {M::CopyProgress, "CopyProgress", "Копирование: файл {1} из {2}, {3} из {4} МБ",
+     "Copying: file {1} of {2}, {3} of {4} MB"},
 
     {M::FailPathNotFound, "FailPathNotFound", "Путь не найден ({1})", "Path not found ({1})"},
     {M::FailPermissionDenied, "FailPermissionDenied", "Отказано в разрешении ({1})", "Permission denied ({1})"},

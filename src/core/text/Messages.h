@@ -91,6 +91,7 @@ enum class MessageId {
   StatusReplaceRedone,
   StatusSqlRedone,
   StatusNotCopiedAgain,
+  CopyProgress,
   // ---- Failure descriptions the program makes itself ----
   FailPathNotFound,
   FailPermissionDenied,

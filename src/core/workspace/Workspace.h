@@ -83,8 +83,10 @@ struct VisitedEntry {
 
 struct CopySession {
   std::optional<bool> createDirectories;
-  bool aborted = false;
+  bool aborted = false;  // by Abort in a failure box, or by a cancel in the progress
   std::set<std::string> copiedTargets;  // upper-cased, slashes
+  bool progressShown = false;  // a copy has begun: the progress is told when the session ends
+  bool endsProgress = false;   // this session is one CopyFiles call's own
 };
 
 class Workspace {
