@@ -15,6 +15,7 @@
 
 #include "WindowTexts.h"
 #include "text/CodePage.h"
+#include "text/Wrapping.h"
 
 namespace tamrel::gui {
 
@@ -84,7 +85,8 @@ QString withLinks(const QString& plain) {
 Answer QtPrompter::ask(const Message& message, Buttons buttons, Icon icon) {
   QMessageBox box(m_parent);
   box.setWindowTitle(QString::fromStdString(message.renderTitle(windowLanguage())));
-  const QString plain = boxText(QString::fromStdString(message.render(windowLanguage())));
+  // A long path would run past the screen's edge: it is broken at its separators.
+  const QString plain = boxText(QString::fromStdString(breakLongRuns(message.render(windowLanguage()))));
   if (plain.contains(QStringLiteral("mailto:"))) {
     box.setTextFormat(Qt::RichText);
     box.setTextInteractionFlags(Qt::TextBrowserInteraction);

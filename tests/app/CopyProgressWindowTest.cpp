@@ -5,12 +5,16 @@
 #include <QGroupBox>
 #include <QCheckBox>
 #include <QProgressBar>
+#include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 
 #include <filesystem>
 #include <fstream>
 
+#include "QtPlatform.h"
 #include "WindowFixture.h"
+#include "text/Failure.h"
 
 namespace tamrel::test {
 namespace {
@@ -105,6 +109,36 @@ TEST(WindowCopyProgress, ExitDuringTheCopyClosesTheWindowWhenTheCopyHasStopped) 
   f.win.settle();
   EXPECT_FALSE(f.win.w.isVisible()) << "closed once it ended";
   EXPECT_EQ(f.win.w.workspace().lastReport.notCopiedFiles, 3);
+}
+
+TEST(WindowCopyFailureBox, ALongDirectoryIsWrappedInsideTheScreen) {
+  Window win(96);
+  win.w.show();
+  win.settle();
+  std::string dir = "/";
+  while (dir.size() < 300) dir += "verylongdirectoryname/";
+  gui::QtPrompter prompter(&win.w);
+  QSize shown;
+  QString text;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    shown = box->size();
+    text = box->text();
+    QDir().mkpath(QStringLiteral(TAMREL_SCREENSHOT_DIR));
+    EXPECT_TRUE(box->grab().save(QStringLiteral(TAMREL_SCREENSHOT_DIR "/copy-failure-long-path.png")));
+    box->button(QMessageBox::Abort)->click();
+  });
+  const Failure f(failure::kIoError, Message(MessageId::FailNameTooLong).text(dir + "roads.shp"), "FileSystem");
+  const Answer answer = prompter.ask(
+      Message(MessageId::CopyFailed, MessageId::TitleError).text(dir + "roads.shp").text("/new/roads.shp").number(57).failure(f),
+      Buttons::AbortRetryIgnore, Icon::Stop);
+  EXPECT_EQ(answer, Answer::Abort);
+  ASSERT_TRUE(shown.isValid());
+  EXPECT_LE(shown.width(), win.w.screen()->availableGeometry().width());
+  EXPECT_LE(shown.width(), 900) << "the path is broken into lines, not one line as wide as itself";
+  EXPECT_TRUE(text.contains(q("Слишком длинное имя файла"))) << "in the window's language";
+  EXPECT_FALSE(text.contains(QStringLiteral("File name too long")));
 }
 
 }  // namespace

@@ -49,6 +49,9 @@ Failure errnoFailure(int err, const std::string& what) {
     case EISDIR: return Failure(75, about(MessageId::FailIsDirectory), "FileSystem");
     // Opening a socket, or a device without its driver.
     case ENXIO: case ENODEV: return Failure(75, about(MessageId::FailNotOrdinary), "FileSystem");
+    // The system's own words for these would be English in a Russian box.
+    case ENAMETOOLONG: return Failure(failure::kIoError, about(MessageId::FailNameTooLong), "FileSystem");
+    case ELOOP: return Failure(failure::kIoError, about(MessageId::FailLinkLoop), "FileSystem");
     default: {
       char buffer[256] = {};
       auto sys = cp1251::fromUtf8(systemMessage(::strerror_r(err, buffer, sizeof buffer), buffer));

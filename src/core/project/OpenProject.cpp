@@ -44,7 +44,10 @@ bool Workspace::OpenProject(const std::string& fileArg, bool fromCmdLine) {
       }
       const auto found = fs.find(fileArg, false);
       if (found.empty()) {
-        ask(Message(MessageId::OpenFileNotFound).text(fileArg), Buttons::Ok, Icon::Exclamation);
+        // A pipe, socket or device under the name is there, only no file: said as such.
+        const bool other = fs.entryExists(fileArg) && !fs.fileExists(fileArg);
+        ask(Message(other ? MessageId::OpenNotOrdinary : MessageId::OpenFileNotFound).text(fileArg), Buttons::Ok,
+            Icon::Exclamation);
         return false;
       }
       const std::string dir = DirName(fileArg);

@@ -34,6 +34,7 @@ enum class MessageId {
   // ---- Opening and reading ----
   OpenIsDirectory,
   OpenFileNotFound,
+  OpenNotOrdinary,
   OpenCannotOpen,
   OpenCannotRead,
   RefusalNulBytes,
@@ -63,6 +64,7 @@ enum class MessageId {
   CellsNotReplaced,
   // ---- Saving and export ----
   SaveQuestion,
+  SaveAsOntoBackup,
   SaveRefused,
   SaveFailed,
   ProjectUnchanged,
@@ -99,6 +101,8 @@ enum class MessageId {
   FailDiskFull,
   FailIsDirectory,
   FailIo,
+  FailNameTooLong,
+  FailLinkLoop,
   FailFileNotFound,
   FailNotOrdinary,
   FailReadOnly,
