@@ -38,7 +38,10 @@
 #include "Icons.h"
 #include "QtPlatform.h"
 #include "TreeModel.h"
+#include "find/FoundPlaces.h"
 #include "text/CodePage.h"
+#include "text/PathRules.h"
+#include "text/PathText.h"
 
 namespace tamrel::gui {
 
@@ -985,10 +988,16 @@ bool FrmTamrel::eventFilter(QObject* watched, QEvent* event) {
 // ---------------------------------------------------------------- About, Exit, closing
 
 void FrmTamrel::findFiles() {
-  auto* dialog = new FrmFindFiles(missingDirectories(*m_ws), this);
+  // The project's directory as an absolute name: the found folders are absolute.
+  std::string home = m_ws->project.ProjHomeDir;
+  if (!home.empty() && !isAbsolutePath(home)) home = m_fileSystem.currentDir() + "/" + home;
+  toSlashes(home);
+  auto* dialog = new FrmFindFiles(missingDirectories(*m_ws), this, home);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->applyMoves = [this](const std::vector<DirectoryMove>& moves) {
-    press(CmdFindFiles, [&moves](Workspace& ws) { tamrel::applyMoves(ws, moves); });
+  dialog->applyMoves = [this, home](const std::vector<DirectoryMove>& moves) {
+    // A relative project keeps relative paths where the files were found inside its directory.
+    const std::vector<DirectoryMove> portable = portableMoves(moves, home);
+    press(CmdFindFiles, [&portable](Workspace& ws) { tamrel::applyMoves(ws, portable); });
   };
   dialog->open();
 }

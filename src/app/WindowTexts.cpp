@@ -85,6 +85,8 @@ constexpr Caption kCaptions[] = {
     {"Стало", "After"},
     {"Запрос SQL", "SQL query"},
     {"Соединение SQL", "SQL connection"},
+    // The find dialog's places beyond the likeliest.
+    {"… и ещё мест: %1", "… and %1 more places"},
     // The copying's progress.
     {"остановить копирование перед следующим файлом", "stop copying before the next file"},
     // The code page menu of the tree's root.
