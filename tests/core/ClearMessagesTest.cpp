@@ -3,7 +3,9 @@
 // in the program's language, and the drive list's names.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <filesystem>
 
@@ -53,6 +55,8 @@ TEST(ClearMessages, LongRunsAreBrokenAtTheirSeparators) {
   EXPECT_EQ(joined, "Не удается скопировать файл " + dir + "roads.shp") << "nothing but line breaks is added";
 }
 
+// Pipes and the errors of over-long names are the POSIX layer's.
+#ifndef _WIN32
 TEST(ClearMessages, APipeNamedLikeAProjectIsSaidToBeNoFile) {
   TempDir dir;
   const std::string fifo = (dir.path() / "pipe.apr").string();
@@ -66,6 +70,8 @@ TEST(ClearMessages, APipeNamedLikeAProjectIsSaidToBeNoFile) {
   EXPECT_FALSE(h.ws.openSequence(dir.dir() + "none.apr", true));
   EXPECT_EQ(h.prompter.asked.back().id, MessageId::OpenFileNotFound);
 }
+
+#endif
 
 TEST(ClearMessages, SaveAsOntoTheProjectsBackupSaysItIsTheBackup) {
   TempDir dir;
@@ -83,6 +89,7 @@ TEST(ClearMessages, SaveAsOntoTheProjectsBackupSaysItIsTheBackup) {
   EXPECT_EQ(h.ws.project.ProjFileFullName, project) << "the project stays p.apr";
 }
 
+#ifndef _WIN32
 TEST(ClearMessages, AFileNameTooLongIsSaidInTheProgramsLanguage) {
   TempDir dir;
   Harness h;
@@ -96,6 +103,8 @@ TEST(ClearMessages, AFileNameTooLongIsSaidInTheProgramsLanguage) {
     EXPECT_EQ(f.message->render(Language::Russian).rfind("Слишком длинное имя файла (", 0), 0u);
   }
 }
+
+#endif
 
 TEST(ClearMessages, TheDriveListNamesTheMountPointAndItsLabel) {
   struct Case {
