@@ -53,6 +53,13 @@ void choose(Window& win, int number) {
   win.settle();
 }
 
+// The window shown with a project open in it.
+void openShown(Window& win, const QString& project) {
+  win.w.show();
+  win.w.load(project);
+  win.settle();
+}
+
 bool shows(Window& win, const QString& dirText) {
   return nodeNamed(win.get<QTreeView>("TreeView1"), dirText.toUtf8().constData()).isValid();
 }
@@ -60,9 +67,7 @@ bool shows(Window& win, const QString& dirText) {
 TEST(WindowCodePagePerProject, AChoiceStaysWithItsProject) {
   Projects p;
   Window win;
-  win.w.show();
-  win.w.load(p.german);
-  win.settle();
+  openShown(win, p.german);
   EXPECT_TRUE(shows(win, p.shown("StraЯe"))) << "Windows-1251 before any choice";
   choose(win, 1252);
   EXPECT_TRUE(shows(win, p.shown("Straße")));
@@ -125,9 +130,7 @@ TEST(WindowCodePagePerProject, TheRunsOptionHoldsForEveryProject) {
 TEST(WindowCodePagePerProject, TheMenuSaysWhyItWaitsForUnsavedChanges) {
   Projects p;
   Window win;
-  win.w.show();
-  win.w.load(p.russian);
-  win.settle();
+  openShown(win, p.russian);
   QMenu* menu = codePageMenu(win);
   ASSERT_NE(menu, nullptr);
   auto* pages = menu->findChild<QMenu*>(QStringLiteral("CodePageSubmenu"));

@@ -17,10 +17,8 @@ struct Sample {
   TempDir dir;
   Window win;
   Sample() {
-    std::filesystem::copy(std::filesystem::path(TAMREL_SOURCE_DIR) / "examples" / "sample", dir.path(),
-                          std::filesystem::copy_options::recursive);
     win.w.show();
-    win.w.load(QString::fromStdString((dir.path() / "sample.apr").string()));
+    win.w.load(copyOfSample(dir));
     win.settle();
     QApplication::setActiveWindow(&win.w);
   }
