@@ -615,8 +615,13 @@ void FrmTamrel::mountDrives() {
 }
 
 void FrmTamrel::load(const QString& commandLine) {
+  const CodePage& before = m_ws->codePage();
+  const unsigned long events = m_ws->history.events();
   if (!commandLine.isEmpty()) switchCodePage(codePageFor(commandLine));
   open(commandLine);
+  // An opening that failed leaves the project before it open: it stays in its own code page.
+  const bool opened = m_ws->history.events() != events && m_ws->history.lastEvent() == HistoryEvent::Reset;
+  if (!opened) switchCodePage(before);
 }
 
 void FrmTamrel::open(const QString& commandLine) {

@@ -95,6 +95,14 @@ TEST(WindowCodePagePerProject, AChoiceStaysWithItsProject) {
   EXPECT_FALSE(QSettings(QStringLiteral("Tamrel"), QStringLiteral("tamrel")).contains(QStringLiteral("codePage")))
       << "no code page for every project";
 
+  // A project that cannot be opened leaves the open one in its own code page.
+  win.w.load(p.german);
+  ASSERT_EQ(&win.w.workspace().codePage(), &kWindows1252);
+  win.w.load(p.russian + "-gone.apr");
+  EXPECT_EQ(&win.w.workspace().codePage(), &kWindows1252);
+  EXPECT_TRUE(shows(win, p.shown("Straße")));
+  win.prompter.asked.clear();
+
   // Through the open button too: the dialog's project is read again in its own code page.
   win.dialog.choices.push_back(p.german.toStdString());
   win.click("CmdOpenProj");
