@@ -57,6 +57,7 @@ Conveniences::Conveniences(FrmTamrel& window) : QObject(&window), m_window(windo
   QWidget::setTabOrder(m_window.CmdExport[1], m_showChanges);
   QWidget::setTabOrder(m_showChanges, m_window.CmdExit);
   connect(m_showChanges, &QPushButton::clicked, this, [this] { showChanges(); });
+  if (auto* progress = dynamic_cast<QtProgress*>(m_window.m_progress.get())) progress->addBusy(m_showChanges);
 
   m_statusLine = new QLabel(m_window.Frame2);
   m_statusLine->setObjectName(QStringLiteral("StatusLine"));

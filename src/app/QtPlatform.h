@@ -84,6 +84,8 @@ class QtProgress final : public Progress {
   // What the cancel button does: the copying stops before its next file.
   void cancel() { m_cancel = true; }
   bool copying() const { return m_copying; }
+  // Another control that waits while a copy runs.
+  void addBusy(QWidget* control) { m_busy.push_back(control); }
 
  private:
   void showCopy();

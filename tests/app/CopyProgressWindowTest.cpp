@@ -73,7 +73,8 @@ TEST(WindowCopyProgress, TheCopyIsShownAndItsCancelStopsBeforeTheNextFile) {
   bool openDisabled = false;
   f.replaceWithCopy([&] {
     shownText = f.win.label("LblCopyProgress");
-    openDisabled = !f.win.get<QPushButton>("CmdOpenProj")->isEnabled();
+    openDisabled = !f.win.get<QPushButton>("CmdOpenProj")->isEnabled() &&
+                   !f.win.get<QPushButton>("CmdShowChanges")->isEnabled();
     EXPECT_TRUE(f.win.get<QProgressBar>("ProgressBar1")->isVisible());
     EXPECT_TRUE(cancel->isVisible());
     QDir().mkpath(QStringLiteral(TAMREL_SCREENSHOT_DIR));
