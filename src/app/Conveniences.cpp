@@ -57,6 +57,7 @@ Conveniences::Conveniences(FrmTamrel& window) : QObject(&window), m_window(windo
   QWidget::setTabOrder(m_window.CmdExport[1], m_showChanges);
   QWidget::setTabOrder(m_showChanges, m_window.CmdExit);
   connect(m_showChanges, &QPushButton::clicked, this, [this] { showChanges(); });
+  if (auto* progress = dynamic_cast<QtProgress*>(m_window.m_progress.get())) progress->addBusy(m_showChanges);
 
   m_statusLine = new QLabel(m_window.Frame2);
   m_statusLine->setObjectName(QStringLiteral("StatusLine"));
@@ -126,9 +127,10 @@ void Conveniences::afterCommand() {
   m_window.setWindowTitle(title(decoded(ws.project.ProjFileTitle), ws.modified()));
   if (ws.history.events() == m_seenHistoryEvents) return;
   m_seenHistoryEvents = ws.history.events();
-  const QString text = statusLineText(ws.history, ws.lastReport);
-  m_statusLine->setText(text);
-  m_statusLine->setVisible(!text.isEmpty());
+  const ShownStatus status = statusLineText(ws.history, ws.lastReport);
+  m_statusLine->setText(status.text);
+  m_statusLine->setToolTip(status.tip);
+  m_statusLine->setVisible(!status.text.isEmpty());
   const HistoryEvent event = ws.history.lastEvent();
   if (event == HistoryEvent::Reset || event == HistoryEvent::Saved) {
     const QString name = decoded(ws.project.ProjFileFullName);

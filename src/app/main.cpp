@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   const tamrel::Language language = tamrel::gui::startLanguage(args);
   tamrel::gui::setWindowLanguage(language);
   if (language == tamrel::Language::Russian) tamrel::gui::installRussianQtTexts();
-  // The remembered code page unless the command line names one for this run.
+  // The code page chosen for each project unless the command line names one for this run.
   const tamrel::CodePage* codePage = nullptr;
   QString error;
   if (!tamrel::gui::takeCodePageArgument(args, codePage, error)) {
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   tamrel::gui::FrmTamrel window;
-  if (codePage) window.setCodePage(*codePage);
+  if (codePage) window.setRunCodePage(*codePage);
   if (!drives.isEmpty()) window.setDrives(drives);
   if (!variables.isEmpty()) window.setVariables(variables);
   window.load(args.join(QLatin1Char(' ')));

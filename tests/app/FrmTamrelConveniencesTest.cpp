@@ -162,9 +162,11 @@ TEST(WindowStatusLine, CountsAReplacementWithCopyingUntilTheNextCommand) {
   EXPECT_TRUE(std::filesystem::exists(s.dir.path() / "moved" / "roads.shp"));
   auto* line = s.win.get<QLabel>("StatusLine");
   EXPECT_TRUE(line->isVisible());
-  EXPECT_EQ(s.status(), q("Изменено записей: 7, скопировано файлов: %1, "
-                          "<span style=\"color:#c00000\">нет файла на новом месте: 2</span>")
+  EXPECT_EQ(s.status(), q("Изменено: 7, <span style=\"color:#c00000\">нет файла: 2</span><br>Скопировано: %1")
                             .arg(report.copiedFiles));
+  EXPECT_EQ(line->toolTip(),
+            q("Изменено записей: 7, нет файла на новом месте: 2, скопировано файлов: %1, не скопировано: 0")
+                .arg(report.copiedFiles));
   // roads and rivers with their .shx, and города.dbf: every file of data/ that the project names.
   EXPECT_EQ(report.copiedFiles, 7);
   const int copied = report.copiedFiles;
@@ -173,7 +175,7 @@ TEST(WindowStatusLine, CountsAReplacementWithCopyingUntilTheNextCommand) {
   s.key(Qt::Key_Z);
   EXPECT_TRUE(std::filesystem::exists(s.dir.path() / "moved" / "roads.shp")) << "an undo removes no copied file";
   const QString undone = q("Замена путей отменена.") +
-                         (copied > 0 ? q(" Скопированные файлы (%1) остались на диске.").arg(copied) : QString());
+                         (copied > 0 ? q("<br>Файлы остались на диске: %1").arg(copied) : QString());
   EXPECT_EQ(s.status(), undone);
   s.win.click("CmdChangePath");  // the root is selected: a replacement that does nothing keeps the line
   EXPECT_EQ(s.status(), undone);

@@ -42,6 +42,13 @@ inline int imageOf(const Workspace& ws, const std::string& file) {
 
 inline std::string samplePath() { return std::string(TAMREL_SOURCE_DIR) + "/examples/sample/sample.apr"; }
 
+// The shipped sample, data files and all, copied into dir: its project's name there.
+inline QString copyOfSample(const TempDir& dir) {
+  std::filesystem::copy(std::filesystem::path(TAMREL_SOURCE_DIR) / "examples" / "sample", dir.path(),
+                        std::filesystem::copy_options::recursive);
+  return QString::fromStdString((dir.path() / "sample.apr").string());
+}
+
 struct Window {
   ScriptedPrompter prompter;
   ScriptedFileDialog dialog;

@@ -1,5 +1,7 @@
 #include "find/MoveFinder.h"
 
+#include "find/FoundPlaces.h"
+
 #include <algorithm>
 #include <map>
 #include <set>
@@ -64,10 +66,19 @@ MoveProposal propose(const FileIndex& index, const MissingDirectory& dir, Scratc
     s.touchedFamily.clear();
   }
   proposal.places = static_cast<int>(s.touched.size());
-  // The best places first; among equals the one walked first.
+  // The best places first; among equals the nearest to the old directory, so that the few
+  // kept of many are the likeliest; then the one walked first.
+  std::vector<Nearness> near;
+  if (s.touched.size() > kMaxCandidates) {
+    near.resize(static_cast<std::size_t>(index.directoryCount()));
+    for (int d : s.touched) near[static_cast<std::size_t>(d)] = nearness(dir.directory, index.directory(d));
+  }
   auto better = [&](int a, int b) {
     const auto x = static_cast<std::size_t>(a), y = static_cast<std::size_t>(b);
-    return std::tie(s.found[y], s.present[y], a) < std::tie(s.found[x], s.present[x], b);
+    if (s.found[x] != s.found[y]) return s.found[x] > s.found[y];
+    if (s.present[x] != s.present[y]) return s.present[x] > s.present[y];
+    if (!near.empty() && (near[x].nearerThan(near[y]) || near[y].nearerThan(near[x]))) return near[x].nearerThan(near[y]);
+    return a < b;
   };
   const std::size_t kept = std::min<std::size_t>(s.touched.size(), kMaxCandidates);
   std::partial_sort(s.touched.begin(), s.touched.begin() + static_cast<std::ptrdiff_t>(kept), s.touched.end(), better);

@@ -35,15 +35,33 @@ std::vector<std::size_t> placesOfNumbers(const PathTable& paths) {
   return placeOf;
 }
 
+// Whether the line's quoted text already reads as the entry's path: the same apart from
+// backslashes, which every written Path: line turns into slashes anyway.
+bool holdsPath(std::string_view inside, std::string_view path) {
+  return std::equal(inside.begin(), inside.end(), path.begin(), path.end(), [](char a, char b) {
+    return a == b || (a == '\\' && b == '/') || (a == '/' && b == '\\');
+  });
+}
+
+// Whether the writer substitutes the entry's path into its line: a path the replacement
+// changed, and any path that differs from what the line holds. The second is what an undo
+// past a save leaves: the entry is back to its text as opened, unmarked, while the file holds
+// the replacement that the save wrote.
+bool substitutes(const PathEntry& entry, std::string_view line) {
+  std::string_view inside;
+  const bool quoted = quotedText(line, inside);
+  return entry.changed || (quoted && !holdsPath(inside, entry.path));
+}
+
 // The extensions whose paths the table changes, old path to new: ArcView lists a project's
 // extensions a second time in the header object's "Dependencies:" string, which must name the
-// same files. Found only where a changed entry is an extension, with one look at the input.
+// same files. Looked for only where an entry is an extension, with one look at the input.
 std::vector<std::pair<std::string, std::string>> movedExtensions(std::string_view inputBytes, const PathTable& paths,
                                                                  const std::vector<std::size_t>& placeOf,
                                                                  const CodePage& codePage) {
   std::vector<std::pair<std::string, std::string>> moved;
   const bool any = std::any_of(paths.entries.begin(), paths.entries.end(),
-                               [&](const PathEntry& e) { return e.changed && isExtensionPath(e.path, codePage); });
+                               [&](const PathEntry& e) { return isExtensionPath(e.path, codePage); });
   if (!any) return moved;
   LineReader reader(inputBytes);
   std::string_view line;
@@ -53,7 +71,7 @@ std::vector<std::pair<std::string, std::string>> movedExtensions(std::string_vie
     if (counter >= paths.size()) break;
     const PathEntry& entry = paths[placeOf[counter++]];
     std::string_view inside;
-    if (!entry.changed || !quotedText(line, inside) || !isExtensionPath(inside, codePage)) continue;
+    if (!substitutes(entry, line) || !quotedText(line, inside) || !isExtensionPath(inside, codePage)) continue;
     if (slashes(inside) != slashes(entry.path)) moved.emplace_back(std::string(inside), entry.path);
   }
   return moved;
@@ -153,8 +171,9 @@ WriteResult writeProject(std::string_view inputBytes, const PathTable& paths, co
         // Only a path that the line does not already hold is lost; a line without two quotes
         // holds the empty path the reading gave it.
         std::string_view inside;
-        const bool held = quotedText(l, inside) ? slashes(inside) == entry.path : entry.path.empty();
-        if (entry.changed && !held) result.unwritten.push_back({entry.number, entry.path});
+        const bool quoted = quotedText(l, inside);
+        const bool held = quoted ? holdsPath(inside, entry.path) : entry.path.empty();
+        if ((entry.changed || quoted) && !held) result.unwritten.push_back({entry.number, entry.path});
       }
       ++entryCounter;
     };
@@ -189,7 +208,7 @@ WriteResult writeProject(std::string_view inputBytes, const PathTable& paths, co
         const std::size_t counter = static_cast<std::size_t>(entryCounter);
         const PathEntry& entry = paths[placeOf[counter]];
         text.assign(line);
-        if (entry.changed) {
+        if (substitutes(entry, line)) {
           const std::size_t p1 = line.find('"');
           const std::size_t p2 = p1 == std::string_view::npos ? p1 : line.find('"', p1 + 1);
           if (p2 == std::string_view::npos)

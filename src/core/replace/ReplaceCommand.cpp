@@ -28,9 +28,12 @@ std::string replacedBare(const std::string& path, const std::string& oldText, co
 
 // Every entry from `first` on whose path equals the first one's (as it was), ignoring case.
 // Each new path is built in buffer and copied over the old one, which mostly has the room.
-// Returns how many of them now read differently.
+// Returns how many of them now read differently. An entry whose text stays is not touched
+// yet: its place goes into `unchanged`, to be marked (and its backslashes turned) only when
+// the command changes some text at all (markVisited).
 int replaceRun(PathTable& paths, int first, const std::string& oldText, const std::string& newText,
-               std::string& buffer, const CodePage& codePage, bool directoryReplacement = false) {
+               std::string& buffer, const CodePage& codePage, std::vector<VisitedEntry>& unchanged,
+               bool directoryReplacement = false) {
   // The run is measured before anything in it changes, so the first path needs no copy.
   const std::size_t begin = static_cast<std::size_t>(first);
   std::size_t end = begin + 1;
@@ -47,14 +50,18 @@ int replaceRun(PathTable& paths, int first, const std::string& oldText, const st
       toSlashes(buffer);
       // The writer turns every backslash of a Path: line into a slash anyway, so only a
       // difference in anything else is a change of the project's text.
-      if (!std::equal(buffer.begin(), buffer.end(), e.path.begin(), e.path.end(),
-                      [](char a, char b) { return a == b || (a == '/' && b == '\\'); }))
-        ++changed;
+      if (std::equal(buffer.begin(), buffer.end(), e.path.begin(), e.path.end(),
+                     [](char a, char b) { return a == b || (a == '/' && b == '\\'); })) {
+        unchanged.push_back({j, true});
+        continue;
+      }
+      ++changed;
       e.path.assign(buffer);
+      e.changed = true;
     } catch (const Failure&) {
       // A path that the replacement would take past the length limit keeps its text.
+      unchanged.push_back({j, false});
     }
-    e.changed = true;
   }
   return changed;
 }
@@ -87,23 +94,28 @@ std::string replacedInDirectory(const std::string& path, const std::string& oldT
 }
 
 // Sets an entry's path (marking it changed); true when its text changed apart from slashes.
-bool setPath(PathEntry& e, const std::string& newPath) {
+// An entry whose text stays goes into `unchanged`, as in replaceRun.
+bool setPath(PathEntry& e, std::size_t place, const std::string& newPath, std::vector<VisitedEntry>& unchanged) {
   const bool differs = !std::equal(newPath.begin(), newPath.end(), e.path.begin(), e.path.end(),
                                    [](char a, char b) { return a == b || (a == '/' && b == '\\'); });
+  if (!differs) {
+    unchanged.push_back({place, true});
+    return false;
+  }
   e.path = newPath;
   e.changed = true;
-  return differs;
+  return true;
 }
 
 // An entry that no file node holds (a directory, an extension) under a directory replacement,
 // its new path made from `from` (its path as the command found it); marked changed, true when
 // its text changed. One too long to build keeps its text.
-bool replaceOutsideTree(PathEntry& e, const std::string& from, const std::string& oldPath, const std::string& newPath,
-                        const CodePage& codePage) {
+bool replaceOutsideTree(PathTable& paths, std::size_t place, const std::string& from, const std::string& oldPath,
+                        const std::string& newPath, const CodePage& codePage, std::vector<VisitedEntry>& unchanged) {
   try {
-    return setPath(e, replacedInDirectory(from, oldPath, newPath, codePage));
+    return setPath(paths[place], place, replacedInDirectory(from, oldPath, newPath, codePage), unchanged);
   } catch (const Failure&) {
-    e.changed = true;
+    unchanged.push_back({place, false});
     return false;
   }
 }
@@ -139,7 +151,8 @@ int Workspace::replaceDirectoryEntries(DirectoryEntries& entries, const std::str
     if (!entries.done.insert(index).second) continue;
     // From the path as it was: the entry's own directory decides, whatever a move of the
     // directory above made of it earlier in this command.
-    if (replaceOutsideTree(paths[index], original, oldPath, newPath, codePage())) ++lastReport.changedEntries;
+    if (replaceOutsideTree(paths, index, original, oldPath, newPath, codePage(), m_visitedUnchanged))
+      ++lastReport.changedEntries;
     ++visited;
   }
   return visited;
@@ -164,7 +177,7 @@ bool Workspace::replaceInDirectory(int d, const std::string& oldPath, const std:
       // stands between zones.dbf and zones.shp, and one family is copied once.
       if (baseKeys.insert(codePage().upper(name)).second) baseNames.push_back(std::move(name));
     }
-    lastReport.changedEntries += replaceRun(paths, index, oldPath, newPath, buffer, codePage(), true);
+    lastReport.changedEntries += replaceRun(paths, index, oldPath, newPath, buffer, codePage(), m_visitedUnchanged, true);
     visited = true;
   }
   if (lastP.empty()) return visited;
@@ -191,10 +204,12 @@ bool Workspace::replaceEntries(const ReplaceRequest& request, std::optional<Dire
     const int root = tree.node(sel).parent ? tree.node(sel).parent : sel;
     for (int d = tree.firstChild(root); d; d = tree.nextSibling(d))
       if (tree.firstChild(d)) visited |= replaceInDirectory(d, oldPath, newPath, request.copy, buffer);
-    for (PathEntry& e : paths.entries) {
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      const PathEntry& e = paths[i];
       if (e.empty || !(endsWithSeparator(e.path) || (request.extensions && isExtensionPath(e.path, codePage()))))
         continue;
-      if (replaceOutsideTree(e, e.path, oldPath, newPath, codePage())) ++lastReport.changedEntries;
+      if (replaceOutsideTree(paths, i, e.path, oldPath, newPath, codePage(), m_visitedUnchanged))
+        ++lastReport.changedEntries;
       visited = true;
     }
     return visited;
@@ -206,10 +221,12 @@ bool Workspace::replaceEntries(const ReplaceRequest& request, std::optional<Dire
     if (replaceDirectoryEntries(*directoryEntries, tree.node(sel).text, oldPath, newPath) > 0) visited = true;
     if (request.extensions) {
       const std::string& dir = tree.node(sel).text;
-      for (PathEntry& e : paths.entries) {
+      for (std::size_t i = 0; i < paths.size(); ++i) {
+        const PathEntry& e = paths[i];
         if (e.empty || !isExtensionPath(e.path, codePage()) || !equalsIgnoreCase(slashes(DirName(e.path)), slashes(dir), codePage()))
           continue;
-        if (replaceOutsideTree(e, e.path, oldPath, newPath, codePage())) ++lastReport.changedEntries;
+        if (replaceOutsideTree(paths, i, e.path, oldPath, newPath, codePage(), m_visitedUnchanged))
+          ++lastReport.changedEntries;
         visited = true;
       }
     }
@@ -253,7 +270,7 @@ bool Workspace::replaceEntries(const ReplaceRequest& request, std::optional<Dire
         // The new name would be too long to build: there is nothing to copy to.
       }
     }
-    lastReport.changedEntries += replaceRun(paths, index, oldText, newText, buffer, codePage());
+    lastReport.changedEntries += replaceRun(paths, index, oldText, newText, buffer, codePage(), m_visitedUnchanged);
     visited = true;
   }
   return visited;
@@ -261,16 +278,35 @@ bool Workspace::replaceEntries(const ReplaceRequest& request, std::optional<Dire
 
 namespace {
 
-// The copying of one command, from its start to its end however it ends.
+// The copying of one command, from its start to its end however it ends: its progress, if it
+// showed any, is finished with it.
 struct CopySessionScope {
   std::optional<CopySession>& session;
-  explicit CopySessionScope(std::optional<CopySession>& s) : session(s) { session.emplace(); }
-  ~CopySessionScope() { session.reset(); }
+  Progress& progress;
+  CopySessionScope(std::optional<CopySession>& s, Progress& p) : session(s), progress(p) { session.emplace(); }
+  ~CopySessionScope() {
+    if (session->progressShown) progress.finishCopy();
+    session.reset();
+  }
   CopySessionScope(const CopySessionScope&) = delete;
   CopySessionScope& operator=(const CopySessionScope&) = delete;
 };
 
 }  // namespace
+
+bool Workspace::markVisited() {
+  std::vector<VisitedEntry> visited = std::move(m_visitedUnchanged);
+  m_visitedUnchanged.clear();
+  // A replacement that changed no text changes nothing a save would write: its marks (and
+  // the backslashes they would turn) are not set, so that it is no edit of the project.
+  if (lastReport.changedEntries == 0) return false;
+  for (const VisitedEntry& v : visited) {
+    PathEntry& e = paths[v.place];
+    if (v.turnSlashes) toSlashes(e.path);
+    e.changed = true;
+  }
+  return true;
+}
 
 bool Workspace::refusedNewPath(const std::string& newPath) {
   // The new paths come from a mapping file or from directory names found on disk: a quote
@@ -301,7 +337,8 @@ void Workspace::changeDirectories(const std::vector<std::pair<int, std::string>>
     if (request.oldPath.empty()) continue;
     visited |= replaceEntries(request, directoryEntries);
   }
-  if (!visited) return;
+  markVisited();
+  if (!visited) return recordNothingChanged();
   aSort(paths, 0, true, codePage(), m_platform.prompter);
   FillTree();
   finishReplacement();
@@ -314,18 +351,19 @@ void Workspace::replaceEntryPaths(const std::vector<std::pair<std::size_t, std::
   for (const auto& [index, newPath] : newPaths)
     if (refusedNewPath(newPath)) return;
   if (newPaths.empty()) return;
-  CopySessionScope session(m_copySession);
+  CopySessionScope session(m_copySession, m_platform.progress);
   std::unordered_set<std::string> families;  // old directory and stem, upper-cased: copied once
   for (const auto& [index, newPath] : newPaths) {
     if (index >= paths.size()) continue;
     PathEntry& e = paths[index];
     const std::string oldPath = e.path;
-    if (!setPath(e, newPath)) continue;
+    if (!setPath(e, index, newPath, m_visitedUnchanged)) continue;
     ++lastReport.changedEntries;
     if (!copy.copy || endsWithSeparator(oldPath)) continue;
     const std::string family = codePage().upper(slashes(DirName(oldPath)) + FlName(oldPath));
     if (families.insert(family).second) CopyFiles(oldPath, newPath, true, copy);
   }
+  if (!markVisited()) return recordNothingChanged();
   endReplacement();
 }
 
@@ -367,7 +405,7 @@ void Workspace::replace(const ReplaceRequest& request) {
     return;
   }
   // The copying of this one replacement: one answer to "Создать?", one Abort for all of it.
-  CopySessionScope session(m_copySession);
+  CopySessionScope session(m_copySession, m_platform.progress);
   const std::string& oldPath = request.oldPath;
   const std::string& newPath = request.newPath;
   // A path goes into the project between quotes on a line of its own: a quote or a line
@@ -380,10 +418,12 @@ void Workspace::replace(const ReplaceRequest& request) {
     return;
   }
   // Nothing to search for: replacing would change no text, so nothing is marked or copied.
-  if (oldPath.empty()) return;
+  if (oldPath.empty()) return recordNothingChanged();
 
   std::optional<DirectoryEntries> directoryEntries;
-  if (!replaceEntries(request, directoryEntries)) return;
+  const bool visited = replaceEntries(request, directoryEntries);
+  markVisited();
+  if (!visited) return recordNothingChanged();
   endReplacement();
 }
 

@@ -78,10 +78,20 @@ struct EditedCell {
 // for the rest of the command, whether the user aborted it, and the targets it copied.
 // (A namespace-level type: a nested one with member initialisers cannot be made by the
 // enclosing class's own members before that class is complete, which clang enforces.)
+// An entry that a replacement visited without changing its text: marked changed (and its
+// backslashes turned, unless the replacement failed on it) only when the command changes
+// some other entry's text.
+struct VisitedEntry {
+  std::size_t place = 0;
+  bool turnSlashes = false;
+};
+
 struct CopySession {
   std::optional<bool> createDirectories;
-  bool aborted = false;
+  bool aborted = false;  // by Abort in a failure box, or by a cancel in the progress
   std::set<std::string> copiedTargets;  // upper-cased, slashes
+  bool progressShown = false;  // a copy has begun: the progress is told when the session ends
+  bool endsProgress = false;   // this session is one CopyFiles call's own
 };
 
 class Workspace {
@@ -227,6 +237,9 @@ class Workspace {
   // The end of a replacement that changed entries: the sort, the new tree, the history, and
   // the files its copying left behind said once.
   void endReplacement();
+  // Marks the entries that the replacement visited and left as they read, when it changed
+  // any text; false when it changed none.
+  bool markVisited();
   // FillSQLGrid over bytes already read.
   void loadSqlGrid(std::string_view bytes);
   // The history's hooks: the opening starts it, each command that may change the table or
@@ -234,6 +247,9 @@ class Workspace {
   void resetHistory();
   void recordCommand(CommandKind kind);
   void finishReplacement();
+  // A replacement that visited no entry, or was given nothing to search for: the history
+  // hears that it ran and changed nothing.
+  void recordNothingChanged();
   void restoreFromHistory();
 
   Platform m_platform;
@@ -256,6 +272,7 @@ class Workspace {
     return m_writtenGrid && m_writtenGrid->bytes == bytes.size() && m_writtenGrid->hash == contentHash(bytes);
   }
   std::optional<CopySession> m_copySession;  // while changePath runs
+  std::vector<VisitedEntry> m_visitedUnchanged;  // while a replacement runs
   // Paths inside SQL objects that a save has already said it could not write, by entry number.
   std::map<int, std::string> m_toldUnwritten;
 };
