@@ -3,7 +3,7 @@
 # its exit status and every file it wrote, so that two builds can be compared byte for byte:
 #   scripts/capture-outputs.sh BUILD_DIR OUT_DIR      (then: diff -r OUT_A OUT_B)
 # Inputs: the sample project, the fuzz seeds, generated projects, and the real projects of
-# ../shared/realdata when they are beside the checkout.
+# $TAMREL_REALDATA (or ../shared/realdata beside the checkout) when it is there.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:?usage: capture-outputs.sh BUILD_DIR OUT_DIR}" && pwd)
@@ -17,8 +17,9 @@ trap 'rm -rf "$work"' EXIT
 
 inputs=("$root/examples/sample/sample.apr")
 while IFS= read -r f; do inputs+=("$f"); done < <(find "$root/fuzz/corpus" -type f | LC_ALL=C sort)
-if [ -d "$root/../shared/realdata" ]; then
-  while IFS= read -r f; do inputs+=("$f"); done < <(find "$root/../shared/realdata" -name '*.apr' | LC_ALL=C sort)
+realdata=${TAMREL_REALDATA:-$root/../shared/realdata}
+if [ -d "$realdata" ]; then
+  while IFS= read -r f; do inputs+=("$f"); done < <(find "$realdata" -name '*.apr' | LC_ALL=C sort)
 fi
 if [ -x "$gen" ]; then
   "$gen" "$work/gen1000.apr" --paths 1000 --dirs 50 --sql 200 --scripts 5
@@ -49,7 +50,7 @@ run() {
   (cd "$dir" && "$cli" "${args[@]}" >"$out/$name.stdout" 2>"$out/$name.stderr") || status=$?
   echo "$status" >"$out/$name.status"
   # Messages and listings name the temporary directory; the comparison is about everything else.
-  sed -i "s|$dir|DIR|g" "$out/$name.stdout" "$out/$name.stderr"
+  sed -i "s|$dir|DIR|g; s|$work|WORK|g" "$out/$name.stdout" "$out/$name.stderr"
   # The files the command left (copies among them), with their contents.
   (cd "$dir" && find . -type f | LC_ALL=C sort | xargs -d '\n' md5sum) >"$out/$name.files"
   for f in "$dir"/*.apr "$dir"/*.old "$dir"/*.txt; do
@@ -58,6 +59,7 @@ run() {
   return 0
 }
 
+printf 'c:/\td:/\ndata/\tgis/\n' >"$work/rules.map"
 i=0
 for input in "${inputs[@]}"; do
   i=$((i + 1))
@@ -73,5 +75,31 @@ for input in "${inputs[@]}"; do
   run "$tag.replace-dir-copy" "$input" replace --dir --copy --yes data/ moved/ @P@
   run "$tag.replace-file-copy" "$input" replace --file --copy data/roads.shp data/streets.shp @P@
   run "$tag.replace-file-same" "$input" replace --file --same-names data/roads.shp data/streets.shp @P@
+  run "$tag.replace-dry" "$input" replace --dry-run --copy c:/ d:/ @P@
+  run "$tag.replace-map" "$input" replace --map "$work/rules.map" @P@
+  run "$tag.check" "$input" check @P@
+  run "$tag.check-tsv" "$input" check --format tsv --missing @P@
+  run "$tag.check-json" "$input" check --format json --drive c:=. @P@
+  run "$tag.check-1252" "$input" check --codepage 1252 @P@
+  run "$tag.find" "$input" find --search . @P@
+  run "$tag.find-apply" "$input" find --search . --apply --extensions @P@
 done
+# The arguments' diagnostics, once each.
+run usage.none "$root/examples/sample/sample.apr"
+run usage.command "$root/examples/sample/sample.apr" nonsense
+run usage.option "$root/examples/sample/sample.apr" list --bogus @P@
+run usage.codepage "$root/examples/sample/sample.apr" list --codepage 99 @P@
+run usage.var "$root/examples/sample/sample.apr" check --var X @P@
+run usage.drive "$root/examples/sample/sample.apr" check --drive c @P@
+run usage.jobs "$root/examples/sample/sample.apr" replace -j 0 a b @P@
+run usage.depth "$root/examples/sample/sample.apr" find --search . --depth x @P@
+run usage.nosearch "$root/examples/sample/sample.apr" find @P@
+run usage.scope "$root/examples/sample/sample.apr" replace --dir --file a b @P@
+run usage.prefix "$root/examples/sample/sample.apr" replace --prefix a b @P@
+run usage.output "$root/examples/sample/sample.apr" rewrite -o a.apr -o b.apr @P@
+run usage.quote "$root/examples/sample/sample.apr" replace 'data/' 'x"y/' @P@
+run usage.nothing "$root/examples/sample/sample.apr" replace --dir nowhere/ x/ @P@
+run usage.twice "$root/examples/sample/sample.apr" replace data/ gis/ @P@ @P@
+run usage.nomap "$root/examples/sample/sample.apr" replace --map "$work/none.map" @P@
+run usage.lang "$root/examples/sample/sample.apr" --lang xx list @P@
 echo "captured $i inputs into $out"

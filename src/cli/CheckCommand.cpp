@@ -47,9 +47,11 @@ EntryKindOf kindOf(std::string_view path, const CodePage& cp) {
   return equalsIgnoreCase(name.substr(dot + 1), "avx", cp) ? EntryKindOf::Extension : EntryKindOf::Data;
 }
 
-const char* kindWord(EntryKindOf k, Format format) {
+std::string kindWord(EntryKindOf k, Format format) {
   if (format == Format::Text)
-    return k == EntryKindOf::Extension ? "расширение" : k == EntryKindOf::Directory ? "каталог" : "данные";
+    return said(k == EntryKindOf::Extension   ? MessageId::CliKindExtension
+                : k == EntryKindOf::Directory ? MessageId::CliKindDirectory
+                                              : MessageId::CliKindData);
   return k == EntryKindOf::Extension ? "extension" : k == EntryKindOf::Directory ? "directory" : "data";
 }
 
@@ -61,7 +63,7 @@ std::string checkProject(Workspace& ws, CliPlatform& cli, const std::string& sho
   for (const PathEntry& e : ws.paths.entries)
     if (!e.empty) entries.push_back(&e);
   std::sort(entries.begin(), entries.end(), [](const PathEntry* a, const PathEntry* b) { return a->number < b->number; });
-  std::string out = format == Format::Text ? "проект: " + shown + "\n"
+  std::string out = format == Format::Text ? said(Message(MessageId::CliProjectLine).utf8(shown)) + "\n"
                     : format == Format::Json ? "{\"project\": " + jsonString(shown) +
                                                    ", \"entries\": ["
                                              : std::string();
@@ -92,10 +94,10 @@ std::string checkProject(Workspace& ws, CliPlatform& cli, const std::string& sho
     const std::string state = found ? "found" : unset ? "unset" : "missing";
     switch (format) {
       case Format::Text:
-        out += "  " + number + "\t" + (found ? "есть" : unset ? "?" : "НЕТ") + "\t" + kindWord(kind, format) + "\t" +
+        out += "  " + number + "\t" + (found ? said(MessageId::CliEntryFound) : unset ? std::string("?") : said(MessageId::CliEntryMissing)) + "\t" + kindWord(kind, format) + "\t" +
                path + "\t-> " +
                (unset ? unsetVariableText(cp.toUtf8(at.unsetVariable))
-                      : resolved.empty() ? "(не найти здесь)" : resolved) + "\n";
+                      : resolved.empty() ? said(MessageId::CliNotFindableHere) : resolved) + "\n";
         break;
       case Format::Tsv:
         out += shown + "\t" + number + "\t" + path + "\t" + resolved + "\t" + state + "\t" + kindWord(kind, format) + "\n";
@@ -121,11 +123,12 @@ std::string checkProject(Workspace& ws, CliPlatform& cli, const std::string& sho
 }
 
 std::string countsText(const Counts& c) {
-  std::string text = "путей " + std::to_string(c.entries) + ", есть " +
-                     std::to_string(c.entries - c.missing - c.unset) + ", нет " + std::to_string(c.missing);
-  if (c.unset > 0) text += ", с незаданной переменной " + std::to_string(c.unset);
-  text += " (данных " + std::to_string(c.data) + ", каталогов " + std::to_string(c.directories) + ", расширений " +
-          std::to_string(c.extensions) + ")";
+  std::string text = said(Message(MessageId::CliCheckCounts)
+                              .number(c.entries)
+                              .number(c.entries - c.missing - c.unset)
+                              .number(c.missing));
+  if (c.unset > 0) text += said(Message(MessageId::CliCheckUnset).number(c.unset));
+  text += said(Message(MessageId::CliCheckKinds).number(c.data).number(c.directories).number(c.extensions));
   return text;
 }
 
@@ -152,17 +155,17 @@ int runCheck(const std::vector<std::string>& args) {
       else if (f == "tsv") format = Format::Tsv;
       else if (f == "json") format = Format::Json;
       else {
-        printError("tamrel-cli check: формат должен быть text, tsv или json, указано \"" + f + "\"");
+        printError("tamrel-cli check: " + said(Message(MessageId::CliBadFormat).utf8(f)));
         return kExitUsage;
       }
     } else {
-      printError(a == "--format" ? "tamrel-cli check: после --format не указан формат"
-                                 : "tamrel-cli check: неизвестный ключ " + a);
+      printError("tamrel-cli check: " +
+                 (a == "--format" ? said(MessageId::CliNoFormat) : said(Message(MessageId::CliUnknownOption).utf8(a))));
       return kExitUsage;
     }
   }
   if (names.empty()) {
-    printError("tamrel-cli check: не указан проект");
+    printError("tamrel-cli check: " + said(MessageId::CliNoProject));
     return kExitUsage;
   }
   const ProjectArgs named = expandProjects("check", names);
@@ -175,7 +178,7 @@ int runCheck(const std::vector<std::string>& args) {
   // A JSON project object is kept until the end, where the ones that opened are joined.
   std::vector<std::string> objects(projects.size());
   const auto results = runProjects(projects.size(), [&](std::size_t i) {
-    return withOpenProject(projects[i].shown, "Проект не проверен.", false, SqlGrid::Skipped, [&](Workspace& ws, CliPlatform& cli) {
+    return withOpenProject(projects[i].shown, said(MessageId::CliNotChecked), false, SqlGrid::Skipped, [&](Workspace& ws, CliPlatform& cli) {
       std::string out = checkProject(ws, cli, projects[i].shown, format, missingOnly, counts[i]);
       if (format == Format::Text) out += "  " + countsText(counts[i]) + "\n";
       if (format == Format::Json)
@@ -200,7 +203,7 @@ int runCheck(const std::vector<std::string>& args) {
     total.directories += counts[i].directories;
     total.extensions += counts[i].extensions;
   }
-  const std::string totalText = "всего: проектов " + std::to_string(checked) + ", " + countsText(total);
+  const std::string totalText = said(Message(MessageId::CliCheckTotal).number(checked).utf8(countsText(total)));
   if (format == Format::Text) writeOut(totalText + "\n");
   else if (format == Format::Json) {
     std::string joined;

@@ -21,6 +21,10 @@ Language g_language = Language::Russian;
 
 void setMessageLanguage(Language language) { g_language = language; }
 
+std::string said(const Message& message) { return message.render(g_language); }
+
+std::string said(const Failure& f) { return f.message ? said(*f.message) : projectCodePage().toUtf8(f.description); }
+
 Answer CliPrompter::ask(const Message& message, Buttons buttons, Icon) {
   const bool saveQuestion = buttons == Buttons::YesNo && message.id() == MessageId::SaveQuestion;
   if (saveQuestion) return Answer::Yes;
@@ -77,7 +81,7 @@ namespace {
 // and skipping the values of the options that take one, handing each value to `take`; false
 // when a value is missing (said with `missing`) or `take` refused one (it says why).
 bool takeEverywhere(const std::string& command, std::vector<std::string>& args, const std::string& option,
-                    const char* missing, const std::function<bool(const std::string&)>& take) {
+                    MessageId missing, const std::function<bool(const std::string&)>& take) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--") break;
@@ -90,7 +94,7 @@ bool takeEverywhere(const std::string& command, std::vector<std::string>& args, 
     std::size_t taken = 1;
     if (a == option) {
       if (i + 1 >= args.size()) {
-        printError("tamrel-cli " + command + ": " + missing);
+        printError("tamrel-cli " + command + ": " + said(missing));
         return false;
       }
       value = args[i + 1];
@@ -119,16 +123,12 @@ PathVariables& variablesOfRun() {
 }  // namespace
 
 bool takeCodePageOption(const std::string& command, std::vector<std::string>& args) {
-  return takeEverywhere(command, args, "--codepage", "после --codepage не указан номер кодовой страницы",
+  return takeEverywhere(command, args, "--codepage", MessageId::CliNoCodePageNumber,
                         [&](const std::string& value) {
-                          int number = 0;
-                          const bool isNumber = !value.empty() && value.size() <= 5 &&
-                                                value.find_first_not_of("0123456789") == std::string::npos &&
-                                                (number = std::stoi(value), true);
-                          const CodePage* codePage = isNumber ? CodePage::byNumber(number) : nullptr;
+                          const CodePage* codePage = codePageOfArgument(value);
                           if (!codePage) {
-                            printError("tamrel-cli " + command + ": неизвестная кодовая страница \"" + value +
-                                       "\" (можно 1250, 1251, 1252, 1253, 1254, 1257, 866)");
+                            printError("tamrel-cli " + command + ": " +
+                                     said(Message(MessageId::CliUnknownCodePage).utf8(value).utf8(codePageNumbersText())));
                             return false;
                           }
                           runCodePage = codePage;
@@ -139,38 +139,38 @@ bool takeCodePageOption(const std::string& command, std::vector<std::string>& ar
 const PathVariables& runVariables() { return variablesOfRun(); }
 
 std::string unsetVariableText(const std::string& name) {
-  return "переменная $" + name + " не задана (задайте её: --var " + name + "=КАТАЛОГ)";
+  return said(Message(MessageId::CliUnsetVariable).utf8(name));
 }
 
 bool takeVariableOptions(const std::string& command, std::vector<std::string>& args) {
-  return takeEverywhere(command, args, "--var", "после --var не указано ИМЯ=КАТАЛОГ", [&](const std::string& value) {
+  return takeEverywhere(command, args, "--var", MessageId::CliNoVariableValue, [&](const std::string& value) {
     const std::size_t eq = value.find('=');
     std::string name = eq == std::string::npos ? value : value.substr(0, eq);
     if (!name.empty() && name[0] == '$') name.erase(0, 1);
     if (eq == std::string::npos || !isVariableName(name) || eq + 1 >= value.size()) {
-      printError("tamrel-cli " + command +
-                 ": --var ждёт ИМЯ=КАТАЛОГ (буквы, цифры и _ в имени), например AVEXT=/opt/av/ext32, указано \"" +
-                 value + "\"");
+      printError("tamrel-cli " + command + ": " + said(Message(MessageId::CliBadVariable).utf8(value)));
       return false;
     }
-    auto dir = fromTerminal(value.substr(eq + 1), "каталог переменной");
+    auto dir = fromTerminal(value.substr(eq + 1), MessageId::CliWhatVariableDirectory);
     if (!dir) return false;
     variablesOfRun().set(name, *dir);
     return true;
   });
 }
 
-std::optional<std::string> fromTerminal(const std::string& utf8, const char* what) {
+std::optional<std::string> fromTerminal(const std::string& utf8, MessageId what) {
   auto converted = projectCodePage().fromUtf8(utf8);
   if (!converted)
-    printError(std::string("tamrel-cli: ") + what + " \"" + utf8 + "\" содержит символы, которых нет в кодировке " +
-               std::string(projectCodePage().name()) + " проекта");
+    printError("tamrel-cli: " + said(Message(MessageId::CliNotInCodePage)
+                                           .part(Message(what))
+                                           .utf8(utf8)
+                                           .utf8(std::string(projectCodePage().name()))));
   return converted;
 }
 
 bool openProject(Workspace& ws, const CliPrompter& prompter, const std::string& project, const std::string& shownName) {
   if (ws.openSequence(project, true)) return true;
-  if (prompter.reported == 0) printError("tamrel-cli: не удается открыть проект " + shownName);
+  if (prompter.reported == 0) printError("tamrel-cli: " + said(Message(MessageId::CliCannotOpenProject).utf8(shownName)));
   return false;
 }
 
@@ -179,12 +179,11 @@ Outcome guarded(const std::string& shownName, const std::string& consequence, co
     return work();
   } catch (const std::bad_alloc&) {
     // The work's own memory is given back by now, so the message has room.
-    printError("tamrel-cli: " + shownName + ": недостаточно памяти. " + consequence);
+    printError("tamrel-cli: " + shownName + ": " + said(MessageId::CliOutOfMemory) + ". " + consequence);
   } catch (const Failure& f) {
     // A failure the program described itself is rendered from its message; another one's
     // description is the project's bytes.
-    const std::string said = f.message ? f.message->render(g_language) : projectCodePage().toUtf8(f.description);
-    printError("tamrel-cli: " + shownName + ": " + said + " (" + std::to_string(f.number) +
+    printError("tamrel-cli: " + shownName + ": " + said(f) + " (" + std::to_string(f.number) +
                "). " + consequence);
   } catch (const std::exception& e) {
     printError("tamrel-cli: " + shownName + ": " + e.what() + ". " + consequence);
@@ -195,7 +194,7 @@ Outcome guarded(const std::string& shownName, const std::string& consequence, co
 Outcome withOpenProject(const std::string& shownName, const std::string& consequence, bool yesToAll, SqlGrid sql,
                         const std::function<Outcome(Workspace&, CliPlatform&)>& work) {
   return guarded(shownName, consequence, [&] {
-    auto project = fromTerminal(shownName, "имя проекта");
+    auto project = fromTerminal(shownName, MessageId::CliWhatProjectName);
     if (!project) return Outcome::Failed;
     CliPlatform cli;
     cli.prompter.yesToAll = yesToAll;
@@ -209,12 +208,10 @@ Outcome withOpenProject(const std::string& shownName, const std::string& consequ
   });
 }
 
-bool pathAccepted(const std::string& path, const std::string& command, const char* what) {
+bool pathAccepted(const std::string& path, const std::string& command, MessageId what) {
   const auto bad = forbiddenPathCharacter(path);
   if (!bad) return true;
-  // Named in the language of the line around it, which the command line's own diagnostics keep.
-  printError("tamrel-cli " + command + ": " + what + " содержит " + bad->render(Language::Russian) +
-             ", которого не может быть в пути проекта");
+  printError("tamrel-cli " + command + ": " + said(Message(MessageId::CliForbiddenInPath).part(Message(what)).part(*bad)));
   return false;
 }
 
@@ -225,11 +222,11 @@ bool stdoutFailed = false;
 
 void reportStdoutFailure(int err) {
   stdoutFailed = true;
-  const char* why = err == ENOSPC ? "на диске нет места"
-                    : err == EBADF ? "стандартный вывод закрыт"
-                    : err == EPIPE ? "канал закрыт"
-                                   : std::strerror(err);
-  printError(std::string("tamrel-cli: не удается записать в стандартный вывод: ") + why);
+  const std::string why = err == ENOSPC ? said(MessageId::CliStdoutDiskFull)
+                          : err == EBADF ? said(MessageId::CliStdoutClosed)
+                          : err == EPIPE ? said(MessageId::CliStdoutPipeClosed)
+                                         : std::string(std::strerror(err));
+  printError("tamrel-cli: " + said(Message(MessageId::CliStdoutFailed).utf8(why)));
 }
 
 }  // namespace

@@ -30,6 +30,11 @@ class CliPrompter final : public Prompter {
 
 // The language in which the prompters print the catalog's messages (Russian unless --lang).
 void setMessageLanguage(Language language);
+// A catalog text in that language, as tamrel-cli's own lines print it.
+std::string said(const Message& message);
+inline std::string said(MessageId id) { return said(Message(id)); }
+// A failure as said there: rendered from its message, or its description in the projects' code page.
+std::string said(const Failure& failure);
 
 class CliFileDialog final : public FileDialog {
  public:
@@ -117,7 +122,7 @@ Outcome withOpenProject(const std::string& shownName, const std::string& consequ
 
 // A command-line text in the terminal's encoding in the projects' code page; a message on
 // stderr and nothing when the code page cannot hold it.
-std::optional<std::string> fromTerminal(const std::string& utf8, const char* what);
+std::optional<std::string> fromTerminal(const std::string& utf8, MessageId what);
 
 // Opens a project (name in the projects' code page) as the window opens a command-line name; when that
 // fails without a message of its own, says so on stderr naming `shownName`.
@@ -125,7 +130,7 @@ bool openProject(Workspace& ws, const CliPrompter& prompter, const std::string& 
 
 // A path given on the command line (OLD, NEW, -o) that a project cannot hold: said on
 // stderr with the character, false. `what` names the argument.
-bool pathAccepted(const std::string& path, const std::string& command, const char* what);
+bool pathAccepted(const std::string& path, const std::string& command, MessageId what);
 
 // Writes bytes to stdout unchanged and flushes them. False when the bytes did not all get
 // there (a full disk, a closed stdout): said once on stderr, and every later call is false.

@@ -26,8 +26,9 @@ std::string baseOf(const std::string& native) {
   return p == std::string::npos ? native : native.substr(p + 1);
 }
 
-Failure failureOf(int number, const char* what, const std::string& path) {
-  return Failure(number, cp1251::ru(what) + " (" + path + ")", "FileSystem");
+// Described in the code page of the paths, as the real file system's failures are.
+Failure failureOf(int number, MessageId what, const std::string& path, const CodePage& codePage) {
+  return Failure(number, Message(what).in(codePage).text(path), "FileSystem");
 }
 
 }  // namespace
@@ -108,7 +109,7 @@ bool DryRunFileSystem::sameFile(const std::string& a, const std::string& b) {
 std::int64_t DryRunFileSystem::fileLength(const std::string& path) {
   if (const MadeFile* f = made(path))
     return f->content ? static_cast<std::int64_t>(f->content->size()) : m_real.fileLength(f->copyOf);
-  if (deleted(path)) throw failureOf(failure::kFileNotFound, "Файл не найден", path);
+  if (deleted(path)) throw failureOf(failure::kFileNotFound, MessageId::FailFileNotFound, path, codePage());
   return m_real.fileLength(path);
 }
 
@@ -119,7 +120,7 @@ FileStamp DryRunFileSystem::stamp(const std::string& path) {
 
 std::string DryRunFileSystem::readFile(const std::string& path) {
   if (const MadeFile* f = made(path)) return f->content ? *f->content : m_real.readFile(f->copyOf);
-  if (deleted(path)) throw failureOf(failure::kFileNotFound, "Файл не найден", path);
+  if (deleted(path)) throw failureOf(failure::kFileNotFound, MessageId::FailFileNotFound, path, codePage());
   return m_real.readFile(path);
 }
 
@@ -138,7 +139,7 @@ void DryRunFileSystem::writeFileAtomic(const std::string& path, std::string_view
   checkReplaceable(path);
   const std::string k = key(path);
   if (!directoryExists(DirName(path)) && DirName(path).find_first_of("\\/") != std::string::npos)
-    throw failureOf(failure::kPathNotFound, "Путь не найден", path);
+    throw failureOf(failure::kPathNotFound, MessageId::FailPathNotFound, path, codePage());
   if (beforeRename) beforeRename();
   m_files[k] = MadeFile{std::string(content), {}};
   m_deleted.erase(k);
@@ -147,8 +148,7 @@ void DryRunFileSystem::writeFileAtomic(const std::string& path, std::string_view
 
 void DryRunFileSystem::makeBackup(const std::string& source, const std::string& destination) {
   if (sameFile(source, destination))
-    throw failureOf(failure::kPermissionDenied, "Отказано в разрешении: файл нельзя скопировать сам в себя",
-                    destination);
+    throw failureOf(failure::kPermissionDenied, MessageId::FailCopyOntoItself, destination, codePage());
   checkReplaceable(destination);
   const std::string k = key(destination);
   m_files[k] = MadeFile{readFile(source), {}};
@@ -157,17 +157,16 @@ void DryRunFileSystem::makeBackup(const std::string& source, const std::string& 
 }
 
 void DryRunFileSystem::copyFile(const std::string& source, const std::string& destination, bool overwrite) {
-  if (!fileExists(source)) throw failureOf(failure::kFileNotFound, "Файл не найден", source);
+  if (!fileExists(source)) throw failureOf(failure::kFileNotFound, MessageId::FailFileNotFound, source, codePage());
   if (entryExists(destination)) {
     if (sameFile(source, destination))
-      throw failureOf(failure::kPermissionDenied, "Отказано в разрешении: файл нельзя скопировать сам в себя",
-                      destination);
-    if (!overwrite) throw failureOf(failure::kFileExists, "Файл уже существует", destination);
+      throw failureOf(failure::kPermissionDenied, MessageId::FailCopyOntoItself, destination, codePage());
+    if (!overwrite) throw failureOf(failure::kFileExists, MessageId::FailFileExists, destination, codePage());
     checkReplaceable(destination);
   }
   const std::string dir = DirName(destination);
   if (dir.find_first_of("\\/") != std::string::npos && !directoryExists(dir))
-    throw failureOf(failure::kPathNotFound, "Путь не найден", destination);
+    throw failureOf(failure::kPathNotFound, MessageId::FailPathNotFound, destination, codePage());
   const MadeFile* from = made(source);
   const std::string k = key(destination);
   m_files[k] = from ? *from : MadeFile{std::nullopt, source};
@@ -176,18 +175,18 @@ void DryRunFileSystem::copyFile(const std::string& source, const std::string& de
 }
 
 void DryRunFileSystem::createDirectory(const std::string& path) {
-  if (entryExists(path)) throw failureOf(failure::kFileExists, "Файл уже существует", path);
+  if (entryExists(path)) throw failureOf(failure::kFileExists, MessageId::FailFileExists, path, codePage());
   std::string p = path;
   while (p.size() > 1 && (p.back() == '/' || p.back() == '\\')) p.pop_back();
   const std::string parent = DirName(p);
   if (parent.find_first_of("\\/") != std::string::npos && !directoryExists(parent))
-    throw failureOf(failure::kPathNotFound, "Путь не найден", path);
+    throw failureOf(failure::kPathNotFound, MessageId::FailPathNotFound, path, codePage());
   m_directories.insert(key(p));
   m_changes.push_back({Kind::CreateDirectory, path, {}});
 }
 
 void DryRunFileSystem::deleteFile(const std::string& path) {
-  if (!fileExists(path)) throw failureOf(failure::kFileNotFound, "Файл не найден", path);
+  if (!fileExists(path)) throw failureOf(failure::kFileNotFound, MessageId::FailFileNotFound, path, codePage());
   const std::string k = key(path);
   m_files.erase(k);
   m_deleted.insert(k);

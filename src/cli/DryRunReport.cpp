@@ -25,14 +25,14 @@ std::string changedLines(const CodePage& cp, std::string_view before, std::strin
     for (std::size_t i = head; i < tailA; ++i) {
       if (a[i] == b[i]) continue;
       ++changed;
-      out += "  строка " + std::to_string(i + 1) + ": " + quoted(a[i]) + " -> " + quoted(b[i]) + "\n";
+      out += "  " + said(Message(MessageId::CliDiffChanged).number(static_cast<std::int64_t>(i) + 1).utf8(quoted(a[i])).utf8(quoted(b[i]))) + "\n";
     }
     return out;
   }
   for (std::size_t i = head; i < tailA; ++i, ++changed)
-    out += "  строка " + std::to_string(i + 1) + ": убрана " + quoted(a[i]) + "\n";
+    out += "  " + said(Message(MessageId::CliDiffRemoved).number(static_cast<std::int64_t>(i) + 1).utf8(quoted(a[i]))) + "\n";
   for (std::size_t i = head; i < tailB; ++i, ++changed)
-    out += "  строка " + std::to_string(i + 1) + ": новая " + quoted(b[i]) + "\n";
+    out += "  " + said(Message(MessageId::CliDiffAdded).number(static_cast<std::int64_t>(i) + 1).utf8(quoted(b[i]))) + "\n";
   return out;
 }
 
@@ -40,7 +40,7 @@ std::string changedLines(const CodePage& cp, std::string_view before, std::strin
 
 void printDryRun(Workspace& ws, DryRunFileSystem& fs, const std::optional<std::string>& target) {
   const CodePage& cp = ws.codePage();
-  std::string out = "проект: " + cp.toUtf8(ws.project.ProjFileFullName) + "\n";
+  std::string out = said(Message(MessageId::CliProjectLine).utf8(cp.toUtf8(ws.project.ProjFileFullName))) + "\n";
   int lines = 0;
   if (target) {
     if (auto written = fs.writtenText(*target)) {
@@ -53,19 +53,17 @@ void printDryRun(Workspace& ws, DryRunFileSystem& fs, const std::optional<std::s
     }
   }
   const CommandReport& r = ws.lastReport;
-  out += "  строк изменено " + std::to_string(lines) + ", путей " + std::to_string(r.changedEntries) +
-         ", ячеек SQL " + std::to_string(r.replacedCells) + "\n";
+  out += "  " + said(Message(MessageId::CliDryCounts).number(lines).number(r.changedEntries).number(r.replacedCells)) + "\n";
   if (r.changedEntries > 0)
-    out += "  на новом месте есть файлов: " + std::to_string(r.changedEntries - r.missingAtNewPlace) + " из " +
-           std::to_string(r.changedEntries) + "\n";
+    out += "  " + said(Message(MessageId::CliDryPresent).number(r.changedEntries - r.missingAtNewPlace).number(r.changedEntries)) + "\n";
   for (const DryRunFileSystem::Change& c : fs.changes()) {
     using Kind = DryRunFileSystem::Kind;
     switch (c.kind) {
-      case Kind::Copy: out += "  копия: " + cp.toUtf8(c.source) + " -> " + cp.toUtf8(c.path) + "\n"; break;
-      case Kind::CreateDirectory: out += "  новый каталог: " + cp.toUtf8(c.path) + "\n"; break;
-      case Kind::Backup: out += "  резервная копия: " + cp.toUtf8(c.path) + "\n"; break;
-      case Kind::Write: out += "  был бы записан: " + cp.toUtf8(c.path) + "\n"; break;
-      case Kind::Delete: out += "  удалён: " + cp.toUtf8(c.path) + "\n"; break;
+      case Kind::Copy: out += "  " + said(Message(MessageId::CliDryCopy).utf8(cp.toUtf8(c.source)).utf8(cp.toUtf8(c.path))) + "\n"; break;
+      case Kind::CreateDirectory: out += "  " + said(Message(MessageId::CliDryNewDirectory).utf8(cp.toUtf8(c.path))) + "\n"; break;
+      case Kind::Backup: out += "  " + said(Message(MessageId::CliDryBackup).utf8(cp.toUtf8(c.path))) + "\n"; break;
+      case Kind::Write: out += "  " + said(Message(MessageId::CliDryWrite).utf8(cp.toUtf8(c.path))) + "\n"; break;
+      case Kind::Delete: out += "  " + said(Message(MessageId::CliDryDelete).utf8(cp.toUtf8(c.path))) + "\n"; break;
     }
   }
   writeOut(out);

@@ -25,16 +25,21 @@ constexpr int kChoicesShown = 10;
 
 std::string countsComment(const FileIndex& index, int depth) {
   const IndexCounts& c = index.counts();
-  return "просмотрено каталогов: " + std::to_string(c.directories) + ", файлов: " + std::to_string(c.files) +
-         "\nпропущено: скрытых " + std::to_string(c.hidden) + ", петель символических ссылок " +
-         std::to_string(c.linkLoops) + ", повторных каталогов " + std::to_string(c.repeated) +
-         ", недоступных каталогов " + std::to_string(c.unreadable) + ", каталогов глубже " + std::to_string(depth) +
-         " уровней " + std::to_string(c.tooDeep) + ", имён вне кодировки " + std::to_string(c.unfitNames);
+  return said(Message(MessageId::CliFindCounts)
+                  .number(c.directories)
+                  .number(c.files)
+                  .number(c.hidden)
+                  .number(c.linkLoops)
+                  .number(c.repeated)
+                  .number(c.unreadable)
+                  .number(depth)
+                  .number(c.tooDeep)
+                  .number(c.unfitNames));
 }
 
 std::string foundText(const MoveCandidate& c, int missing) {
-  std::string text = "найдено " + std::to_string(c.found) + " из " + std::to_string(missing);
-  if (c.present > c.found) text += " (ещё " + std::to_string(c.present - c.found) + " без остальных файлов семейства)";
+  std::string text = said(Message(MessageId::CliFindFound).number(c.found).number(missing));
+  if (c.present > c.found) text += said(Message(MessageId::CliFindFoundApart).number(c.present - c.found));
   return text;
 }
 
@@ -75,16 +80,17 @@ void writeProposals(MappingWriter& out, const ProjectFound& p, const std::vector
                     std::set<std::size_t>& written) {
   const CodePage& cp = projectCodePage();
   out.blank();
-  out.comment("проект: " + p.shown);
+  out.comment(said(Message(MessageId::CliProjectLine).utf8(p.shown)));
   int proposed = 0, ambiguous = 0, notFound = 0;
   for (const MoveProposal& m : p.proposals)
     (m.kind == MoveKind::Proposed ? proposed : m.kind == MoveKind::Ambiguous ? ambiguous : notFound)++;
-  out.comment("каталогов с недостающими файлами или самих недостающих каталогов: " + std::to_string(p.proposals.size()) +
-              "; предложено: " + std::to_string(proposed) + ", на выбор: " + std::to_string(ambiguous) +
-              ", не найдено: " + std::to_string(notFound));
+  out.comment(said(Message(MessageId::CliFindProposals)
+                       .number(static_cast<std::int64_t>(p.proposals.size()))
+                       .number(proposed)
+                       .number(ambiguous)
+                       .number(notFound)));
   if (p.extensionsLeft > 0)
-    out.comment("расширений (.avx) нет на месте: " + std::to_string(p.extensionsLeft) +
-                "; чтобы искать и их, добавьте --extensions");
+    out.comment(said(Message(MessageId::CliFindExtensionsLeft).number(p.extensionsLeft)));
   std::set<std::string> mapped;
   for (const MoveProposal& m : p.proposals)
     if (m.kind == MoveKind::Proposed) mapped.insert(cp.upper(m.oldDirectory));
@@ -92,47 +98,46 @@ void writeProposals(MappingWriter& out, const ProjectFound& p, const std::vector
   for (const MoveProposal& m : p.proposals) {
     const std::string old = cp.toUtf8(m.oldDirectory);
     if (m.kind == MoveKind::NotFound) {
-      out.comment(old + ": не найдено ни одного из " + std::to_string(m.missing) + " файлов");
+      out.comment(said(Message(MessageId::CliFindNoneFound).utf8(old).number(m.missing)));
       continue;
     }
     if (m.kind == MoveKind::Ambiguous) {
-      out.comment(old + ": файлы найдены в нескольких местах или врозь, правило не предложено; выберите одно:");
+      out.comment(said(Message(MessageId::CliFindAmbiguous).utf8(old)));
       for (std::size_t i = 0; i < m.candidates.size() && i < static_cast<std::size_t>(kChoicesShown); ++i) {
         out.comment(foundText(m.candidates[i], m.missing));
         out.commentedRule(m.oldDirectory, m.candidates[i].directory);
       }
       if (m.candidates.size() > static_cast<std::size_t>(kChoicesShown))
-        out.comment("и ещё мест: " + std::to_string(m.candidates.size() - kChoicesShown));
+        out.comment(said(Message(MessageId::CliFindMorePlaces).number(static_cast<std::int64_t>(m.candidates.size()) - kChoicesShown)));
       continue;
     }
     const MoveCandidate& c = m.candidates[0];
     out.comment(foundText(c, m.missing));
     for (const std::string& other : reachedToo(p.dirs, m.oldDirectory, mapped))
-      out.comment("замена текста по всему проекту затронет и каталог " + cp.toUtf8(other));
+      out.comment(said(Message(MessageId::CliFindReachesToo).utf8(cp.toUtf8(other))));
     const auto it = ruleOf.find(cp.upper(m.oldDirectory));
     const std::size_t rule = it->second;
     if (rules[rule].newPath != c.directory) {
-      out.comment("выше для этого каталога предложено другое место; здесь:");
+      out.comment(said(MessageId::CliFindOtherPlaceAbove));
       out.commentedRule(m.oldDirectory, c.directory);
       continue;
     }
     if (!broken[rule].empty()) {
-      out.comment("правило не включено: с ним пути указывали бы туда, где ничего не найдено:");
+      out.comment(said(MessageId::CliFindRuleLeftOut));
       for (std::size_t k = 0; k < broken[rule].size() && k < static_cast<std::size_t>(kChoicesShown); ++k)
         out.comment("  " + cp.toUtf8(broken[rule][k]));
       if (broken[rule].size() > static_cast<std::size_t>(kChoicesShown))
-        out.comment("  и ещё путей: " + std::to_string(broken[rule].size() - kChoicesShown));
+        out.comment("  " + said(Message(MessageId::CliFindMorePaths).number(static_cast<std::int64_t>(broken[rule].size()) - kChoicesShown)));
       out.commentedRule(m.oldDirectory, c.directory);
       continue;
     }
     if (!written.insert(rule).second) {
-      out.comment("то же правило, что выше:");
+      out.comment(said(MessageId::CliFindSameRule));
       out.commentedRule(m.oldDirectory, c.directory);
       continue;
     }
     if (!out.rule(m.oldDirectory, c.directory))
-      out.comment("путь с табуляцией, переводом строки или # в начале не записать строкой правила: " + old + " -> " +
-                  cp.toUtf8(c.directory));
+      out.comment(said(Message(MessageId::CliFindRuleUnwritable).utf8(old).utf8(cp.toUtf8(c.directory))));
   }
 }
 
@@ -149,18 +154,18 @@ int runFind(const std::vector<std::string>& args) {
       optionsEnd = true;
     } else if (!optionsEnd && (a == "--search" || a == "--depth")) {
       if (i + 1 >= args.size()) {
-        printError("tamrel-cli find: после " + a + " не указано значение");
+        printError("tamrel-cli find: " + said(Message(MessageId::CliNoValueAfter).utf8(a)));
         return 2;
       }
       const std::string& value = args[++i];
       if (a == "--search") {
-        auto root = fromTerminal(value, "каталог поиска");
+        auto root = fromTerminal(value, MessageId::CliWhatSearchDirectory);
         if (!root) return 2;
         roots.push_back(*root);
       } else {
         auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), options.depth);
         if (ec != std::errc() || ptr != value.data() + value.size() || options.depth < 0) {
-          printError("tamrel-cli find: глубина поиска должна быть целым числом не меньше 0, указано \"" + value + "\"");
+          printError("tamrel-cli find: " + said(Message(MessageId::CliFindBadDepth).utf8(value)));
           return 2;
         }
       }
@@ -173,18 +178,18 @@ int runFind(const std::vector<std::string>& args) {
       const OptionRead shared = readBatchOption("find", args, i, false);
       if (shared == OptionRead::Bad) return 2;
       if (shared == OptionRead::Taken) continue;
-      printError("tamrel-cli find: неизвестный ключ " + a);
+      printError("tamrel-cli find: " + said(Message(MessageId::CliUnknownOption).utf8(a)));
       return 2;
     } else {
       positional.push_back(a);
     }
   }
   if (roots.empty()) {
-    printError("tamrel-cli find: не указан каталог поиска (--search DIR)");
+    printError("tamrel-cli find: " + said(MessageId::CliFindNoSearch));
     return 2;
   }
   if (positional.empty()) {
-    printError("tamrel-cli find: не указан проект");
+    printError("tamrel-cli find: " + said(MessageId::CliNoProject));
     return 2;
   }
 
@@ -198,8 +203,9 @@ int runFind(const std::vector<std::string>& args) {
   FileIndex index;
   index.build(fs, roots, options);
   for (const RootFailure& f : index.rootFailures())
-    printError("tamrel-cli find: каталог поиска " + projectCodePage().toUtf8(f.root) + " не прочитан: " +
-               projectCodePage().toUtf8(f.reason));
+    printError("tamrel-cli find: " + said(Message(MessageId::CliFindRootUnread)
+                                               .utf8(projectCodePage().toUtf8(f.root))
+                                               .utf8(projectCodePage().toUtf8(f.reason))));
   if (index.rootFailures().size() == roots.size()) return 2;
 
   // First every project is looked at: a rule of the mapping file applies to every project,
@@ -208,7 +214,7 @@ int runFind(const std::vector<std::string>& args) {
   for (std::size_t i = 0; i < projects.size(); ++i) {
     ProjectFound& f = found[i];
     f.shown = projects[i].shown;
-    withOpenProject(f.shown, "Проект не просмотрен.", false, SqlGrid::Skipped, [&](Workspace& ws, CliPlatform&) {
+    withOpenProject(f.shown, said(MessageId::CliNotSearched), false, SqlGrid::Skipped, [&](Workspace& ws, CliPlatform&) {
       f.opened = true;
       std::vector<MissingDirectory> missing = missingDirectories(ws);
       // A name without a dot among the missing files is a directory the project names (a work
@@ -264,7 +270,7 @@ int runFind(const std::vector<std::string>& args) {
     if (broken[i].empty()) kept.push_back(asRules[i]);
 
   MappingWriter out(projectCodePage());
-  out.comment("tamrel-cli find: правила замены каталогов (СТАРЫЙ<TAB>НОВЫЙ); строки с # не применяются");
+  out.comment("tamrel-cli find: " + said(MessageId::CliFindHeader));
   out.comment(countsComment(index, options.depth));
   std::set<std::size_t> written;
   int status = named.unreachable > 0 ? 3 : 0;
@@ -294,10 +300,10 @@ int runFind(const std::vector<std::string>& args) {
           // project not written because of a failure, not one that needed nothing.
           refused = cli.prompter.reported > reportedBefore;
           nothing = !refused;
-          printError("tamrel-cli find: " + f.shown + ": нечего заменять, проект не записан");
+          printError("tamrel-cli find: " + said(Message(MessageId::CliFindNothingToReplace).utf8(f.shown)));
           return false;
         }
-        out.comment(f.shown + ": заменено путей: " + std::to_string(changed));
+        out.comment(said(Message(MessageId::CliFindReplaced).utf8(f.shown).number(changed)));
         return true;
       });
       if (!ok && !nothing) status = 3;

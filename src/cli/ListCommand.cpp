@@ -18,19 +18,19 @@ int runList(const std::vector<std::string>& args) {
     if (a == "--full") full = true;
     else if (a == "--raw") raw = true;
     else if (!a.empty() && a[0] == '-' && a != "-") {
-      printError("tamrel-cli list: неизвестный ключ " + a);
+      printError("tamrel-cli list: " + said(Message(MessageId::CliUnknownOption).utf8(a)));
       return kExitUsage;
     } else names.push_back(a);
   }
   if (names.empty()) {
-    printError("tamrel-cli list: не указан проект");
+    printError("tamrel-cli list: " + said(MessageId::CliNoProject));
     return kExitUsage;
   }
   const ProjectArgs named = expandProjects("list", names);
   ExitStatus status;
   named.addTo(status);
   const auto results = runProjects(named.projects.size(), [&](std::size_t i) {
-    return withOpenProject(named.projects[i].shown, "Список не выведен.", false, SqlGrid::Skipped, [&](Workspace& ws, CliPlatform& cli) {
+    return withOpenProject(named.projects[i].shown, said(MessageId::CliNotListed), false, SqlGrid::Skipped, [&](Workspace& ws, CliPlatform& cli) {
       const std::string listing = exportListing(ws, full);
       writeOut(raw ? listing : forTerminal(ws.codePage(), listing));
       return cli.prompter.reported > 0 ? Outcome::Warned : Outcome::Done;

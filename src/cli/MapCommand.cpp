@@ -12,7 +12,7 @@ namespace tamrel::cli {
 
 int runReplaceMap(const std::string& mapFile, bool prefix, const ReplaceBoxes& boxes,
                   const std::function<int(const std::function<bool(Workspace&, CliPlatform&)>&)>& forEach) {
-  auto name = fromTerminal(mapFile, "файл правил");
+  auto name = fromTerminal(mapFile, MessageId::CliWhatMapFile);
   if (!name) return kExitUsage;
   std::string text;
   try {
@@ -20,15 +20,15 @@ int runReplaceMap(const std::string& mapFile, bool prefix, const ReplaceBoxes& b
     fs.setCodePage(projectCodePage());
     text = fs.readFile(*name);
   } catch (const Failure& f) {
-    printError("tamrel-cli replace: файл правил " + mapFile + " не прочитан: " + projectCodePage().toUtf8(f.description));
+    printError("tamrel-cli replace: " + said(Message(MessageId::CliMapUnread).utf8(mapFile).utf8(said(f))));
     return kExitUsage;
   }
   const ParsedMapping mapping = parseMapping(text, projectCodePage());
   for (const MappingError& e : mapping.errors)
-    printError("tamrel-cli replace: " + mapFile + ", строка " + std::to_string(e.line) + ": " + e.message);
+    printError("tamrel-cli replace: " + said(Message(MessageId::CliMapBadLine).utf8(mapFile).number(e.line).utf8(e.message)));
   if (!mapping.errors.empty()) return kExitUsage;
   if (mapping.rules.empty()) {
-    printError("tamrel-cli replace: в файле " + mapFile + " нет правил");
+    printError("tamrel-cli replace: " + said(Message(MessageId::CliMapEmpty).utf8(mapFile)));
     return kExitUsage;
   }
   std::mutex mutex;
@@ -48,18 +48,20 @@ int runReplaceMap(const std::string& mapFile, bool prefix, const ReplaceBoxes& b
     cli.untouched = true;
     // In a run over several projects the rules for the others simply leave this one alone.
     if (!severalProjects())
-      printError("tamrel-cli replace: " + projectCodePage().toUtf8(ws.project.ProjFileFullName) +
-                 ": ни одно правило не подошло. Проект не записан.");
+      printError("tamrel-cli replace: " +
+                 said(Message(MessageId::CliMapNoRuleMatched).utf8(projectCodePage().toUtf8(ws.project.ProjFileFullName))));
     return false;
   });
   bool unused = false;
   for (std::size_t i = 0; i < hits.size(); ++i) {
     const MappingRule& r = mapping.rules[i];
-    const std::string rule = "правило строки " + std::to_string(r.line) + " (" + projectCodePage().toUtf8(r.oldPath) + " -> " +
-                             projectCodePage().toUtf8(r.newPath) + ")";
-    if (hits[i] > 0) printError("tamrel-cli replace: итог: " + rule + ": путей " + std::to_string(hits[i]));
+    const std::string rule = said(Message(MessageId::CliMapRule)
+                                      .number(r.line)
+                                      .utf8(projectCodePage().toUtf8(r.oldPath))
+                                      .utf8(projectCodePage().toUtf8(r.newPath)));
+    if (hits[i] > 0) printError("tamrel-cli replace: " + said(Message(MessageId::CliMapRuleHits).utf8(rule).number(hits[i])));
     else {
-      printError("tamrel-cli replace: " + rule + " не подошло ни к одному пути");
+      printError("tamrel-cli replace: " + said(Message(MessageId::CliMapRuleUnused).utf8(rule)));
       unused = true;
     }
   }

@@ -32,8 +32,7 @@ void projectsBelow(const std::string& command, FileSystem& fs, const std::string
   try {
     listing = fs.listDirectory(dir);
   } catch (const Failure& f) {
-    printError("tamrel-cli " + command + ": " + projectCodePage().toUtf8(f.description) +
-               "; проекты в нём не обработаны");
+    printError("tamrel-cli " + command + ": " + said(Message(MessageId::CliDirectoryUnread).utf8(said(f))));
     ++result.unreachable;
     return;
   }
@@ -48,10 +47,10 @@ void projectsBelow(const std::string& command, FileSystem& fs, const std::string
       const bool project = e.kind == EntryKind::File && e.name.size() > 4 &&
                            kWindows1251.upper(e.name.substr(e.name.size() - 4)) == ".APR";
       if (project || e.kind == EntryKind::Directory) {
-        printError("tamrel-cli " + command + ": " + projectCodePage().toUtf8(dir) + e.name + ": " +
-                   (project ? "в имени проекта" : "в имени каталога") + " есть символы, которых нет в кодировке " +
-                   std::string(projectCodePage().name()) + (project ? "; проект не обработан" : "; проекты в нём не обработаны") +
-                   " (другая кодировка: --codepage)");
+        printError("tamrel-cli " + command + ": " +
+                   said(Message(project ? MessageId::CliProjectNameNotInCodePage : MessageId::CliDirectoryNameNotInCodePage)
+                            .utf8(projectCodePage().toUtf8(dir) + e.name)
+                            .utf8(std::string(projectCodePage().name()))));
         ++result.unreachable;
       }
       continue;
@@ -87,7 +86,7 @@ ProjectArgs expandProjects(const std::string& command, const std::vector<std::st
   NativeFileSystem fs;
   fs.setCodePage(projectCodePage());
   for (const std::string& name : names) {
-    auto project = fromTerminal(name, "имя проекта");
+    auto project = fromTerminal(name, MessageId::CliWhatProjectName);
     if (!project) {
       ++result.unconvertible;
       continue;
@@ -104,7 +103,7 @@ ProjectArgs expandProjects(const std::string& command, const std::vector<std::st
     projectsBelow(command, fs, dir, seen, found, result);
     addOnce(fs, found, result.projects);
     if (result.projects.size() == before) {
-      printError("tamrel-cli " + command + ": в каталоге " + name + " нет проектов (*.apr)");
+      printError("tamrel-cli " + command + ": " + said(Message(MessageId::CliNoProjectsInDirectory).utf8(name)));
       ++result.emptyDirectories;
     }
   }

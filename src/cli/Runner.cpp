@@ -76,7 +76,7 @@ OptionRead readBatchOption(const std::string& command, const std::vector<std::st
   const bool attachedJobs = a.size() > 2 && a.compare(0, 2, "-j") == 0 && a[2] >= '0' && a[2] <= '9';
   if (a != "-j" && a != "--jobs" && a != "--drive" && !attachedJobs) return OptionRead::Unknown;
   if (!attachedJobs && i + 1 >= args.size()) {
-    printError("tamrel-cli " + command + ": после " + a + " не указано значение");
+    printError("tamrel-cli " + command + ": " + said(Message(MessageId::CliNoValueAfter).utf8(a)));
     return OptionRead::Bad;
   }
   const std::string value = attachedJobs ? a.substr(2) : args[++i];
@@ -85,11 +85,10 @@ OptionRead readBatchOption(const std::string& command, const std::vector<std::st
     const bool shaped = value.size() > 3 && value[1] == ':' && value[2] == '=' &&
                         ((value[0] >= 'a' && value[0] <= 'z') || (value[0] >= 'A' && value[0] <= 'Z'));
     if (!shaped) {
-      printError("tamrel-cli " + command + ": --drive ждёт БУКВА:=КАТАЛОГ, например c:=/mnt/c, указано \"" + value +
-                 "\"");
+      printError("tamrel-cli " + command + ": " + said(Message(MessageId::CliBadDrive).utf8(value)));
       return OptionRead::Bad;
     }
-    auto dir = fromTerminal(value.substr(3), "каталог диска");
+    auto dir = fromTerminal(value.substr(3), MessageId::CliWhatDriveDirectory);
     if (!dir) return OptionRead::Bad;
     options.drives.emplace_back(value[0], *dir);
     return OptionRead::Taken;
@@ -97,8 +96,7 @@ OptionRead readBatchOption(const std::string& command, const std::vector<std::st
   unsigned jobs = 0;
   auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), jobs);
   if (ec != std::errc() || ptr != value.data() + value.size() || jobs < 1) {
-    printError("tamrel-cli " + command + ": число потоков (-j) должно быть целым числом не меньше 1, указано \"" +
-               value + "\"");
+    printError("tamrel-cli " + command + ": " + said(Message(MessageId::CliBadJobs).utf8(value)));
     return OptionRead::Bad;
   }
   options.jobs = jobs;
@@ -175,9 +173,11 @@ void printSummary(const std::string& command, const std::vector<std::string>& sh
   CommandReport total;
   int written = 0, unchanged = 0, refused = 0;
   auto figures = [](const CommandReport& r) {
-    return "путей изменено " + std::to_string(r.changedEntries) + ", ячеек SQL " + std::to_string(r.replacedCells) +
-           ", скопировано файлов " + std::to_string(r.copiedFiles) + ", нет на новом месте " +
-           std::to_string(r.missingAtNewPlace);
+    return Message(MessageId::CliSummaryFigures)
+        .number(r.changedEntries)
+        .number(r.replacedCells)
+        .number(r.copiedFiles)
+        .number(r.missingAtNewPlace);
   };
   for (std::size_t i = 0; i < results.size(); ++i) {
     const ProjectResult& r = results[i];
@@ -186,23 +186,27 @@ void printSummary(const std::string& command, const std::vector<std::string>& sh
     total.replacedCells += c.replacedCells;
     total.copiedFiles += c.copiedFiles;
     total.missingAtNewPlace += c.missingAtNewPlace;
-    std::string state;
+    MessageId state;
     if (r.outcome != Outcome::Failed && r.figures.save == SaveOutcome::Written) {
       ++written;
-      state = dry ? "был бы записан" : "записан";
+      state = dry ? MessageId::CliStateWouldBeWritten : MessageId::CliStateWritten;
     } else if (r.outcome != Outcome::Failed && r.figures.save == SaveOutcome::Unchanged) {
       ++unchanged;
-      state = "без изменений";
+      state = MessageId::CliStateUnchanged;
     } else {
       ++refused;
-      state = dry ? "не был бы записан" : "не записан";
+      state = dry ? MessageId::CliStateWouldNotBeWritten : MessageId::CliStateNotWritten;
     }
-    printError("tamrel-cli " + command + ": итог: " + shownNames[i] + ": " + figures(c) + "; " + state);
+    printError("tamrel-cli " + command + ": " +
+               said(Message(MessageId::CliSummaryProject).utf8(shownNames[i]).part(figures(c)).part(Message(state))));
   }
-  printError("tamrel-cli " + command + ": итог: проектов " + std::to_string(results.size()) + ": " +
-             (dry ? "были бы записаны " : "записано ") + std::to_string(written) + ", без изменений " +
-             std::to_string(unchanged) + ", " + (dry ? "не были бы записаны " : "не записано ") +
-             std::to_string(refused) + "; " + figures(total));
+  printError("tamrel-cli " + command + ": " +
+             said(Message(dry ? MessageId::CliSummaryTotalDry : MessageId::CliSummaryTotal)
+                      .number(static_cast<std::int64_t>(results.size()))
+                      .number(written)
+                      .number(unchanged)
+                      .number(refused)
+                      .part(figures(total))));
 }
 
 }  // namespace tamrel::cli

@@ -40,19 +40,19 @@ bool parseArgs(const std::string& command, const std::vector<std::string>& args,
       optionsEnd = true;
     } else if (!optionsEnd && (a == "-o" || a == "--output")) {
       if (i + 1 >= args.size()) {
-        printError("tamrel-cli " + command + ": после -o не указан файл");
+        printError("tamrel-cli " + command + ": " + said(MessageId::CliNoFileAfterO));
         return false;
       }
       if (common.output) {
-        printError("tamrel-cli " + command + ": ключ -o указан дважды");
+        printError("tamrel-cli " + command + ": " + said(MessageId::CliOutputTwice));
         return false;
       }
-      auto out = fromTerminal(args[++i], "имя файла");
-      if (!out || !pathAccepted(*out, command, "имя файла после -o")) return false;
+      auto out = fromTerminal(args[++i], MessageId::CliWhatFileName);
+      if (!out || !pathAccepted(*out, command, MessageId::CliWhatFileNameAfterO)) return false;
       common.output = *out;
     } else if (!optionsEnd && a.size() > 1 && a[0] == '-') {
       if (!option(a)) {
-        printError("tamrel-cli " + command + ": неизвестный ключ " + a);
+        printError("tamrel-cli " + command + ": " + said(Message(MessageId::CliUnknownOption).utf8(a)));
         return false;
       }
     } else {
@@ -67,7 +67,7 @@ bool parseArgs(const std::string& command, const std::vector<std::string>& args,
 // file's); Failed when it was refused or not written.
 Outcome saveOne(const std::string& name, const Common& common, bool yesToAll,
                 const std::function<bool(Workspace&, CliPlatform&)>& edit) {
-  return withOpenProject(name, "Проект не записан.", yesToAll, common.sql, [&](Workspace& ws, CliPlatform& cli) {
+  return withOpenProject(name, said(MessageId::CliNotWritten), yesToAll, common.sql, [&](Workspace& ws, CliPlatform& cli) {
     const bool edited = edit(ws, cli);
     noteReport(ws.lastReport);
     if (!edited) {
@@ -98,13 +98,13 @@ Outcome saveOne(const std::string& name, const Common& common, bool yesToAll,
 int forEachProject(const std::string& command, const Common& common, std::size_t firstProject, bool yesToAll,
                    const std::function<bool(Workspace&, CliPlatform&)>& edit) {
   if (common.positional.size() <= firstProject) {
-    printError("tamrel-cli " + command + ": не указан проект");
+    printError("tamrel-cli " + command + ": " + said(MessageId::CliNoProject));
     return kExitUsage;
   }
   const std::size_t projects = common.positional.size() - firstProject;
   if (common.output && projects > 1) {
-    printError("tamrel-cli " + command + ": с ключом -o можно сохранить только один проект, указано " +
-               std::to_string(projects));
+    printError("tamrel-cli " + command + ": " +
+               said(Message(MessageId::CliOutputOneProjectGiven).number(static_cast<std::int64_t>(projects))));
     return kExitUsage;
   }
   ExitStatus status;
@@ -113,8 +113,8 @@ int forEachProject(const std::string& command, const Common& common, std::size_t
   const ProjectArgs named = expandProjects(command, names);
   named.addTo(status);
   if (common.output && named.projects.size() > 1) {
-    printError("tamrel-cli " + command + ": с ключом -o можно сохранить только один проект, найдено " +
-               std::to_string(named.projects.size()));
+    printError("tamrel-cli " + command + ": " +
+               said(Message(MessageId::CliOutputOneProjectFound).number(static_cast<std::int64_t>(named.projects.size()))));
     return kExitUsage;
   }
   // Which names are the same file is decided before anything is saved: a save may give the
@@ -141,8 +141,7 @@ int forEachProject(const std::string& command, const Common& common, std::size_t
       toDo.push_back(p);
       continue;
     }
-    printError("tamrel-cli " + command + ": " + p.shown + " — тот же проект, что и " + toDo[*same].shown +
-               "; он обработан один раз");
+    printError("tamrel-cli " + command + ": " + said(Message(MessageId::CliSameProject).utf8(p.shown).utf8(toDo[*same].shown)));
     status.add(Outcome::Warned);
   }
   setSeveralProjects(toDo.size() > 1);
@@ -159,8 +158,8 @@ int forEachProject(const std::string& command, const Common& common, std::size_t
   // Nothing replaced anywhere in the run: OLD (or FIND, or every rule) was mistyped.
   if (!toDo.empty() && untouched == toDo.size()) {
     if (toDo.size() > 1)
-      printError("tamrel-cli " + command + ": ничего не заменено ни в одном из проектов (" + std::to_string(untouched) +
-                 "). Проекты не записаны.");
+      printError("tamrel-cli " + command + ": " +
+                 said(Message(MessageId::CliNothingReplacedAnywhere).number(static_cast<std::int64_t>(untouched))));
     status.add(Outcome::Failed);
   }
   return status.code();
@@ -175,8 +174,9 @@ bool somethingReplaced(const std::string& command, const std::string& project, i
   cli.untouched = true;
   // In a run over several projects one that OLD does not touch is simply left as it is.
   if (!severalProjects() || !why.empty())
-    printError("tamrel-cli " + command + ": " + projectCodePage().toUtf8(project) + ": ничего не заменено" +
-               (why.empty() ? std::string() : ": " + why) + ". Проект не записан.");
+    printError("tamrel-cli " + command + ": " +
+               said(why.empty() ? Message(MessageId::CliNothingReplaced).utf8(projectCodePage().toUtf8(project))
+                                : Message(MessageId::CliNothingReplacedBecause).utf8(projectCodePage().toUtf8(project)).utf8(why)));
   return false;
 }
 
@@ -196,11 +196,10 @@ std::string outsideScope(const Workspace& ws, const std::string& oldPath, bool e
   }
   std::string why;
   if (inExtensions > 0)
-    why = "«" + ws.codePage().toUtf8(oldPath) + "» есть только в путях расширений (.avx): " +
-          std::to_string(inExtensions) + "; чтобы заменить и их, добавьте --extensions";
+    why = said(Message(MessageId::CliOnlyInExtensions).utf8(ws.codePage().toUtf8(oldPath)).number(inExtensions));
   if (elsewhere > 0 && directoryOnly)
-    why += std::string(why.empty() ? "" : "; ") + "«" + ws.codePage().toUtf8(oldPath) +
-           "» есть в путях других каталогов: " + std::to_string(elsewhere) + "; без --dir замена идёт по всему проекту";
+    why += std::string(why.empty() ? "" : "; ") +
+           said(Message(MessageId::CliInOtherDirectories).utf8(ws.codePage().toUtf8(oldPath)).number(elsewhere));
   return why;
 }
 
@@ -220,8 +219,9 @@ enum class Scope { WholeProject, Directory, File };
 // A project that would point at files the copying left behind is not saved.
 bool nothingLeftBehind(const Workspace& ws) {
   if (ws.lastReport.notCopiedFiles == 0) return true;
-  printError("tamrel-cli replace: " + ws.codePage().toUtf8(ws.project.ProjFileFullName) + ": не скопировано файлов: " +
-             std::to_string(ws.lastReport.notCopiedFiles) + ". Проект не записан.");
+  printError("tamrel-cli replace: " + said(Message(MessageId::CliFilesNotCopied)
+                                              .utf8(ws.codePage().toUtf8(ws.project.ProjFileFullName))
+                                              .number(ws.lastReport.notCopiedFiles)));
   return false;
 }
 
@@ -268,12 +268,12 @@ int runReplace(const std::vector<std::string>& args) {
   });
   if (!parsed) return kExitUsage;
   if (scopes > 1) {
-    printError("tamrel-cli replace: укажите только один из ключей --dir, --file, --whole-project");
+    printError("tamrel-cli replace: " + said(MessageId::CliOneScopeOnly));
     return kExitUsage;
   }
   if (mapNext) {
     if (scopes > 0) {
-      printError("tamrel-cli replace: с ключом --map правила меняют каталоги, ключи --dir и --file не нужны");
+      printError("tamrel-cli replace: " + said(MessageId::CliMapNeedsNoScope));
       return kExitUsage;
     }
     ReplaceBoxes boxes{sameNames, copy, overwrite, extensions};
@@ -282,17 +282,17 @@ int runReplace(const std::vector<std::string>& args) {
     });
   }
   if (prefix) {
-    printError("tamrel-cli replace: ключ --prefix действует только с --map");
+    printError("tamrel-cli replace: " + said(MessageId::CliPrefixNeedsMap));
     return kExitUsage;
   }
   if (common.positional.size() < 2) {
-    printError("tamrel-cli replace: нужны OLD, NEW и хотя бы один проект");
+    printError("tamrel-cli replace: " + said(MessageId::CliReplaceArguments));
     return kExitUsage;
   }
-  auto oldPath = fromTerminal(common.positional[0], "старый путь");
-  auto newPath = fromTerminal(common.positional[1], "новый путь");
+  auto oldPath = fromTerminal(common.positional[0], MessageId::CliWhatOldPath);
+  auto newPath = fromTerminal(common.positional[1], MessageId::CliWhatNewPath);
   if (!oldPath || !newPath) return kExitUsage;
-  if (!pathAccepted(*oldPath, "replace", "старый путь") || !pathAccepted(*newPath, "replace", "новый путь"))
+  if (!pathAccepted(*oldPath, "replace", MessageId::CliWhatOldPath) || !pathAccepted(*newPath, "replace", MessageId::CliWhatNewPath))
     return kExitUsage;
   // The table keeps its paths with slashes, as the tree shows them: "data\" means data/.
   *oldPath = slashes(*oldPath);
@@ -308,9 +308,10 @@ int runReplace(const std::vector<std::string>& args) {
                                   : ReplaceRequest::forWholeProject(ws.tree, *oldPath, *newPath);
     if (!request) {
       // Nothing to click: the window's user could not replace here either.
-      printError(scope == Scope::Directory ? "tamrel-cli replace: в проекте нет каталога " + common.positional[0]
-                 : scope == Scope::File     ? "tamrel-cli replace: в проекте нет файла " + common.positional[0]
-                                            : "tamrel-cli replace: в проекте нет каталогов с файлами");
+      printError("tamrel-cli replace: " +
+                 said(scope == Scope::Directory ? Message(MessageId::CliNoSuchDirectory).utf8(common.positional[0])
+                      : scope == Scope::File    ? Message(MessageId::CliNoSuchFile).utf8(common.positional[0])
+                                                : Message(MessageId::CliNoDirectories)));
       return false;
     }
     if (sameNames && request->scope == ReplaceScope::File) request->scope = ReplaceScope::FileWithSameNames;
@@ -330,11 +331,11 @@ int runSqlReplace(const std::vector<std::string>& args) {
   bool yes = false;
   if (!parseArgs("sql-replace", args, common, yesOption(yes))) return kExitUsage;
   if (common.positional.size() < 2) {
-    printError("tamrel-cli sql-replace: нужны FIND, REPLACE и хотя бы один проект");
+    printError("tamrel-cli sql-replace: " + said(MessageId::CliSqlReplaceArguments));
     return kExitUsage;
   }
-  auto find = fromTerminal(common.positional[0], "искомый текст");
-  auto replace = fromTerminal(common.positional[1], "текст замены");
+  auto find = fromTerminal(common.positional[0], MessageId::CliWhatFindText);
+  auto replace = fromTerminal(common.positional[1], MessageId::CliWhatReplaceText);
   if (!find || !replace) return kExitUsage;
   return forEachProject("sql-replace", common, 2, yes, [&](Workspace& ws, CliPlatform& cli) {
     ws.replaceSql({*find, *replace, SqlReplaceRequest::dataBlock(ws.grid)});

@@ -17,7 +17,7 @@ int runSql(const std::vector<std::string>& args) {
       continue;
     }
     if (!a.empty() && a[0] == '-' && a != "-") {
-      printError("tamrel-cli sql: неизвестный ключ " + a);
+      printError("tamrel-cli sql: " + said(Message(MessageId::CliUnknownOption).utf8(a)));
       return kExitUsage;
     }
     names.push_back(a);
@@ -28,12 +28,12 @@ int runSql(const std::vector<std::string>& args) {
   if (names.size() == 1 && named.projects.empty()) return kExitFailed;
   const auto& projects = named.projects;
   if (projects.size() != 1) {
-    printError(projects.empty() ? "tamrel-cli sql: не указан проект" : "tamrel-cli sql: укажите один проект");
+    printError("tamrel-cli sql: " + said(projects.empty() ? MessageId::CliNoProject : MessageId::CliOneProjectOnly));
     return kExitUsage;
   }
   const std::string& name = projects.front().shown;
   ExitStatus status;
-  status.add(withOpenProject(name, "Запросы не выведены.", false, SqlGrid::Loaded, [&](Workspace& ws, CliPlatform& cli) {
+  status.add(withOpenProject(name, said(MessageId::CliQueriesNotShown), false, SqlGrid::Loaded, [&](Workspace& ws, CliPlatform& cli) {
     // Right after the loading the rows stand in file order; the loaded count tells the rows
     // the loading filled from the one empty row a project without objects keeps.
     std::string out;

@@ -24,7 +24,7 @@ int dispatch(const std::string& command, std::vector<std::string> args) {
   if (command == "sql-replace") return runSqlReplace(args);
   if (command == "find") return runFind(args);
   if (command == "check") return runCheck(args);
-  printError("tamrel-cli: неизвестная команда \"" + command + "\"");
+  printError("tamrel-cli: " + said(tamrel::Message(tamrel::MessageId::CliUnknownCommand).utf8(command)));
   std::fputs(overviewHelp().data(), stderr);
   return kExitUsage;
 }
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     const std::string code = joined ? args[0].substr(7) : (args.size() > 1 ? args[1] : "");
     tamrel::Language language;
     if (!tamrel::parseLanguage(code.c_str(), language)) {
-      printError("tamrel-cli: неизвестный язык \"" + code + "\" (ru или en)");
+      printError("tamrel-cli: " + said(tamrel::Message(tamrel::MessageId::CliUnknownLanguage).utf8(code)));
       return kExitUsage;
     }
     setMessageLanguage(language);
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     status = dispatch(args[0], std::vector<std::string>(args.begin() + 1, args.end()));
   } catch (const std::bad_alloc&) {
     // Each project's work catches its own; this is the arguments' handling itself.
-    std::fputs("tamrel-cli: недостаточно памяти\n", stderr);
+    std::fputs(("tamrel-cli: " + said(tamrel::MessageId::CliOutOfMemory) + "\n").c_str(), stderr);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tamrel-cli: %s\n", e.what());
   }

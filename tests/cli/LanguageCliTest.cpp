@@ -26,6 +26,24 @@ TEST(CliLanguage, MessagesFollowTheLanguage) {
        3},
       {"an existing -o target without --yes",
        {"rewrite", "-o", "p.apr", "p.apr"}, "SaveAs: Файл существует", "Save As: The file exists", 3},
+      // tamrel-cli's own lines: diagnostics of the arguments and the per-project summary.
+      {"an unknown option", {"list", "--bogus", "p.apr"}, "tamrel-cli list: неизвестный ключ --bogus",
+       "tamrel-cli list: unknown option --bogus", 2},
+      {"an unknown code page", {"list", "--codepage", "1", "p.apr"},
+       "tamrel-cli list: неизвестная кодовая страница \"1\" (можно 1250, 1251, 1252, 1253, 1254, 1257, 866)",
+       "tamrel-cli list: unknown code page \"1\" (possible: 1250, 1251, 1252, 1253, 1254, 1257, 866)", 2},
+      {"a malformed drive", {"check", "--drive", "c=/x", "p.apr"},
+       "tamrel-cli check: --drive ждёт БУКВА:=КАТАЛОГ, например c:=/mnt/c, указано \"c=/x\"",
+       "tamrel-cli check: --drive expects LETTER:=DIR, for example c:=/mnt/c, given \"c=/x\"", 2},
+      {"a path with a quote", {"replace", "c:/data/", "d:/\"x", "p.apr"},
+       "tamrel-cli replace: новый путь содержит символ \" (кавычка), которого не может быть в пути проекта",
+       "tamrel-cli replace: the new path contains the character \" (double quote), which a project path cannot hold", 2},
+      {"a replacement that touches nothing", {"replace", "x:/none/", "d:/gis/", "p.apr"},
+       "p.apr: ничего не заменено. Проект не записан.", "p.apr: nothing was replaced. The project was not written.", 3},
+      {"the summary of a replacement", {"replace", "--dry-run", "c:/data/", "d:/gis/", "p.apr"},
+       "tamrel-cli replace: итог: p.apr: путей изменено 1, ячеек SQL 0, скопировано файлов 0, нет на новом месте 1; был бы записан",
+       "tamrel-cli replace: summary: p.apr: paths changed 1, SQL cells 0, files copied 0, missing at the new place 1; would be written",
+       0},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -56,6 +74,49 @@ TEST(CliLanguage, TheSaveQuestionIsAnsweredInEnglishToo) {
   EXPECT_EQ(test::saidBesidesSummary(r.err), "");
   EXPECT_NE(dir.read("p.apr").find("d:/gis/a.shp"), std::string::npos);
   EXPECT_EQ(dir.read("p.old"), project);
+}
+
+// Under --lang en no Russian word is left in what any command prints about an ASCII project.
+TEST(CliLanguage, EnglishEverywhere) {
+  const std::vector<std::vector<std::string>> runs = {
+      {"check", "p.apr"},
+      {"check", "--format", "tsv", "p.apr"},
+      {"check", "--var", "AVEXT=/nowhere", "q.apr"},
+      {"check", "--format"},
+      {"list"},
+      {"list", "p.apr", "p.apr"},
+      {"sql", "p.apr", "p.apr"},
+      {"replace", "--dry-run", "c:/data/", "d:/gis/", "p.apr"},
+      {"replace", "--dir", "c:/none/", "d:/gis/", "p.apr"},
+      {"replace", "-j", "0", "c:/data/", "d:/gis/", "p.apr"},
+      {"replace", "c:/data/", "d:/gis/", "p.apr", "q.apr"},
+      {"replace", "--map", "missing.map", "p.apr"},
+      {"replace", "--prefix", "a", "b", "p.apr"},
+      {"rewrite", "-o", "a.apr", "-o", "b.apr", "p.apr"},
+      {"rewrite", "-o", "a.apr", "p.apr", "q.apr"},
+      {"sql-replace", "x"},
+      {"find", "p.apr"},
+      {"find", "--search", ".", "--depth", "-1", "p.apr"},
+      {"find", "--search", ".", "p.apr", "q.apr"},
+      {"find", "--search", ".", "--apply", "p.apr"},
+      {"list", "sub"},
+      {"nonsense"},
+  };
+  for (const auto& args : runs) {
+    TempDir dir;
+    dir.write("p.apr", "/3.0\r\n(FN.1\r\n\tPath:\t\"c:/data/a.shp\"\r\n)\r\n");
+    dir.write("q.apr", "/3.0\r\n(FN.1\r\n\tPath:\t\"$AVEXT/b.avx\"\r\n)\r\n(FN.2\r\n\tPath:\t\"$NOPE/c.shp\"\r\n)\r\n");
+    std::filesystem::create_directory(dir.path() / "sub");
+    std::vector<std::string> en = {"--lang", "en"};
+    en.insert(en.end(), args.begin(), args.end());
+    const auto r = runCommand(TAMREL_CLI, en, dir.path().string());
+    std::string joined;
+    for (const auto& a : args) joined += a + " ";
+    // Cyrillic letters are two bytes in UTF-8 that start with 0xD0 or 0xD1.
+    for (const std::string* out : {&r.out, &r.err})
+      EXPECT_EQ(out->find_first_of("\xD0\xD1"), std::string::npos) << joined << "\n" << *out;
+    EXPECT_FALSE(r.out.empty() && r.err.empty()) << joined;
+  }
 }
 
 TEST(CliLanguage, AnUnknownLanguageIsAUsageError) {

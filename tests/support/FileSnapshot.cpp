@@ -27,7 +27,7 @@ std::string saidBesidesSummary(const std::string& err) {
     std::size_t end = err.find('\n', start);
     end = end == std::string::npos ? err.size() : end + 1;
     const std::string line = err.substr(start, end - start);
-    if (line.find(": итог: ") == std::string::npos) said += line;
+    if (line.find(": итог: ") == std::string::npos && line.find(": summary: ") == std::string::npos) said += line;
     start = end;
   }
   return said;

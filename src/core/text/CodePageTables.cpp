@@ -529,17 +529,26 @@ constinit const CodePage kCp866(
           0xF1, 0xF1, 0xF3, 0xF3, 0xF5, 0xF5, 0xF7, 0xF7, 0xF8, 0xF9, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE, 0xFF,  // F0
         }}));
 
+const std::array<const CodePage*, 7> kCodePages{&kWindows1250, &kWindows1251, &kWindows1252, &kWindows1253,
+                                                &kWindows1254, &kWindows1257, &kCp866};
+
 const CodePage* CodePage::byNumber(int number) {
-  switch (number) {
-    case 1250: return &kWindows1250;
-    case 1251: return &kWindows1251;
-    case 1252: return &kWindows1252;
-    case 1253: return &kWindows1253;
-    case 1254: return &kWindows1254;
-    case 1257: return &kWindows1257;
-    case 866: return &kCp866;
-    default: return nullptr;
-  }
+  for (const CodePage* page : kCodePages)
+    if (page->number() == number) return page;
+  return nullptr;
+}
+
+std::string codePageNumbersText() {
+  std::string text;
+  for (const CodePage* page : kCodePages) text += (text.empty() ? "" : ", ") + std::to_string(page->number());
+  return text;
+}
+
+const CodePage* codePageOfArgument(std::string_view value) {
+  if (value.empty() || value.size() > 5 || value.find_first_not_of("0123456789") != std::string_view::npos) return nullptr;
+  int number = 0;
+  for (char c : value) number = number * 10 + (c - '0');
+  return CodePage::byNumber(number);
 }
 
 }  // namespace tamrel

@@ -90,4 +90,12 @@ extern const CodePage kWindows1254;
 extern const CodePage kWindows1257;
 extern const CodePage kCp866;
 
+// Every code page the program knows, in the order the front ends offer them.
+extern const std::array<const CodePage*, 7> kCodePages;
+// Their numbers as the option's diagnostics list them: "1250, 1251, ..., 866".
+std::string codePageNumbersText();
+// The code page an option's value names by its number ("1252"); nullptr for anything else
+// (no sign, no spaces, no other number).
+const CodePage* codePageOfArgument(std::string_view value);
+
 }  // namespace tamrel

@@ -38,6 +38,11 @@ Message& Message::text(std::string projectText) {
   return *this;
 }
 
+Message& Message::utf8(std::string text) {
+  m_args.push_back({Arg::Kind::Utf8, std::move(text), {}, nullptr});
+  return *this;
+}
+
 Message& Message::number(std::int64_t value) {
   m_args.push_back({Arg::Kind::Number, std::to_string(value), {}, nullptr});
   return *this;
@@ -78,6 +83,7 @@ std::string Message::renderIn(Language language, const CodePage& codePage) const
         const Arg& a = m_args[static_cast<std::size_t>(place - 1)];
         switch (a.kind) {
           case Arg::Kind::Text: out += codePage.toUtf8(a.text); break;
+          case Arg::Kind::Utf8: out += a.text; break;
           case Arg::Kind::Number: out += a.text; break;
           case Arg::Kind::Part: out += a.part->renderIn(language, codePage); break;
           case Arg::Kind::Lines:
@@ -101,6 +107,7 @@ std::string Message::bytes() const {
         switch (a.kind) {
           case Arg::Kind::Text:
           case Arg::Kind::Number: out += a.text; break;
+          case Arg::Kind::Utf8: out += cp1251::ru(a.text); break;
           case Arg::Kind::Part: out += a.part->bytes(); break;
           case Arg::Kind::Lines:
             for (const std::string& line : a.lines) {
