@@ -71,14 +71,14 @@ void installCodePageMenu(FrmTamrel& window) {
     auto* menu = new QMenu(&window);
     menu->setObjectName(QStringLiteral("CodePageMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QMenu* pages = menu->addMenu(caption("Кодовая страница проекта"));
+    QMenu* pages = menu->addMenu(caption(MessageId::MenuCodePage));
     pages->setObjectName(QStringLiteral("CodePageSubmenu"));
     if (window.workspace().modified()) {
       // Reopening in another code page would drop the unsaved changes: it waits for them.
       pages->setEnabled(false);
-      pages->menuAction()->setText(caption("Кодовая страница проекта (сначала сохраните изменения)"));
+      pages->menuAction()->setText(caption(MessageId::MenuCodePageLocked));
       pages->menuAction()->setToolTip(
-          caption("Смена кодовой страницы открывает проект заново: сохраните или отмените изменения."));
+          caption(MessageId::MenuCodePageLockedTip));
       menu->setToolTipsVisible(true);
     }
     auto* group = new QActionGroup(menu);

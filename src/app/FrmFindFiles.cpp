@@ -33,7 +33,7 @@ QString u(const char* utf8) { return caption(utf8); }
 const QString kFoldersKey = QStringLiteral("findFolders");
 
 QString foundText(const MoveCandidate& c, int missing) {
-  return u("%1 из %2").arg(c.found).arg(missing);
+  return caption(Message(MessageId::FindFoundOf).number(c.found).number(missing));
 }
 
 QString countsText(const IndexCounts& c) {
@@ -128,7 +128,7 @@ FrmFindFiles::FrmFindFiles(std::vector<MissingDirectory> missing, QWidget* paren
   int files = 0;
   for (const MissingDirectory& d : m_missing) files += static_cast<int>(d.files.size());
   LblStatus->setText(m_missing.empty() ? u("В проекте нет недостающих файлов.")
-                                       : u("Недостающих файлов: %1 в каталогах: %2.").arg(files).arg(m_missing.size()));
+                                       : caption(Message(MessageId::FindMissingCounts).number(files).number(static_cast<std::int64_t>(m_missing.size()))));
   CmdSearch->setEnabled(LstFolders->count() > 0 && !m_missing.empty());
 
   connect(CmdAddFolder, &QPushButton::clicked, this, [this] { addFolder(); });
@@ -301,7 +301,7 @@ void FrmFindFiles::fillTable() {
     } else {
       old->setFlags(Qt::NoItemFlags);
       TblProposals->setItem(row, 1, new QTableWidgetItem(u("не найдено")));
-      found->setText(u("0 из %1").arg(p.missing));
+      found->setText(caption(Message(MessageId::FindFoundOf).number(0).number(p.missing)));
     }
     TblProposals->setItem(row, 0, old);
     TblProposals->setItem(row, 2, found);

@@ -722,9 +722,9 @@ void FrmTamrel::pushControls() {
   setText(TxtNewPath, c.TxtNewPath);
   setText(TxtOldSQL, c.TxtOldSQL);
   setText(TxtNewSQL, c.TxtNewSQL);
-  Label1[0]->setText(caption(decoded(c.Label1_0)));
+  Label1[0]->setText(caption(c.Label1_0));
   Label1[0]->adjustSize();
-  Label1[1]->setText(caption(decoded(c.Label1_1)));
+  Label1[1]->setText(caption(c.Label1_1));
   Label1[1]->adjustSize();
   ChkAllNames->setEnabled(c.ChkAllNamesEnabled);
   ChkAllNames->setChecked(c.ChkAllNames);

@@ -49,8 +49,10 @@ bool installRussianQtTexts() {
   return true;
 }
 
-QString qtFilter(const std::string& filter) {
-  const QStringList parts = decoded(filter).split(QLatin1Char('|'));
+QString qtFilter(const std::string& filter) { return qtFilterText(decoded(filter)); }
+
+QString qtFilterText(const QString& filter) {
+  const QStringList parts = filter.split(QLatin1Char('|'));
   QStringList choices;
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
     QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
@@ -125,8 +127,11 @@ Answer QtPrompter::ask(const Message& message, Buttons buttons, Icon icon) {
 }
 
 void QtFileDialog::configure(QFileDialog& dialog, bool save) {
-  dialog.setWindowTitle(decoded(settings.title));
-  dialog.setNameFilter(qtFilter(settings.filter));
+  dialog.setWindowTitle(settings.titleText ? QString::fromStdString(settings.titleText->render(windowLanguage()))
+                                            : decoded(settings.title));
+  dialog.setNameFilter(settings.filterText
+                           ? qtFilterText(QString::fromStdString(settings.filterText->render(windowLanguage())))
+                           : qtFilter(settings.filter));
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   // The dialog tests nothing about the name: the commands do (the project opening reports a
   // missing file; a new path may name a file that is still to be copied there).

@@ -36,6 +36,8 @@ bool installRussianQtTexts();
 
 // "desc|pattern|desc|pattern" as Qt's "desc (pattern);;desc (pattern)".
 QString qtFilter(const std::string& filter);
+// The same of a filter already in Unicode (a catalog text rendered in the window's language).
+QString qtFilterText(const QString& filter);
 
 class QtPrompter final : public Prompter {
  public:

@@ -117,6 +117,10 @@ QString caption(const QString& russian) {
 
 QString caption(const char* russianUtf8) { return caption(QString::fromUtf8(russianUtf8)); }
 
+QString caption(MessageId id) { return caption(Message(id)); }
+
+QString caption(const Message& message) { return QString::fromStdString(message.render(g_language)); }
+
 bool hasEnglishCaption(const QString& russian) { return englishCaptions().contains(russian); }
 
 Language startLanguage(QStringList& arguments) {

@@ -14,6 +14,9 @@ void setWindowLanguage(Language language);
 
 // A caption (UTF-8, Russian) in the window's language; a caption the table lacks stays Russian.
 QString caption(const char* russianUtf8);
+// A catalog text in the window's language.
+QString caption(MessageId id);
+QString caption(const Message& message);
 QString caption(const QString& russian);
 // Whether the table has an English text for this caption.
 bool hasEnglishCaption(const QString& russian);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "QtPlatform.h"
+#include "WindowTexts.h"
 #include "Scripted.h"
 #include "text/CodePage.h"
 
@@ -96,6 +97,44 @@ TEST(QtPlatform, TheOpenDialogTakesANameThatDoesNotExistYet) {
   EXPECT_TRUE(prompter.asked.empty());
   EXPECT_EQ(shownDir.toStdString() + "/", dir.dir() + "data/");
   EXPECT_EQ(filters, QStringList({QString::fromUtf8("Файл *.shp (*.shp)"), QStringLiteral("All Files*.* (*)")}));
+}
+
+// The dialogs' titles and filters are the catalog's texts in the window's language, with a
+// project's extension decoded in the project's code page.
+TEST(QtPlatform, DialogTitlesAndFiltersFollowTheLanguageAndTheCodePage) {
+  test::ScriptedPrompter prompter;
+  struct Case {
+    Language language;
+    Message title, filter;
+    const char* shownTitle;
+    const char* firstFilter;
+  };
+  const std::vector<Case> cases = {
+      {Language::Russian, Message(MessageId::DialogOpenProjectTitle), Message(MessageId::DialogOpenProjectFilter),
+       "Проект ArcView", "Проект *.APR (*.apr)"},
+      {Language::English, Message(MessageId::DialogOpenProjectTitle), Message(MessageId::DialogOpenProjectFilter),
+       "ArcView project", "Project *.APR (*.apr)"},
+      {Language::English, Message(MessageId::DialogFindFileTitle),
+       Message(MessageId::DialogFindFileFilter).in(kWindows1252).text("\xE4t"), "Find file ", "File *.\xC3\xA4t (*.\xC3\xA4t)"},
+      {Language::Russian, Message(MessageId::DialogFindFileTitle),
+       Message(MessageId::DialogFindFileFilter).in(kWindows1250).text("\xB9x"), "Поиск файла ", "Файл *.\xC4\x85x (*.\xC4\x85x)"},
+  };
+  for (const Case& c : cases) {
+    setWindowLanguage(c.language);
+    QtFileDialog chooser(nullptr, prompter);
+    chooser.settings.setTitle(c.title);
+    chooser.settings.setFilter(c.filter);
+    QFileDialog dialog;
+    chooser.configure(dialog, false);
+    EXPECT_EQ(dialog.windowTitle().toStdString(), c.shownTitle);
+    ASSERT_FALSE(dialog.nameFilters().isEmpty());
+    EXPECT_EQ(dialog.nameFilters()[0].toStdString(), c.firstFilter);
+    // A filter set as bytes afterwards is shown as those bytes, not as the catalog's text.
+    chooser.settings.setFilter("Text(*.txt)|*.txt");
+    chooser.configure(dialog, false);
+    EXPECT_EQ(dialog.nameFilters()[0].toStdString(), "Text(*.txt)");
+  }
+  setWindowLanguage(Language::Russian);
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ TEST(FillTree, ProjectWithoutPathsShowsRootAndOneEmptyDirectory) {
   EXPECT_EQ(h.ws.controls.TxtOldPath, dir.dir());
   h.ws.nodeClick(2);
   EXPECT_EQ(h.ws.controls.TxtOldPath, "");
-  EXPECT_EQ(cp1251::toUtf8(h.ws.controls.Label1_0), "Старый каталог");
+  EXPECT_EQ(Message(h.ws.controls.Label1_0).render(Language::Russian), "Старый каталог");
 }
 
 TEST(FillTree, ExistenceOnDiskWithCaseDifferencesAndRelativePaths) {
@@ -138,22 +138,22 @@ TEST(NodeSelection, FillsBothBoxesAndNamesTheKind) {
   const Controls& c = h.ws.controls;
   EXPECT_EQ(c.TxtOldPath, "C:\\gis\\");
   EXPECT_EQ(c.TxtNewPath, "C:\\gis\\");
-  EXPECT_EQ(cp1251::toUtf8(c.Label1_0), "Старый корень");
-  EXPECT_EQ(cp1251::toUtf8(c.Label1_1), "Новый корень");
+  EXPECT_EQ(Message(c.Label1_0).render(Language::Russian), "Старый корень");
+  EXPECT_EQ(Message(c.Label1_1).render(Language::Russian), "Новый корень");
   EXPECT_FALSE(c.ChkAllNamesEnabled);
 
   h.ws.controls.ChkAllNames = true;
   h.ws.nodeClick(h.ws.tree.find("f 1"));
   EXPECT_EQ(c.TxtOldPath, "c:/Data/b.dbf") << "the directory node's form wins";
   EXPECT_EQ(c.TxtNewPath, "c:/Data/b.dbf");
-  EXPECT_EQ(cp1251::toUtf8(c.Label1_0), "Старый файл");
-  EXPECT_EQ(cp1251::toUtf8(c.Label1_1), "Новый файл");
+  EXPECT_EQ(Message(c.Label1_0).render(Language::Russian), "Старый файл");
+  EXPECT_EQ(Message(c.Label1_1).render(Language::Russian), "Новый файл");
   EXPECT_TRUE(c.ChkAllNamesEnabled);
 
   h.ws.nodeClick(h.ws.tree.find("dC:/DATA/"));
   EXPECT_EQ(c.TxtOldPath, "c:/Data/");
-  EXPECT_EQ(cp1251::toUtf8(c.Label1_0), "Старый каталог");
-  EXPECT_EQ(cp1251::toUtf8(c.Label1_1), "Новый каталог");
+  EXPECT_EQ(Message(c.Label1_0).render(Language::Russian), "Старый каталог");
+  EXPECT_EQ(Message(c.Label1_1).render(Language::Russian), "Новый каталог");
   EXPECT_FALSE(c.ChkAllNamesEnabled);
   EXPECT_TRUE(c.ChkAllNames) << "only the enabled state changes";
 }

@@ -59,7 +59,7 @@ void Workspace::exportList(int index) {
   FileDialog& dialog = m_platform.fileDialog;
   fs.newCommand();
   try {
-    dialog.settings.filter = "Text(*.txt)|*.txt";
+    dialog.settings.setFilter("Text(*.txt)|*.txt");
     dialog.settings.fileName = "TamrelExport.txt";
     const auto chosen = dialog.showSave();
     if (!chosen) throw Failure(failure::kDialogCancel, Message(MessageId::FailDialogCancelled), "CommonDialog");

@@ -5,10 +5,28 @@
 #include <optional>
 #include <string>
 
+#include "text/Messages.h"
+
 namespace tamrel {
 
 struct FileDialogSettings {
+  // The title and the filter as bytes (Windows-1251, the project's texts in their own bytes),
+  // and the catalog's text they came from, which a window shows in its language.
   std::string title;
+  std::optional<Message> titleText;
+  std::optional<Message> filterText;
+  void setTitle(const Message& text) {
+    title = text.bytes();
+    titleText = text;
+  }
+  void setFilter(const Message& text) {
+    filter = text.bytes();
+    filterText = text;
+  }
+  void setFilter(std::string bytes) {
+    filter = std::move(bytes);
+    filterText.reset();
+  }
   // Description and pattern pairs separated by "|", for example "Text(*.txt)|*.txt".
   std::string filter = "\xCF\xF0\xEE\xE5\xEA\xF2 *.APR|*.apr|All Files*.*|*.*";  // "Проект *.APR|..."
   std::string fileName;

@@ -85,8 +85,8 @@ bool Workspace::OpenProject(const std::string& fileArg, bool fromCmdLine) {
       }
     } else {
       FileDialog& dialog = m_platform.fileDialog;
-      dialog.settings.filter = cp1251::ru("Проект *.APR|*.apr|All Files*.*|*.*");
-      dialog.settings.title = cp1251::ru("Проект ArcView");
+      dialog.settings.setFilter(Message(MessageId::DialogOpenProjectFilter));
+      dialog.settings.setTitle(Message(MessageId::DialogOpenProjectTitle));
       const auto chosen = dialog.showOpen();
       if (!chosen) return false;
       project.ProjFileFullName = chosen->fileName;

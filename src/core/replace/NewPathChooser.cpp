@@ -20,8 +20,8 @@ void Workspace::chooseNewPath() {
   if (fileNode) {
     FileDialog& dialog = m_platform.fileDialog;
     const std::string x(node ? afterFirstDot(node->text) : std::string_view());
-    dialog.settings.title = cp1251::ru("Поиск файла ");
-    dialog.settings.filter = cp1251::ru("Файл *.") + x + "|*." + x + "|All Files*.*|*.*";
+    dialog.settings.setTitle(Message(MessageId::DialogFindFileTitle));
+    dialog.settings.setFilter(Message(MessageId::DialogFindFileFilter).in(codePage()).text(x));
     if (node) {
       dialog.settings.fileName = node->text;
       std::string dir = project.ProjHomeDir;

@@ -121,6 +121,25 @@ constexpr std::array<MessageText, kMessageCount> kCatalog{{
      "Tamrel v1.1\r\nThe Tamrel developers\r\nPlease send remarks and suggestions to:\r\n"
      "mailto:tamrel@example.org\r\n\r\n2026"},
 
+    // The window's labels, dialogs and menus.
+    {M::LabelOld, "LabelOld", "Старый", "Old"},
+    {M::LabelNew, "LabelNew", "Новый", "New"},
+    {M::LabelOldFile, "LabelOldFile", "Старый файл", "Old file"},
+    {M::LabelNewFile, "LabelNewFile", "Новый файл", "New file"},
+    {M::LabelOldDirectory, "LabelOldDirectory", "Старый каталог", "Old directory"},
+    {M::LabelNewDirectory, "LabelNewDirectory", "Новый каталог", "New directory"},
+    {M::LabelOldRoot, "LabelOldRoot", "Старый корень", "Old root"},
+    {M::LabelNewRoot, "LabelNewRoot", "Новый корень", "New root"},
+    {M::DialogOpenProjectTitle, "DialogOpenProjectTitle", "Проект ArcView", "ArcView project"},
+    {M::DialogOpenProjectFilter, "DialogOpenProjectFilter", "Проект *.APR|*.apr|All Files*.*|*.*", "Project *.APR|*.apr|All Files*.*|*.*"},
+    {M::DialogFindFileTitle, "DialogFindFileTitle", "Поиск файла ", "Find file "},
+    {M::DialogFindFileFilter, "DialogFindFileFilter", "Файл *.{1}|*.{1}|All Files*.*|*.*", "File *.{1}|*.{1}|All Files*.*|*.*"},
+    {M::MenuCodePage, "MenuCodePage", "Кодовая страница проекта", "Project code page"},
+    {M::MenuCodePageLocked, "MenuCodePageLocked", "Кодовая страница проекта (сначала сохраните изменения)", "Project code page (save the changes first)"},
+    {M::MenuCodePageLockedTip, "MenuCodePageLockedTip", "Смена кодовой страницы открывает проект заново: сохраните или отмените изменения.", "Changing the code page opens the project again: save or undo the changes first."},
+    {M::FindMissingCounts, "FindMissingCounts", "Недостающих файлов: {1} в каталогах: {2}.", "Missing files: {1} in directories: {2}."},
+    {M::FindFoundOf, "FindFoundOf", "{1} из {2}", "{1} of {2}"},
+
     // The status line has two short lines in the bottom frame, which fit it at any count in
     // either language; the whole sentence is its tooltip.
     {M::StatusChanged, "StatusChanged", "Изменено: {1}", "Changed: {1}"},

@@ -14,18 +14,18 @@ void Workspace::nodeClick(int index) {
   std::string path;
   if (kind == NodeKind::File) {
     path = (node.parent ? tree.node(node.parent).text : std::string()) + node.text;
-    controls.Label1_0 = cp1251::ru("Старый файл");
-    controls.Label1_1 = cp1251::ru("Новый файл");
+    controls.Label1_0 = MessageId::LabelOldFile;
+    controls.Label1_1 = MessageId::LabelNewFile;
     controls.ChkAllNamesEnabled = true;
   } else if (kind == NodeKind::Directory) {
     path = node.text;
-    controls.Label1_0 = cp1251::ru("Старый каталог");
-    controls.Label1_1 = cp1251::ru("Новый каталог");
+    controls.Label1_0 = MessageId::LabelOldDirectory;
+    controls.Label1_1 = MessageId::LabelNewDirectory;
     controls.ChkAllNamesEnabled = false;
   } else {
     path = project.ProjHomeDir;
-    controls.Label1_0 = cp1251::ru("Старый корень");
-    controls.Label1_1 = cp1251::ru("Новый корень");
+    controls.Label1_0 = MessageId::LabelOldRoot;
+    controls.Label1_1 = MessageId::LabelNewRoot;
     controls.ChkAllNamesEnabled = false;
   }
   controls.TxtOldPath = path;

@@ -44,8 +44,9 @@ struct Platform {
 // The state of the controls that the commands read and write (texts in Windows-1251).
 struct Controls {
   std::string TxtOldPath, TxtNewPath;
-  std::string Label1_0 = "\xD1\xF2\xE0\xF0\xFB\xE9";  // "Старый"
-  std::string Label1_1 = "\xCD\xEE\xE2\xFB\xE9";      // "Новый"
+  // The labels name the catalog's text: the window shows it in its language.
+  MessageId Label1_0 = MessageId::LabelOld;
+  MessageId Label1_1 = MessageId::LabelNew;
   bool ChkAllNamesEnabled = true;
   bool ChkAllNames = false, ChkAllProj = false, ChkCopyFile = false, ChkOverwrite = false;
   std::string TxtOldSQL, TxtNewSQL;
