@@ -19,8 +19,6 @@ namespace tamrel::gui {
 
 namespace {
 
-constexpr int kNumbers[] = {1250, 1251, 1252, 1253, 1254, 1257, 866};
-
 QSettings settings() { return QSettings(QStringLiteral("Tamrel"), QStringLiteral("tamrel")); }
 
 const QString kProjectCodePagesKey = QStringLiteral("projectCodePages");
@@ -48,14 +46,11 @@ void rememberProjectCodePage(const QString& projectFile, const CodePage& codePag
 
 bool takeCodePageArgument(QStringList& args, const CodePage*& chosen, QString& error) {
   return takeOptionValues(
-      args, QStringLiteral("--codepage"), QString::fromUtf8("после --codepage не указан номер кодовой страницы"),
+      args, QStringLiteral("--codepage"), caption(MessageId::OptionNoCodePageNumber),
       [&](const QString& value) {
-        bool ok = false;
-        const int number = value.toInt(&ok);
-        const CodePage* codePage = ok ? CodePage::byNumber(number) : nullptr;
+        const CodePage* codePage = codePageOfArgument(value.toStdString());
         if (!codePage)
-          return QString::fromUtf8("неизвестная кодовая страница \"%1\" (можно 1250, 1251, 1252, 1253, 1254, 1257, 866)")
-              .arg(value);
+          return caption(Message(MessageId::OptionUnknownCodePage).utf8(value.toStdString()).utf8(codePageNumbersText()));
         chosen = codePage;
         return QString();
       },
@@ -82,8 +77,9 @@ void installCodePageMenu(FrmTamrel& window) {
       menu->setToolTipsVisible(true);
     }
     auto* group = new QActionGroup(menu);
-    for (int number : kNumbers) {
-      const CodePage& codePage = *CodePage::byNumber(number);
+    for (const CodePage* page : kCodePages) {
+      const CodePage& codePage = *page;
+      const int number = codePage.number();
       QAction* action = pages->addAction(QString::fromUtf8(codePage.name().data(), qsizetype(codePage.name().size())));
       action->setObjectName(QStringLiteral("CodePage%1").arg(number));
       action->setCheckable(true);

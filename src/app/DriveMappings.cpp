@@ -4,6 +4,9 @@
 
 #include <QSettings>
 
+#include "WindowTexts.h"
+#include "platform/DriveMapping.h"
+
 namespace tamrel::gui {
 
 namespace {
@@ -15,11 +18,10 @@ const QString kKey = QStringLiteral("drives");
 }  // namespace
 
 bool parseDrive(const QString& mapping, char& letter, QString& dir) {
-  if (mapping.size() < 4 || mapping[1] != QLatin1Char(':') || mapping[2] != QLatin1Char('=')) return false;
-  const char16_t c = mapping[0].unicode();
-  if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'))) return false;
-  letter = static_cast<char>(c);
-  dir = mapping.mid(3);
+  const auto parsed = parseDriveMapping(mapping.toStdString());
+  if (!parsed) return false;
+  letter = parsed->letter;
+  dir = QString::fromStdString(parsed->directory);
   return true;
 }
 
@@ -37,12 +39,12 @@ void rememberDrives(const QStringList& mappings) { settings().setValue(kKey, map
 
 bool takeDriveArguments(QStringList& args, QStringList& chosen, QString& error) {
   return takeOptionValues(
-      args, QStringLiteral("--drive"), QString::fromUtf8("после --drive не указано значение"),
+      args, QStringLiteral("--drive"), caption(Message(MessageId::OptionNoValueAfter).utf8("--drive")),
       [&](const QString& value) {
         char letter = 0;
         QString dir;
         if (!parseDrive(value, letter, dir))
-          return QString::fromUtf8("--drive ждёт БУКВА:=КАТАЛОГ, например c:=/mnt/c, указано \"%1\"").arg(value);
+          return caption(Message(MessageId::OptionBadDrive).utf8(value.toStdString()));
         chosen.append(value);
         return QString();
       },

@@ -123,12 +123,12 @@ PathVariables& variablesOfRun() {
 }  // namespace
 
 bool takeCodePageOption(const std::string& command, std::vector<std::string>& args) {
-  return takeEverywhere(command, args, "--codepage", MessageId::CliNoCodePageNumber,
+  return takeEverywhere(command, args, "--codepage", MessageId::OptionNoCodePageNumber,
                         [&](const std::string& value) {
                           const CodePage* codePage = codePageOfArgument(value);
                           if (!codePage) {
                             printError("tamrel-cli " + command + ": " +
-                                     said(Message(MessageId::CliUnknownCodePage).utf8(value).utf8(codePageNumbersText())));
+                                     said(Message(MessageId::OptionUnknownCodePage).utf8(value).utf8(codePageNumbersText())));
                             return false;
                           }
                           runCodePage = codePage;

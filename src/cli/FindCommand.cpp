@@ -154,7 +154,7 @@ int runFind(const std::vector<std::string>& args) {
       optionsEnd = true;
     } else if (!optionsEnd && (a == "--search" || a == "--depth")) {
       if (i + 1 >= args.size()) {
-        printError("tamrel-cli find: " + said(Message(MessageId::CliNoValueAfter).utf8(a)));
+        printError("tamrel-cli find: " + said(Message(MessageId::OptionNoValueAfter).utf8(a)));
         return 2;
       }
       const std::string& value = args[++i];
@@ -293,7 +293,7 @@ int runFind(const std::vector<std::string>& args) {
       bool nothing = false, refused = false;
       const bool ok = saveEdited(f.shown, [&](Workspace& ws, CliPlatform& cli) {
         const int reportedBefore = cli.prompter.reported;
-        applyMapping(ws, kept, MappingScope{RuleMatch::Anywhere, extensions});
+        applyMapping(ws, kept, MappingScope{RuleMatch::Anywhere, extensions, CopyOptions{}});
         const int changed = ws.lastReport.changedEntries;
         if (changed == 0) {
           // A rule refused (a found directory's name that no Path: line can hold) is a

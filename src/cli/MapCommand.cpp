@@ -34,11 +34,9 @@ int runReplaceMap(const std::string& mapFile, bool prefix, const ReplaceBoxes& b
   std::mutex mutex;
   std::vector<int> hits(mapping.rules.size(), 0);
   const int status = forEach([&](Workspace& ws, CliPlatform& cli) {
-    ws.controls.ChkAllNames = boxes.sameNames;
-    ws.controls.ChkCopyFile = boxes.copy;
-    ws.clickCopyFile();
-    ws.controls.ChkOverwrite = boxes.overwrite;
-    const std::vector<int> here = applyMapping(ws, mapping.rules, MappingScope{prefix ? RuleMatch::AtStart : RuleMatch::Anywhere, boxes.extensions});
+    const MappingScope scope{prefix ? RuleMatch::AtStart : RuleMatch::Anywhere, boxes.extensions,
+                             CopyOptions{boxes.copy, boxes.overwrite}};
+    const std::vector<int> here = applyMapping(ws, mapping.rules, scope);
     {
       std::lock_guard lock(mutex);
       for (std::size_t i = 0; i < hits.size(); ++i) hits[i] += here[i];

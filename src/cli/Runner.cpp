@@ -1,5 +1,7 @@
 #include "Runner.h"
 
+#include "platform/DriveMapping.h"
+
 #include <algorithm>
 #include <atomic>
 #include <charconv>
@@ -76,21 +78,19 @@ OptionRead readBatchOption(const std::string& command, const std::vector<std::st
   const bool attachedJobs = a.size() > 2 && a.compare(0, 2, "-j") == 0 && a[2] >= '0' && a[2] <= '9';
   if (a != "-j" && a != "--jobs" && a != "--drive" && !attachedJobs) return OptionRead::Unknown;
   if (!attachedJobs && i + 1 >= args.size()) {
-    printError("tamrel-cli " + command + ": " + said(Message(MessageId::CliNoValueAfter).utf8(a)));
+    printError("tamrel-cli " + command + ": " + said(Message(MessageId::OptionNoValueAfter).utf8(a)));
     return OptionRead::Bad;
   }
   const std::string value = attachedJobs ? a.substr(2) : args[++i];
   if (a == "--drive") {
-    // LETTER:=DIR, the letter in either case.
-    const bool shaped = value.size() > 3 && value[1] == ':' && value[2] == '=' &&
-                        ((value[0] >= 'a' && value[0] <= 'z') || (value[0] >= 'A' && value[0] <= 'Z'));
-    if (!shaped) {
-      printError("tamrel-cli " + command + ": " + said(Message(MessageId::CliBadDrive).utf8(value)));
+    const auto mapping = parseDriveMapping(value);
+    if (!mapping) {
+      printError("tamrel-cli " + command + ": " + said(Message(MessageId::OptionBadDrive).utf8(value)));
       return OptionRead::Bad;
     }
-    auto dir = fromTerminal(value.substr(3), MessageId::CliWhatDriveDirectory);
+    auto dir = fromTerminal(mapping->directory, MessageId::CliWhatDriveDirectory);
     if (!dir) return OptionRead::Bad;
-    options.drives.emplace_back(value[0], *dir);
+    options.drives.emplace_back(mapping->letter, *dir);
     return OptionRead::Taken;
   }
   unsigned jobs = 0;

@@ -150,7 +150,7 @@ TEST(ApplyMapping, RulesAreTextRulesOverTheWholePathOfEveryEntry) {
     const ParsedMapping mapping = parseMapping(c.rules, kWindows1251);
     ASSERT_TRUE(mapping.errors.empty());
     const std::vector<int> hits =
-        applyMapping(h.ws, mapping.rules, MappingScope{c.prefix ? RuleMatch::AtStart : RuleMatch::Anywhere, c.extensions});
+        applyMapping(h.ws, mapping.rules, MappingScope{c.prefix ? RuleMatch::AtStart : RuleMatch::Anywhere, c.extensions, CopyOptions{}});
     EXPECT_EQ(mappedTable(h.ws.paths), c.expected);
     EXPECT_EQ(hits, c.hits);
     int total = 0;

@@ -138,7 +138,7 @@ std::vector<int> applyMapping(Workspace& ws, const std::vector<MappingRule>& rul
     batch.emplace_back(i, std::move(r.path));
   }
   if (batch.empty()) return hits;
-  ws.replaceEntryPaths(batch, {ws.controls.ChkCopyFile, ws.controls.ChkOverwrite});
+  ws.replaceEntryPaths(batch, scope.copy);
   return hits;
 }
 

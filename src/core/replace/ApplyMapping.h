@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "replace/PathMapping.h"
+#include "replace/ReplaceRequest.h"
 
 namespace tamrel {
 
@@ -22,6 +23,8 @@ struct MappingScope {
   RuleMatch match = RuleMatch::Anywhere;
   // Extension entries (.avx) are left alone unless asked for, as the tree leaves them out.
   bool extensions = false;
+  // Whether the data files go with their paths, and whether copies replace files there.
+  CopyOptions copy;
 };
 
 // The result of the rules on one path: the new path and the rule that made it (its index in
@@ -60,7 +63,7 @@ class RuleSet {
 // Whether the entry names an extension (its file name ends in ".avx", any case).
 bool isExtensionPath(std::string_view path, const CodePage& codePage);
 
-// Makes the rules in ws (copying as the check boxes say) and returns, for each rule, how many
+// Makes the rules in ws (copying as the scope says) and returns, for each rule, how many
 // table entries it changed: together, the entries changed.
 std::vector<int> applyMapping(Workspace& ws, const std::vector<MappingRule>& rules, const MappingScope& scope);
 
