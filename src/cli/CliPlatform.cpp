@@ -70,6 +70,7 @@ const CodePage* runCodePage = &kWindows1251;
 }  // namespace
 
 const CodePage& projectCodePage() { return *runCodePage; }
+void setProjectCodePage(const CodePage& codePage) { runCodePage = &codePage; }
 
 bool takeCodePageOption(const std::string& command, std::vector<std::string>& args) {
   static constexpr std::string_view kOption = "--codepage";

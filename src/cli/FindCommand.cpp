@@ -138,6 +138,8 @@ int runFind(const std::vector<std::string>& args) {
       }
     } else if (!optionsEnd && a == "--apply") {
       apply = true;
+    } else if (!optionsEnd && a == "--no-journal") {
+      RunJournal::current().disable();
     } else if (!optionsEnd && a.size() > 1 && a[0] == '-') {
       printError("tamrel-cli find: неизвестный ключ " + a);
       return 2;

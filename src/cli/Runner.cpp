@@ -60,6 +60,11 @@ OptionRead readBatchOption(const std::string& command, const std::vector<std::st
   BatchOptions& options = batchOptions();
   if (a == "--dry-run" && dryRunAllowed) {
     options.dryRun = true;
+    RunJournal::current().disable();
+    return OptionRead::Taken;
+  }
+  if (a == "--no-journal") {
+    RunJournal::current().disable();
     return OptionRead::Taken;
   }
   const bool attachedJobs = a.size() > 2 && a.compare(0, 2, "-j") == 0 && a[2] >= '0' && a[2] <= '9';

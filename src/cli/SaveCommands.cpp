@@ -70,16 +70,29 @@ Outcome saveOne(const std::string& name, const Common& common, bool yesToAll,
     const bool edited = edit(ws, cli);
     noteReport(ws.lastReport);
     if (!edited) {
+      // Files copied before the refusal are still the run's, for undo --remove-copies.
+      if (!cli.dryRun) journalSave(ws, cli.fileSystem, ws.project.ProjFileFullName, nullptr, false);
       if (cli.dryRun) printDryRun(ws, *cli.dryRun, std::nullopt);
       return Outcome::Failed;
     }
+    // What the save replaces, for the run's journal: the project's bytes, or those of the
+    // file that -o names when it is another one.
+    std::shared_ptr<const std::string> before = ws.project.readBytes;
+    bool backupMade = true;
     if (common.output) {
+      if (!cli.fileSystem.sameFile(*common.output, ws.project.ProjFileFullName)) {
+        backupMade = !cli.dryRun && cli.fileSystem.fileExists(*common.output);
+        before = backupMade ? std::make_shared<const std::string>(cli.fileSystem.readFile(*common.output)) : nullptr;
+      }
       cli.dialog.saveTarget = *common.output;
       ws.saveAs();
     } else {
       ws.save();
     }
     noteSave(ws.lastSave);
+    if (!cli.dryRun)
+      journalSave(ws, cli.fileSystem, common.output ? *common.output : cli.fileSystem.existingName(ws.project.ProjFileFullName),
+                  before, backupMade);
     if (cli.dryRun) printDryRun(ws, *cli.dryRun, common.output ? common.output : ws.project.ProjFileFullName);
     if (ws.lastSave == SaveOutcome::NotSaved) return Outcome::Failed;
     return cli.prompter.reported == 0 ? Outcome::Done : Outcome::Warned;

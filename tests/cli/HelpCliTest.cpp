@@ -35,7 +35,7 @@ const std::vector<Page>& pages() {
       {"list", with({{"--full", ""}, {"--raw", ""}}, kBatch)},
       {"sql", {{"--raw", ""}, {"--codepage", "1252"}}},
       {"check", with({{"--missing", ""}, {"--format", "tsv"}, {"--", ""}}, kBatch)},
-      {"rewrite", with({{"--yes", ""}, {"-o", "out.apr"}, {"--dry-run", ""}, {"--", ""}}, kBatch)},
+      {"rewrite", with({{"--yes", ""}, {"-o", "out.apr"}, {"--dry-run", ""}, {"--no-journal", ""}, {"--", ""}}, kBatch)},
       {"replace", with({{"--whole-project", ""},
                         {"--dir", ""},
                         {"--file", ""},
@@ -47,10 +47,13 @@ const std::vector<Page>& pages() {
                         {"--yes", ""},
                         {"-o", "out.apr"},
                         {"--dry-run", ""},
+                        {"--no-journal", ""},
                         {"--", ""}},
                        kBatch)},
-      {"sql-replace", with({{"--yes", ""}, {"-o", "out.apr"}, {"--dry-run", ""}, {"--", ""}}, kBatch)},
-      {"find", {{"--search", "."}, {"--depth", "1"}, {"--apply", ""}, {"--codepage", "1252"}, {"--", ""}}},
+      {"sql-replace",
+       with({{"--yes", ""}, {"-o", "out.apr"}, {"--dry-run", ""}, {"--no-journal", ""}, {"--", ""}}, kBatch)},
+      {"find",
+       {{"--search", "."}, {"--depth", "1"}, {"--apply", ""}, {"--no-journal", ""}, {"--codepage", "1252"}, {"--", ""}}},
   };
   return table;
 }

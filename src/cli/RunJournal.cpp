@@ -1,0 +1,155 @@
+#include "RunJournal.h"
+
+#include "CliPlatform.h"
+#include "Runner.h"
+#include "project/ProjectState.h"
+#include "text/CodePage.h"
+#include "text/PathText.h"
+
+namespace tamrel::cli {
+
+namespace {
+
+journal::Digest digestOf(FileSystem& fs, const std::string& path) {
+  ContentHasher hasher;
+  std::uint64_t size = 0;
+  fs.readPieces(path, [&](std::string_view block) {
+    hasher.add(block);
+    size += block.size();
+  });
+  return {size, hasher.finish()};
+}
+
+// A command-line argument as a shell would take it back.
+std::string quoted(const std::string& arg) {
+  if (!arg.empty() && arg.find_first_of(" \t\"'\\$`") == std::string::npos) return arg;
+  std::string out = "'";
+  for (char c : arg) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+}  // namespace
+
+std::string absoluteProjectPath(FileSystem& fs, const std::string& path) {
+  if (isAbsolutePath(path)) return path;
+  std::string dir = fs.currentDir();
+  if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';
+  return dir + path;
+}
+
+void CopyRecordingFileSystem::remember(const std::string& source, const std::string& destination) {
+  // The copy is made: a failure to read it back costs only the record of it.
+  try {
+    m_copies.push_back({absoluteProjectPath(*this, source), absoluteProjectPath(*this, destination),
+                        digestOf(*this, destination)});
+  } catch (...) {
+  }
+}
+
+void CopyRecordingFileSystem::copyFile(const std::string& source, const std::string& destination, bool overwrite) {
+  const bool existed = entryExists(destination);
+  NativeFileSystem::copyFile(source, destination, overwrite);
+  // A copy over a file that was there is no file of this run's: undo never removes it.
+  if (!existed) remember(source, destination);
+}
+
+bool CopyRecordingFileSystem::copyFileIfAbsent(const std::string& source, const std::string& destination) {
+  if (!NativeFileSystem::copyFileIfAbsent(source, destination)) return false;
+  remember(source, destination);
+  return true;
+}
+
+RunJournal& RunJournal::current() {
+  static RunJournal journal;
+  return journal;
+}
+
+void RunJournal::begin(const std::vector<std::string>& args) {
+  m_run.command = "tamrel-cli";
+  for (const std::string& a : args) m_run.command += " " + quoted(a);
+}
+
+std::string RunJournal::runId() {
+  if (m_run.id.empty()) {
+    m_run.id = journal::newRunId();
+    m_run.time = journal::timeNow();
+  }
+  return m_run.id;
+}
+
+bool RunJournal::keep(std::string_view bytes) {
+  std::lock_guard lock(m_mutex);
+  if (m_disabled) return true;
+  try {
+    if (!m_journal) m_journal.emplace(journal::Journal::defaultFolder());
+    m_journal->storeBytes(runId(), bytes);
+    return true;
+  } catch (const std::exception& e) {
+    if (!m_failed) printError(std::string("tamrel-cli: журнал: ") + e.what());
+    m_failed = true;
+    return false;
+  }
+}
+
+void RunJournal::add(journal::ProjectRecord project) {
+  std::lock_guard lock(m_mutex);
+  if (!m_disabled) m_run.projects.push_back(std::move(project));
+}
+
+void RunJournal::addCopies(const std::vector<journal::CopyRecord>& copies) {
+  std::lock_guard lock(m_mutex);
+  if (!m_disabled) m_run.copies.insert(m_run.copies.end(), copies.begin(), copies.end());
+}
+
+void RunJournal::addRemovedCopy(journal::CopyRecord copy) {
+  std::lock_guard lock(m_mutex);
+  if (!m_disabled) m_run.removedCopies.push_back(std::move(copy));
+}
+
+int RunJournal::finish(const std::string& command, int status) {
+  std::lock_guard lock(m_mutex);
+  if (m_disabled) return status;
+  const bool anything = !m_run.projects.empty() || !m_run.copies.empty() || !m_run.removedCopies.empty();
+  if (!anything) {
+    if (m_journal && !m_run.id.empty()) m_journal->discard(m_run.id);
+    return status;
+  }
+  try {
+    if (!m_journal) m_journal.emplace(journal::Journal::defaultFolder());
+    runId();
+    m_run.codePage = projectCodePage().number();
+    m_run.drives = batchOptions().drives;
+    const auto dropped = m_journal->record(m_run, journal::limitFromEnvironment());
+    printError("tamrel-cli " + command + ": итог: запуск " + m_run.id + " записан в журнал (отменить: tamrel-cli undo " +
+               m_run.id + ")");
+    if (!dropped.empty())
+      printError("tamrel-cli " + command + ": итог: из журнала удалены старейшие запуски (предел размера): " +
+                 std::to_string(dropped.size()));
+    if (!m_failed) return status;
+    printError("tamrel-cli " + command + ": в журнале нет проектов, чьи прежние байты он не смог сохранить");
+    return status == kExitDone ? kExitWarned : status;
+  } catch (const std::exception& e) {
+    printError("tamrel-cli " + command + ": журнал не записан: " + e.what() + "; этот запуск нельзя отменить");
+    if (m_journal && !m_run.id.empty()) m_journal->discard(m_run.id);
+    return status == kExitDone ? kExitWarned : status;
+  }
+}
+
+void journalSave(Workspace& ws, CopyRecordingFileSystem& fs, const std::string& target,
+                 const std::shared_ptr<const std::string>& before, bool backupMade) {
+  RunJournal& run = RunJournal::current();
+  if (!run.enabled()) return;
+  run.addCopies(fs.copies());
+  if (ws.lastSave != SaveOutcome::Written || !ws.project.readBytes) return;
+  journal::ProjectRecord record;
+  record.path = absoluteProjectPath(fs, target);
+  if (before) {
+    if (!run.keep(*before)) return;
+    record.before = journal::Digest::of(*before);
+  }
+  record.written = journal::Digest{ws.project.readBytes->size(), ws.project.readHash};
+  if (backupMade) record.backup = backupPathOf(record.path, ".apr", ws.codePage());
+  run.add(std::move(record));
+}
+
+}  // namespace tamrel::cli
