@@ -117,6 +117,7 @@ int runCheck(const std::vector<std::string>& args) {
     printError("tamrel-cli check: не указан проект");
     return kExitUsage;
   }
+  RunReportFile::current().setCheck();
   const ProjectArgs named = expandProjects("check", names);
   ExitStatus status;
   named.addTo(status);
@@ -129,6 +130,7 @@ int runCheck(const std::vector<std::string>& args) {
   const auto results = runProjects(projects.size(), [&](std::size_t i) {
     return withOpenProject(projects[i].shown, "Проект не проверен.", false, SqlGrid::Skipped, [&](Workspace& ws, CliPlatform& cli) {
       std::string out = checkProject(ws, cli, projects[i].shown, format, missingOnly, counts[i]);
+      reportCheck(ws, cli, projects[i].shown);
       if (format == Format::Text) out += "  " + countsText(counts[i]) + "\n";
       if (format == Format::Json)
         out += "\n ], \"entries_total\": " + std::to_string(counts[i].entries) + ", \"missing\": " +

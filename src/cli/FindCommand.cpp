@@ -7,6 +7,7 @@
 #include <set>
 
 #include "CliPlatform.h"
+#include "RunReportFile.h"
 #include "ProjectArgs.h"
 #include "find/FileIndex.h"
 #include "find/MoveFinder.h"
@@ -140,6 +141,8 @@ int runFind(const std::vector<std::string>& args) {
       apply = true;
     } else if (!optionsEnd && a == "--no-journal") {
       RunJournal::current().disable();
+    } else if (!optionsEnd && a == "--report" && i + 1 < args.size()) {
+      RunReportFile::current().setFile(args[++i]);
     } else if (!optionsEnd && a.size() > 1 && a[0] == '-') {
       printError("tamrel-cli find: неизвестный ключ " + a);
       return 2;

@@ -35,6 +35,8 @@ constexpr OptionLine kDryRun{"--dry-run", "shows the lines that would change, th
 constexpr OptionLine kYes{"--yes", "answers Yes to every question (create a directory, overwrite a file)"};
 constexpr OptionLine kOutput{"-o OUT", "saves the one project to OUT; the project itself stays as it was"};
 constexpr OptionLine kNoJournal{"--no-journal", "records nothing in the journal of runs (tamrel-cli journal, undo)"};
+constexpr OptionLine kReport{"--report FILE", "writes a report of the run to FILE (one HTML file: a summary table, per\n"
+                                              "project the paths changed, files copied, backups, refusals)"};
 constexpr OptionLine kEnd{"--", "what follows is no option, even when it starts with -"};
 
 constexpr const char* kSaveStatus =
@@ -76,7 +78,7 @@ const std::array<CommandPage, 9>& pages() {
        "names here, found or missing), a summary per project and in total.",
        {{"--missing", "prints only the entries whose data file is missing"},
         {"--format F", "text (the default), tsv (one header line, tab-separated) or json"},
-        kJobs, kDrive, kCodePage, kEnd},
+        kReport, kJobs, kDrive, kCodePage, kEnd},
        "  0  every data file found\n"
        "  1  some data file is missing, or a warning on stderr\n"
        "  2  wrong arguments, nothing done\n"
@@ -87,7 +89,7 @@ const std::array<CommandPage, 9>& pages() {
        "tamrel-cli rewrite [--yes] [-o OUT] [--dry-run] [-j N] [--drive c:=DIR] PROJECT|DIR...",
        "Opens each project and saves it again as the window's Save does, with its .old\n"
        "backup beside it.",
-       {kYes, kOutput, kDryRun, kNoJournal, kJobs, kDrive, kCodePage, kEnd},
+       {kYes, kOutput, kDryRun, kReport, kNoJournal, kJobs, kDrive, kCodePage, kEnd},
        kSaveStatus,
        "tamrel-cli rewrite --dry-run archive/"},
       {"replace",
@@ -106,14 +108,14 @@ const std::array<CommandPage, 9>& pages() {
         {"--map FILE", "OLD<TAB>NEW lines (UTF-8; blank lines and # comments) applied in one run,\n"
                        "the longest OLD first, each path changed by one rule at most"},
         {"--prefix", "with --map: OLD only at the start of a path (case and \\ or / ignored)"},
-        kYes, kOutput, kDryRun, kNoJournal, kJobs, kDrive, kCodePage, kEnd},
+        kYes, kOutput, kDryRun, kReport, kNoJournal, kJobs, kDrive, kCodePage, kEnd},
        kSaveStatus,
        "tamrel-cli replace --dry-run z:/gis/ /srv/gis/ archive/"},
       {"sql-replace",
        "tamrel-cli sql-replace [--yes] [-o OUT] [--dry-run] [-j N] [--drive c:=DIR] FIND REPLACE PROJECT|DIR...",
        "Replaces FIND by REPLACE in every cell of the SQL table objects of each project and\n"
        "saves it with its .old backup. A project where nothing was replaced is not written.",
-       {kYes, kOutput, kDryRun, kNoJournal, kJobs, kDrive, kCodePage, kEnd},
+       {kYes, kOutput, kDryRun, kReport, kNoJournal, kJobs, kDrive, kCodePage, kEnd},
        kSaveStatus,
        "tamrel-cli sql-replace OLDSERVER NEWSERVER archive/"},
       {"find",
@@ -124,7 +126,7 @@ const std::array<CommandPage, 9>& pages() {
         {"--depth N", "levels of subdirectories searched below each DIR (default 10; 0: its\n"
                       "own files only)"},
         {"--apply", "makes the unambiguous rules in each project and saves it with its .old backup"},
-        kNoJournal, kCodePage, kEnd},
+        kReport, kNoJournal, kCodePage, kEnd},
        "  0  a place found for every missing directory\n"
        "  1  some directory has no place or several, or --apply had nothing to apply\n"
        "  2  wrong arguments, or no search directory could be read; nothing done\n"
@@ -197,6 +199,8 @@ std::string_view overviewHelp() {
       "(the default), 1252, 1253, 1254, 1257 or 866; the arguments are converted to it.\n"
       "--yes answers Yes to every question (create a directory, overwrite a file).\n"
       "A replacement that changes nothing is not saved. A project named twice is done once.\n"
+      "--report FILE.html  check, rewrite, replace, sql-replace and find --apply write a report\n"
+      "              of the run (one HTML file) to hand over\n"
       "Every run that writes projects is recorded in the journal (--no-journal: not), at most\n"
       "512 MB (TAMREL_JOURNAL_LIMIT=BYTES), the oldest runs dropped first.\n"
       "\n"

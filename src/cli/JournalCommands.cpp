@@ -2,6 +2,8 @@
 // one of them. An undo puts back each project whose bytes are still exactly what the run
 // wrote, through the ordinary save (lock, check, ".old" backup); a project changed since is
 // said and left. It is itself a run of the journal, so it can be taken back in its turn.
+#include <filesystem>
+
 #include "CliPlatform.h"
 #include "Runner.h"
 #include "project/ProjectState.h"
@@ -220,6 +222,15 @@ int runUndo(const std::vector<std::string>& args) {
     return kExitFailed;
   }
   setProjectCodePage(*codePage);
+  // The run's relative paths start where it ran.
+  if (!run.cwd.empty()) {
+    std::error_code ec;
+    std::filesystem::current_path(std::filesystem::path(std::u8string(run.cwd.begin(), run.cwd.end())), ec);
+    if (ec) {
+      printError("tamrel-cli undo: нет каталога, в котором шёл запуск " + run.id + ": " + run.cwd);
+      return kExitFailed;
+    }
+  }
   if (batchOptions().drives.empty()) batchOptions().drives = run.drives;
   const bool dry = batchOptions().dryRun;
   RunJournal::current().setUndoes(run.id);

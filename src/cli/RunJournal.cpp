@@ -1,5 +1,7 @@
 #include "RunJournal.h"
 
+#include <filesystem>
+
 #include "CliPlatform.h"
 #include "Runner.h"
 #include "project/ProjectState.h"
@@ -30,18 +32,10 @@ std::string quoted(const std::string& arg) {
 
 }  // namespace
 
-std::string absoluteProjectPath(FileSystem& fs, const std::string& path) {
-  if (isAbsolutePath(path)) return path;
-  std::string dir = fs.currentDir();
-  if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';
-  return dir + path;
-}
-
-void CopyRecordingFileSystem::remember(const std::string& source, const std::string& destination) {
+void CopyRecordingFileSystem::remember(const std::string& source, const std::string& destination, bool created) {
   // The copy is made: a failure to read it back costs only the record of it.
   try {
-    m_copies.push_back({absoluteProjectPath(*this, source), absoluteProjectPath(*this, destination),
-                        digestOf(*this, destination)});
+    m_copies.push_back({{source, destination, digestOf(*this, destination)}, created});
   } catch (...) {
   }
 }
@@ -49,13 +43,12 @@ void CopyRecordingFileSystem::remember(const std::string& source, const std::str
 void CopyRecordingFileSystem::copyFile(const std::string& source, const std::string& destination, bool overwrite) {
   const bool existed = entryExists(destination);
   NativeFileSystem::copyFile(source, destination, overwrite);
-  // A copy over a file that was there is no file of this run's: undo never removes it.
-  if (!existed) remember(source, destination);
+  remember(source, destination, !existed);
 }
 
 bool CopyRecordingFileSystem::copyFileIfAbsent(const std::string& source, const std::string& destination) {
   if (!NativeFileSystem::copyFileIfAbsent(source, destination)) return false;
-  remember(source, destination);
+  remember(source, destination, true);
   return true;
 }
 
@@ -75,6 +68,12 @@ std::string RunJournal::runId() {
     m_run.time = journal::timeNow();
   }
   return m_run.id;
+}
+
+void RunJournal::failed(const std::string& why) {
+  std::lock_guard lock(m_mutex);
+  if (!m_failed) printError("tamrel-cli: журнал: " + why);
+  m_failed = true;
 }
 
 bool RunJournal::keep(std::string_view bytes) {
@@ -117,9 +116,12 @@ int RunJournal::finish(const std::string& command, int status) {
   try {
     if (!m_journal) m_journal.emplace(journal::Journal::defaultFolder());
     runId();
+    const std::u8string cwd = std::filesystem::current_path().u8string();
+    m_run.cwd.assign(cwd.begin(), cwd.end());
     m_run.codePage = projectCodePage().number();
     m_run.drives = batchOptions().drives;
     const auto dropped = m_journal->record(m_run, journal::limitFromEnvironment());
+    m_recordedId = m_run.id;
     printError("tamrel-cli " + command + ": итог: запуск " + m_run.id + " записан в журнал (отменить: tamrel-cli undo " +
                m_run.id + ")");
     if (!dropped.empty())
@@ -135,14 +137,18 @@ int RunJournal::finish(const std::string& command, int status) {
   }
 }
 
-void journalSave(Workspace& ws, CopyRecordingFileSystem& fs, const std::string& target,
-                 const std::shared_ptr<const std::string>& before, bool backupMade) {
-  RunJournal& run = RunJournal::current();
-  if (!run.enabled()) return;
-  run.addCopies(fs.copies());
+namespace {
+
+void recordSave(RunJournal& run, Workspace& ws, CopyRecordingFileSystem& fs, const std::string& target,
+            const std::shared_ptr<const std::string>& before, bool backupMade) {
+  // A copy over a file that was there is no file of this run's: undo never removes it.
+  std::vector<journal::CopyRecord> made;
+  for (const auto& c : fs.copies())
+    if (c.created) made.push_back(c.record);
+  run.addCopies(made);
   if (ws.lastSave != SaveOutcome::Written || !ws.project.readBytes) return;
   journal::ProjectRecord record;
-  record.path = absoluteProjectPath(fs, target);
+  record.path = target;
   if (before) {
     if (!run.keep(*before)) return;
     record.before = journal::Digest::of(*before);
@@ -150,6 +156,20 @@ void journalSave(Workspace& ws, CopyRecordingFileSystem& fs, const std::string& 
   record.written = journal::Digest{ws.project.readBytes->size(), ws.project.readHash};
   if (backupMade) record.backup = backupPathOf(record.path, ".apr", ws.codePage());
   run.add(std::move(record));
+}
+
+}  // namespace
+
+void journalSave(Workspace& ws, CopyRecordingFileSystem& fs, const std::string& target,
+                 const std::shared_ptr<const std::string>& before, bool backupMade) {
+  RunJournal& run = RunJournal::current();
+  if (!run.enabled()) return;
+  // The project's outcome is settled: nothing here may change what it says.
+  try {
+    recordSave(run, ws, fs, target, before, backupMade);
+  } catch (const std::exception& e) {
+    run.failed(e.what());
+  }
 }
 
 }  // namespace tamrel::cli

@@ -16,16 +16,21 @@
 namespace tamrel::cli {
 
 // The file system of a project's work in a batch command: the native one, remembering each
-// data file it copied to a place where nothing was, with its content's digest.
+// data file it copied, with its content's digest.
+// (A copy over a file that was there is recorded too, for the report; undo never removes it.)
 class CopyRecordingFileSystem final : public NativeFileSystem {
  public:
   void copyFile(const std::string& source, const std::string& destination, bool overwrite) override;
   bool copyFileIfAbsent(const std::string& source, const std::string& destination) override;
-  const std::vector<journal::CopyRecord>& copies() const { return m_copies; }
+  struct Copied {
+    journal::CopyRecord record;
+    bool created = false;  // nothing was at the destination before
+  };
+  const std::vector<Copied>& copies() const { return m_copies; }
 
  private:
-  void remember(const std::string& source, const std::string& destination);
-  std::vector<journal::CopyRecord> m_copies;
+  void remember(const std::string& source, const std::string& destination, bool created);
+  std::vector<Copied> m_copies;
 };
 
 class RunJournal {
@@ -43,6 +48,8 @@ class RunJournal {
   // The bytes a project had before this run replaced them, kept in the journal; false (and
   // said on stderr) when the journal could not keep them.
   bool keep(std::string_view bytes);
+  // Something of the run could not be recorded (said once on stderr; the command ends with a warning).
+  void failed(const std::string& why);
   void add(journal::ProjectRecord project);
   void addCopies(const std::vector<journal::CopyRecord>& copies);
   void addRemovedCopy(journal::CopyRecord copy);
@@ -50,18 +57,19 @@ class RunJournal {
   // The run recorded, with the code page and drive mounts that read its paths (when it wrote or copied anything) and said on stderr; the exit status,
   // worsened to a warning when the journal could not be written.
   int finish(const std::string& command, int status);
+  // The id under which finish recorded the run; empty when it recorded none.
+  const std::string& recordedId() const { return m_recordedId; }
+  const std::string& commandLine() const { return m_run.command; }
 
  private:
   std::string runId();  // made on first use
   std::mutex m_mutex;
   bool m_disabled = false;
   bool m_failed = false;
+  std::string m_recordedId;
   journal::Run m_run;
   std::optional<journal::Journal> m_journal;
 };
-
-// A project's path as the journal keeps it: absolute, in the projects' form.
-std::string absoluteProjectPath(FileSystem& fs, const std::string& path);
 
 // After a save of a batch command: the project's record (when it was written) and its copies.
 // before: the bytes the save replaced (nothing for a new file); target: the file written.

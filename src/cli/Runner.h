@@ -12,6 +12,7 @@
 
 #include "CliPlatform.h"
 #include "ProjectArgs.h"
+#include "RunReportFile.h"
 
 namespace tamrel::cli {
 
@@ -46,6 +47,8 @@ struct CapturedOutput {
 };
 // The capture of the calling thread, nullptr when its output goes straight out.
 CapturedOutput* capturedOutput();
+// The place in the run of the project that the calling thread is doing (0 outside a run).
+std::size_t currentProjectIndex();
 
 struct ProjectResult {
   Outcome outcome = Outcome::Done;

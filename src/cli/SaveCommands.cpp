@@ -72,16 +72,18 @@ Outcome saveOne(const std::string& name, const Common& common, bool yesToAll,
     if (!edited) {
       // Files copied before the refusal are still the run's, for undo --remove-copies.
       if (!cli.dryRun) journalSave(ws, cli.fileSystem, ws.project.ProjFileFullName, nullptr, false);
+      reportSave(ws, cli, name, changesForReport(ws), ws.project.ProjFileFullName, false);
       if (cli.dryRun) printDryRun(ws, *cli.dryRun, std::nullopt);
       return Outcome::Failed;
     }
     // What the save replaces, for the run's journal: the project's bytes, or those of the
     // file that -o names when it is another one.
     std::shared_ptr<const std::string> before = ws.project.readBytes;
+    const std::optional<ProjectChanges> changes = changesForReport(ws);
     bool backupMade = true;
     if (common.output) {
       if (!cli.fileSystem.sameFile(*common.output, ws.project.ProjFileFullName)) {
-        backupMade = !cli.dryRun && cli.fileSystem.fileExists(*common.output);
+        backupMade = cli.fileSystem.fileExists(*common.output);
         before = backupMade ? std::make_shared<const std::string>(cli.fileSystem.readFile(*common.output)) : nullptr;
       }
       cli.dialog.saveTarget = *common.output;
@@ -90,9 +92,9 @@ Outcome saveOne(const std::string& name, const Common& common, bool yesToAll,
       ws.save();
     }
     noteSave(ws.lastSave);
-    if (!cli.dryRun)
-      journalSave(ws, cli.fileSystem, common.output ? *common.output : cli.fileSystem.existingName(ws.project.ProjFileFullName),
-                  before, backupMade);
+    const std::string target = common.output ? *common.output : cli.fileSystem.existingName(ws.project.ProjFileFullName);
+    if (!cli.dryRun) journalSave(ws, cli.fileSystem, target, before, backupMade);
+    reportSave(ws, cli, name, changes, target, backupMade);
     if (cli.dryRun) printDryRun(ws, *cli.dryRun, common.output ? common.output : ws.project.ProjFileFullName);
     if (ws.lastSave == SaveOutcome::NotSaved) return Outcome::Failed;
     return cli.prompter.reported == 0 ? Outcome::Done : Outcome::Warned;

@@ -8,6 +8,7 @@
 
 #include "CliPlatform.h"
 #include "Help.h"
+#include "Runner.h"
 #include "Terminal.h"
 #include "platform/TemporaryFiles.h"
 
@@ -68,6 +69,8 @@ int main(int argc, char** argv) {
     RunJournal::current().begin(args);
     status = dispatch(args[0], std::vector<std::string>(args.begin() + 1, args.end()));
     status = RunJournal::current().finish(args[0], status);
+    status = RunReportFile::current().finish(args[0], RunJournal::current().commandLine(),
+                                             RunJournal::current().recordedId(), batchOptions().dryRun, status);
   } catch (const std::bad_alloc&) {
     // Each project's work catches its own; this is the arguments' handling itself.
     std::fputs("tamrel-cli: недостаточно памяти\n", stderr);

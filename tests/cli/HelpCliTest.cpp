@@ -34,8 +34,8 @@ const std::vector<Page>& pages() {
   static const std::vector<Page> table = {
       {"list", with({{"--full", ""}, {"--raw", ""}}, kBatch)},
       {"sql", {{"--raw", ""}, {"--codepage", "1252"}}},
-      {"check", with({{"--missing", ""}, {"--format", "tsv"}, {"--", ""}}, kBatch)},
-      {"rewrite", with({{"--yes", ""}, {"-o", "out.apr"}, {"--dry-run", ""}, {"--no-journal", ""}, {"--", ""}}, kBatch)},
+      {"check", with({{"--missing", ""}, {"--format", "tsv"}, {"--report", "r.html"}, {"--", ""}}, kBatch)},
+      {"rewrite", with({{"--yes", ""}, {"-o", "out.apr"}, {"--dry-run", ""}, {"--report", "r.html"}, {"--no-journal", ""}, {"--", ""}}, kBatch)},
       {"replace", with({{"--whole-project", ""},
                         {"--dir", ""},
                         {"--file", ""},
@@ -47,13 +47,13 @@ const std::vector<Page>& pages() {
                         {"--yes", ""},
                         {"-o", "out.apr"},
                         {"--dry-run", ""},
-                        {"--no-journal", ""},
+                        {"--report", "r.html"}, {"--no-journal", ""},
                         {"--", ""}},
                        kBatch)},
       {"sql-replace",
-       with({{"--yes", ""}, {"-o", "out.apr"}, {"--dry-run", ""}, {"--no-journal", ""}, {"--", ""}}, kBatch)},
+       with({{"--yes", ""}, {"-o", "out.apr"}, {"--dry-run", ""}, {"--report", "r.html"}, {"--no-journal", ""}, {"--", ""}}, kBatch)},
       {"find",
-       {{"--search", "."}, {"--depth", "1"}, {"--apply", ""}, {"--no-journal", ""}, {"--codepage", "1252"}, {"--", ""}}},
+       {{"--search", "."}, {"--depth", "1"}, {"--apply", ""}, {"--report", "r.html"}, {"--no-journal", ""}, {"--codepage", "1252"}, {"--", ""}}},
   };
   return table;
 }

@@ -61,6 +61,7 @@ bool copyRealProjects(const TempDir& dir) {
 
 TEST(CliJournal, TwoRunsOverTheRealArchiveAndTwoUndosGiveBackEveryByte) {
   TempDir dir;
+  const test::ScopedStateFolder state(dir.path() / "state");
   if (!copyRealProjects(dir)) GTEST_SKIP() << "the real projects are not on this machine";
   const auto start = projects(dir);
   const auto first = runCommand(TAMREL_CLI, {"replace", "--codepage", "1252", "z:/home/", "/srv/gis/", "arch"},
@@ -98,6 +99,7 @@ TEST(CliJournal, TwoRunsOverTheRealArchiveAndTwoUndosGiveBackEveryByte) {
 
 TEST(CliJournal, AProjectEditedSinceTheRunIsRefusedAndTheOthersRestored) {
   TempDir dir;
+  const test::ScopedStateFolder state(dir.path() / "state");
   for (const char* p : {"a", "b", "c"}) dir.write(std::string("arch/") + p + ".apr", line("c:/old/" + std::string(p) + ".shp"));
   const auto start = projects(dir);
   ASSERT_LE(runCommand(TAMREL_CLI, {"replace", "c:/old/", "d:/new/", "arch"}, dir.path().string()).status, 1);
@@ -116,6 +118,7 @@ TEST(CliJournal, AProjectEditedSinceTheRunIsRefusedAndTheOthersRestored) {
 
 TEST(CliJournal, RemoveCopiesDeletesOnlyCopiesWhoseBytesAreStillTheirSources) {
   TempDir dir;
+  const test::ScopedStateFolder state(dir.path() / "state");
   for (const char* name : {"kept", "edited", "orphan"}) {
     dir.write(std::string("old/") + name + ".shp", std::string("shape of ") + name);
     dir.write(std::string("old/") + name + ".dbf", std::string("table of ") + name);
@@ -153,6 +156,7 @@ TEST(CliJournal, RemoveCopiesDeletesOnlyCopiesWhoseBytesAreStillTheirSources) {
 
 TEST(CliJournal, AFileMadeWithOutputGoesAndComesBack) {
   TempDir dir;
+  const test::ScopedStateFolder state(dir.path() / "state");
   dir.write("p.apr", line("c:\\data\\r.shp"));
   ASSERT_EQ(runCommand(TAMREL_CLI, {"rewrite", "-o", "out.apr", "p.apr"}, dir.path().string()).status, 0);
   const std::string made = dir.read("out.apr");
@@ -166,6 +170,7 @@ TEST(CliJournal, AFileMadeWithOutputGoesAndComesBack) {
 
 TEST(CliJournal, DryRunsAndNoJournalRecordNothing) {
   TempDir dir;
+  const test::ScopedStateFolder state(dir.path() / "state");
   dir.write("p.apr", line("c:/old/r.shp"));
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"replace", "--dry-run", "c:/old/", "d:/new/", "p.apr"},
@@ -185,6 +190,7 @@ TEST(CliJournal, DryRunsAndNoJournalRecordNothing) {
 
 TEST(CliJournal, TheSizeLimitDropsTheOldestRunsFirst) {
   TempDir dir;
+  const test::ScopedStateFolder state(dir.path() / "state");
   const std::string big(20000, 'x');
   dir.write("p.apr", line("c:/v0/r.shp") + "(Doc.1)\r\n\tName:\t\"" + big + "\"\r\n)\r\n");
 #ifdef _WIN32

@@ -17,18 +17,25 @@ namespace tamrel::test {
 
 namespace {
 
+std::filesystem::path g_current;
+
+void pointAt(const std::filesystem::path& folder) {
+  g_current = folder;
+#ifdef _WIN32
+  _wputenv_s(L"LOCALAPPDATA", folder.c_str());
+  ::SetEnvironmentVariableW(L"LOCALAPPDATA", folder.c_str());
+#else
+  ::setenv("XDG_STATE_HOME", folder.c_str(), 1);
+#endif
+}
+
 struct PrivateState {
   std::filesystem::path root;
   PrivateState() {
     std::random_device random;
     root = std::filesystem::temp_directory_path() / ("tamrel-state-" + std::to_string(random()) + std::to_string(random()));
     std::filesystem::create_directories(root);
-#ifdef _WIN32
-    _wputenv_s(L"LOCALAPPDATA", root.c_str());
-    ::SetEnvironmentVariableW(L"LOCALAPPDATA", root.c_str());
-#else
-    ::setenv("XDG_STATE_HOME", root.c_str(), 1);
-#endif
+    pointAt(root);
   }
   ~PrivateState() {
     std::error_code ec;
@@ -44,11 +51,19 @@ const std::filesystem::path& privateStateFolder() {
 }
 
 std::filesystem::path journalFolder() {
+  privateStateFolder();
 #ifdef _WIN32
-  return privateStateFolder() / "Tamrel" / "journal";
+  return g_current / "Tamrel" / "journal";
 #else
-  return privateStateFolder() / "tamrel" / "journal";
+  return g_current / "tamrel" / "journal";
 #endif
 }
+
+ScopedStateFolder::ScopedStateFolder(const std::filesystem::path& folder) {
+  privateStateFolder();
+  pointAt(folder);
+}
+
+ScopedStateFolder::~ScopedStateFolder() { pointAt(privateStateFolder()); }
 
 }  // namespace tamrel::test

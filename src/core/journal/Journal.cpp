@@ -149,6 +149,7 @@ std::string serialize(const Run& run) {
   line({"id", escape(run.id)});
   line({"time", escape(run.time)});
   line({"command", escape(run.command)});
+  line({"cwd", escape(run.cwd)});
   line({"codepage", std::to_string(run.codePage)});
   for (const auto& [letter, dir] : run.drives) line({"drive", std::string(1, letter), escape(dir)});
   if (!run.undoes.empty()) line({"undoes", escape(run.undoes)});
@@ -191,6 +192,8 @@ std::optional<Run> parse(std::string_view text) {
       run.time = v[0];
     } else if (key == "command" && v.size() == 1) {
       run.command = v[0];
+    } else if (key == "cwd" && v.size() == 1) {
+      run.cwd = v[0];
     } else if (key == "codepage" && v.size() == 1) {
       int n = 0;
       if (auto [p, ec] = std::from_chars(v[0].data(), v[0].data() + v[0].size(), n); ec != std::errc()) return std::nullopt;

@@ -25,7 +25,8 @@ struct Digest {
   static std::optional<Digest> parse(std::string_view text);
 };
 
-// One project file the run wrote (paths absolute, in the run's code page, the projects' form).
+// One project file the run wrote (paths as the run named them, in the run's code page and the
+// projects' form; a relative one from the run's working directory).
 struct ProjectRecord {
   std::string path;
   std::optional<Digest> before;   // nothing: no file was there (a new file of -o)
@@ -44,6 +45,7 @@ struct Run {
   std::string id;
   std::string time;     // UTC, "YYYY-MM-DD HH:MM:SS"
   std::string command;  // the command line, UTF-8
+  std::string cwd;      // the working directory the run's relative paths start from (native, UTF-8)
   int codePage = 1251;
   std::vector<std::pair<char, std::string>> drives;  // the run's --drive mounts
   std::string undoes;   // the run this one took back, empty for any other command
