@@ -47,12 +47,17 @@ std::string checkProject(Workspace& ws, CliPlatform& cli, const std::string& sho
     const std::string lookup = isAbsolutePath(e->path) ? e->path : ws.project.ProjHomeDir + e->path;
     const std::size_t sep = lastSeparatorAt(e->path);
     const bool noExtension = e->path.find('.', sep == std::string::npos ? 0 : sep + 1) == std::string::npos;
-    const bool found = cli.files().findsAny(lookup, noExtension);
+    // A path on a drive that a share is (or the other way round) is found in either spelling.
+    const auto other = otherSpelling(lookup, batchOptions().shares, cp);
+    const bool foundHere = cli.files().findsAny(lookup, noExtension);
+    const bool foundThere = !foundHere && other && cli.files().findsAny(*other, noExtension);
+    const bool found = foundHere || foundThere;
     // Where the directory is missing too, the name as it would be; a drive path without a
     // mount names nothing here.
-    const auto here = cli.fileSystem.resolve(lookup);
-    const bool unmountedDrive = lookup.size() >= 2 && lookup[1] == ':' && !here;
-    const std::string resolved = unmountedDrive ? std::string() : here.value_or(cp.toUtf8(slashes(lookup)));
+    const std::string& place = foundThere ? *other : lookup;
+    const auto here = cli.fileSystem.resolve(place);
+    const bool unmountedDrive = place.size() >= 2 && place[1] == ':' && !here;
+    const std::string resolved = unmountedDrive ? std::string() : here.value_or(cp.toUtf8(slashes(place)));
     ++counts.entries;
     if (!found) ++counts.missing;
     if (missingOnly && found) continue;

@@ -77,7 +77,8 @@ bool takeCodePageOption(const std::string& command, std::vector<std::string>& ar
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--") break;
-    if (a == "-o" || a == "--output" || a == "--search" || a == "--depth" || a == "--report") {
+    if (a == "-o" || a == "--output" || a == "--search" || a == "--depth" || a == "--report" ||
+        a == "--share") {
       ++i;
       continue;
     }

@@ -37,6 +37,8 @@ constexpr OptionLine kOutput{"-o OUT", "saves the one project to OUT; the projec
 constexpr OptionLine kNoJournal{"--no-journal", "records nothing in the journal of runs (tamrel-cli journal, undo)"};
 constexpr OptionLine kReport{"--report FILE", "writes a report of the run to FILE (one HTML file: a summary table, per\n"
                                               "project the paths changed, files copied, backups, refusals)"};
+constexpr OptionLine kShare{"--share Z:=\\\\SRV\\S", "drive Z: and the share \\\\SRV\\S are one place: either spelling is found,\n"
+                                                 "replaced and converted as the other (repeatable)"};
 constexpr OptionLine kEnd{"--", "what follows is no option, even when it starts with -"};
 
 constexpr const char* kSaveStatus =
@@ -78,7 +80,7 @@ const std::array<CommandPage, 9>& pages() {
        "names here, found or missing), a summary per project and in total.",
        {{"--missing", "prints only the entries whose data file is missing"},
         {"--format F", "text (the default), tsv (one header line, tab-separated) or json"},
-        kReport, kJobs, kDrive, kCodePage, kEnd},
+        kReport, kShare, kJobs, kDrive, kCodePage, kEnd},
        "  0  every data file found\n"
        "  1  some data file is missing, or a warning on stderr\n"
        "  2  wrong arguments, nothing done\n"
@@ -95,7 +97,8 @@ const std::array<CommandPage, 9>& pages() {
       {"replace",
        "tamrel-cli replace [--dir|--file|--whole-project] [--same-names] [--copy] [--overwrite]\n"
        "                     [--yes] [-o OUT] [--dry-run] [-j N] [--drive c:=DIR] OLD NEW PROJECT|DIR...\n"
-       "  tamrel-cli replace --map FILE [--prefix] [--copy] [--overwrite] [--dry-run] PROJECT|DIR...",
+       "  tamrel-cli replace --map FILE [--prefix] [--copy] [--overwrite] [--dry-run] PROJECT|DIR...\n"
+       "  tamrel-cli replace --share Z:=\\\\SRV\\S... --to-unc|--to-drive [--dry-run] PROJECT|DIR...",
        "Replaces OLD by NEW in the data paths of each project, as the window's \"Заменить\"\n"
        "does, and saves the project with its .old backup. A project where nothing was\n"
        "replaced is not written.",
@@ -108,6 +111,9 @@ const std::array<CommandPage, 9>& pages() {
         {"--map FILE", "OLD<TAB>NEW lines (UTF-8; blank lines and # comments) applied in one run,\n"
                        "the longest OLD first, each path changed by one rule at most"},
         {"--prefix", "with --map: OLD only at the start of a path (case and \\ or / ignored)"},
+        {"--to-unc", "writes every path on a drive of a --share as that share (no OLD, NEW)"},
+        {"--to-drive", "writes every path on a share of a --share as its drive (no OLD, NEW)"},
+        kShare,
         kYes, kOutput, kDryRun, kReport, kNoJournal, kJobs, kDrive, kCodePage, kEnd},
        kSaveStatus,
        "tamrel-cli replace --dry-run z:/gis/ /srv/gis/ archive/"},
@@ -178,6 +184,7 @@ std::string_view overviewHelp() {
       "  tamrel-cli replace [--dir|--file|--whole-project] [--same-names] [--copy] [--overwrite]\n"
       "                     [--yes] [--dry-run] [-o OUT] OLD NEW PROJECT|DIR...\n"
       "  tamrel-cli replace --map FILE [--prefix] [--copy] [--overwrite] [--dry-run] PROJECT|DIR...\n"
+      "  tamrel-cli replace --share Z:=\\\\SRV\\S... --to-unc|--to-drive PROJECT|DIR...\n"
       "  tamrel-cli sql-replace [--yes] [-o OUT] [--dry-run] FIND REPLACE PROJECT|DIR...\n"
       "  tamrel-cli find --search DIR [--search DIR...] [--depth N] [--apply] PROJECT|DIR...\n"
       "  tamrel-cli journal                the runs that wrote projects, oldest first\n"

@@ -41,13 +41,24 @@ void CopyRecordingFileSystem::remember(const std::string& source, const std::str
 }
 
 void CopyRecordingFileSystem::copyFile(const std::string& source, const std::string& destination, bool overwrite) {
+  // Inside copyFileIfAbsent, which records the copy itself.
+  if (m_nested) return NativeFileSystem::copyFile(source, destination, overwrite);
   const bool existed = entryExists(destination);
   NativeFileSystem::copyFile(source, destination, overwrite);
   remember(source, destination, !existed);
 }
 
 bool CopyRecordingFileSystem::copyFileIfAbsent(const std::string& source, const std::string& destination) {
-  if (!NativeFileSystem::copyFileIfAbsent(source, destination)) return false;
+  bool made = false;
+  ++m_nested;
+  try {
+    made = NativeFileSystem::copyFileIfAbsent(source, destination);
+  } catch (...) {
+    --m_nested;
+    throw;
+  }
+  --m_nested;
+  if (!made) return false;
   remember(source, destination, true);
   return true;
 }

@@ -31,6 +31,7 @@ class CopyRecordingFileSystem final : public NativeFileSystem {
  private:
   void remember(const std::string& source, const std::string& destination, bool created);
   std::vector<Copied> m_copies;
+  int m_nested = 0;  // inside copyFileIfAbsent
 };
 
 class RunJournal {

@@ -70,12 +70,25 @@ OptionRead readBatchOption(const std::string& command, const std::vector<std::st
     return OptionRead::Taken;
   }
   const bool attachedJobs = a.size() > 2 && a.compare(0, 2, "-j") == 0 && a[2] >= '0' && a[2] <= '9';
-  if (a != "-j" && a != "--jobs" && a != "--drive" && a != "--report" && !attachedJobs) return OptionRead::Unknown;
+  if (a != "-j" && a != "--jobs" && a != "--drive" && a != "--report" && a != "--share" && !attachedJobs)
+    return OptionRead::Unknown;
   if (!attachedJobs && i + 1 >= args.size()) {
     printError("tamrel-cli " + command + ": после " + a + " не указано значение");
     return OptionRead::Bad;
   }
   const std::string value = attachedJobs ? a.substr(2) : args[++i];
+  if (a == "--share") {
+    auto text = fromTerminal(value, "сетевой ресурс");
+    if (!text) return OptionRead::Bad;
+    const auto share = parseShare(*text);
+    if (!share) {
+      printError("tamrel-cli " + command + ": --share ждёт БУКВА:=\\\\СЕРВЕР\\РЕСУРС, например Z:=\\\\srv\\gis, указано \"" +
+                 value + "\"");
+      return OptionRead::Bad;
+    }
+    options.shares.push_back(*share);
+    return OptionRead::Taken;
+  }
   if (a == "--report") {
     if (RunReportFile::current().wanted()) {
       printError("tamrel-cli " + command + ": ключ --report указан дважды");

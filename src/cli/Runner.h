@@ -13,6 +13,7 @@
 #include "CliPlatform.h"
 #include "ProjectArgs.h"
 #include "RunReportFile.h"
+#include "replace/Shares.h"
 
 namespace tamrel::cli {
 
@@ -22,6 +23,8 @@ struct BatchOptions {
   bool dryRun = false;
   // --drive LETTER:=DIR: where a drive letter's paths are looked up (DIR in the project's code page).
   std::vector<std::pair<char, std::string>> drives;
+  // --share Z:=\\srv\gis: a drive and a share that are one place (in the projects' code page).
+  std::vector<Share> shares;
 };
 BatchOptions& batchOptions();
 

@@ -9,6 +9,8 @@
 #include "DryRunReport.h"
 #include "MapCommand.h"
 #include "Runner.h"
+#include "replace/ApplyMapping.h"
+#include "replace/Shares.h"
 #include "text/CodePage.h"
 #include "text/Failure.h"
 #include "text/PathText.h"
@@ -186,6 +188,43 @@ std::function<bool(const std::string&)> yesOption(bool& yes) {
 
 enum class Scope { WholeProject, Directory, File };
 
+void addReport(CommandReport& to, const CommandReport& more) {
+  to.changedEntries += more.changedEntries;
+  to.replacedCells += more.replacedCells;
+  to.copiedFiles += more.copiedFiles;
+  to.notCopiedFiles += more.notCopiedFiles;
+  to.missingAtNewPlace += more.missingAtNewPlace;
+}
+
+// replace --to-unc / --to-drive: every path on a drive of a --share written as the share,
+// or the other way round, at the start of the path only.
+int convertShares(const Common& common, bool toUnc, const ReplaceBoxes& boxes, bool yes, bool otherScope) {
+  const char* flag = toUnc ? "--to-unc" : "--to-drive";
+  if (otherScope) {
+    printError(std::string("tamrel-cli replace: ключ ") + flag + " меняет весь проект; --dir, --file, --map и --prefix не нужны");
+    return kExitUsage;
+  }
+  if (batchOptions().shares.empty()) {
+    printError(std::string("tamrel-cli replace: для ") + flag + " нужен хотя бы один --share БУКВА:=\\\\СЕРВЕР\\РЕСУРС");
+    return kExitUsage;
+  }
+  std::vector<MappingRule> rules;
+  for (const Share& s : batchOptions().shares)
+    rules.push_back(toUnc ? MappingRule{s.drive, s.unc, 0} : MappingRule{s.unc, s.drive, 0});
+  return forEachProject("replace", common, 0, yes, [&](Workspace& ws, CliPlatform&) {
+    ws.controls.ChkAllNames = boxes.sameNames;
+    ws.controls.ChkCopyFile = boxes.copy;
+    ws.clickCopyFile();
+    ws.controls.ChkOverwrite = boxes.overwrite;
+    applyMapping(ws, rules, RuleMatch::AtStart);
+    if (!nothingLeftBehind(ws)) return false;
+    if (ws.lastReport.changedEntries > 0) return true;
+    printError("tamrel-cli replace: " + projectCodePage().toUtf8(ws.project.ProjFileFullName) + ": нет путей " +
+               (toUnc ? "на дисках --share" : "на ресурсах --share") + ". Проект не записан.");
+    return false;
+  });
+}
+
 }  // namespace
 
 // A project that would point at files the copying left behind is not saved.
@@ -212,6 +251,7 @@ int runReplace(const std::vector<std::string>& args) {
   Scope scope = Scope::WholeProject;
   int scopes = 0;
   bool sameNames = false, copy = false, overwrite = false, yes = false, prefix = false, mapNext = false;
+  bool toUnc = false, toDrive = false;
   std::optional<std::string> mapFile;
   // --map FILE takes the argument after it, which parseArgs hands over as a positional one.
   std::vector<std::string> rest;
@@ -232,6 +272,8 @@ int runReplace(const std::vector<std::string>& args) {
     else if (a == "--copy") copy = true;
     else if (a == "--overwrite") overwrite = true;
     else if (a == "--yes") yes = true;
+    else if (a == "--to-unc") toUnc = true;
+    else if (a == "--to-drive") toDrive = true;
     else return false;
     return true;
   });
@@ -240,6 +282,7 @@ int runReplace(const std::vector<std::string>& args) {
     printError("tamrel-cli replace: укажите только один из ключей --dir, --file, --whole-project");
     return kExitUsage;
   }
+  if (toUnc || toDrive) return convertShares(common, toUnc, {sameNames, copy, overwrite}, yes, scopes > 0 || mapNext || prefix);
   if (mapNext) {
     if (scopes > 0) {
       printError("tamrel-cli replace: с ключом --map правила меняют каталоги, ключи --dir и --file не нужны");
@@ -285,6 +328,22 @@ int runReplace(const std::vector<std::string>& args) {
     if (sameNames && request->scope == ReplaceScope::File) request->scope = ReplaceScope::FileWithSameNames;
     request->setCopy({copy, overwrite});
     ws.replace(*request);
+    // The same place in its other spelling (--share) is replaced too.
+    if (const auto other = otherSpelling(*oldPath, batchOptions().shares, ws.codePage())) {
+      std::optional<ReplaceRequest> same =
+          scope == Scope::Directory ? ReplaceRequest::forDirectoryText(ws.tree, *other, *newPath, ws.codePage())
+          : scope == Scope::File    ? ReplaceRequest::forFileText(ws.tree, *other, *newPath, ws.codePage())
+                                    : ReplaceRequest::forWholeProject(ws.tree, *other, *newPath);
+      if (same) {
+        if (sameNames && same->scope == ReplaceScope::File) same->scope = ReplaceScope::FileWithSameNames;
+        same->setCopy({copy, overwrite});
+        const CommandReport first = ws.lastReport;
+        if (first.notCopiedFiles == 0) {
+          ws.replace(*same);
+          addReport(ws.lastReport, first);
+        }
+      }
+    }
     if (!nothingLeftBehind(ws)) return false;
     return somethingReplaced("replace", ws.project.ProjFileFullName, ws.lastReport.changedEntries);
   });

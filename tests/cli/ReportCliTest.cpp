@@ -57,7 +57,11 @@ TEST(CliReport, ADryRunsReportIsTheRealRunsApartFromWritten) {
     std::string shown;    // how the report must show it, escaped
   };
   const std::vector<Case> cases = {
+#ifdef _WIN32
+      {"1251", "old &' x", "old &amp;&#39; x"},  // Windows allows no "<" or ">" in a name
+#else
       {"1251", "old <&'>", "old &lt;&amp;&#39;&gt;"},
+#endif
       {"1251", "Карта", "Карта"},
       {"1252", "Größe & Maß", "Größe &amp; Maß"},
   };
