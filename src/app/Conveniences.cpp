@@ -20,6 +20,9 @@
 #include "QtPlatform.h"
 #include "RecentProjects.h"
 #include "StatusLine.h"
+#include "report/RunReport.h"
+#include "text/CodePage.h"
+#include "text/Failure.h"
 
 namespace tamrel::gui {
 
@@ -55,8 +58,18 @@ Conveniences::Conveniences(FrmTamrel& window) : QObject(&window), m_window(windo
   m_window.setPlace(m_showChanges, 3360, 240, 1020, 495);
   m_window.applyPlace(m_showChanges);
   QWidget::setTabOrder(m_window.CmdExport[1], m_showChanges);
-  QWidget::setTabOrder(m_showChanges, m_window.CmdExit);
   connect(m_showChanges, &QPushButton::clicked, this, [this] { showChanges(); });
+
+  // Beside it, the report of those changes to hand over.
+  m_writeReport = new QPushButton(u("Отчёт…"), m_window.Frame2);
+  m_writeReport->setObjectName(QStringLiteral("CmdReport"));
+  m_writeReport->setToolTip(u("отчёт об изменениях проекта в файле HTML"));
+  // Above the progress bar, which begins at 600 twips.
+  m_window.setPlace(m_writeReport, 4440, 240, 1020, 330);
+  m_window.applyPlace(m_writeReport);
+  QWidget::setTabOrder(m_showChanges, m_writeReport);
+  QWidget::setTabOrder(m_writeReport, m_window.CmdExit);
+  connect(m_writeReport, &QPushButton::clicked, this, [this] { writeReport(); });
 
   m_statusLine = new QLabel(m_window.Frame2);
   m_statusLine->setObjectName(QStringLiteral("StatusLine"));
@@ -162,6 +175,44 @@ void Conveniences::showChanges() {
   dialog->open();
 }
 
+void Conveniences::writeReport() {
+  if (m_window.m_inCommand || !m_window.leaveEditors()) return;
+  Workspace& ws = m_window.workspace();
+  if (ws.project.ProjFileFullName.empty()) return;
+  // The shared dialog asks for the report's file and keeps its settings for the project's dialogs.
+  FileDialog& dialog = ws.platform().fileDialog;
+  const FileDialogSettings kept = dialog.settings;
+  dialog.settings.title = cp1251::ru("Отчёт");
+  dialog.settings.filter = cp1251::ru("Отчёт HTML *.html|*.html|Все файлы *.*|*.*");
+  const std::string& project = ws.project.ProjFileFullName;
+  const std::size_t dot = project.find_last_of('.');
+  const std::size_t slash = project.find_last_of("\\/");
+  dialog.settings.fileName =
+      (dot != std::string::npos && (slash == std::string::npos || dot > slash) ? project.substr(0, dot) : project) + ".html";
+  const auto chosen = dialog.showSave();
+  dialog.settings = kept;
+  if (!chosen) return;
+  m_window.run([&](Workspace& w) {
+    FileSystem& fs = w.platform().fileSystem;
+    const ProjectChanges changes = w.pendingChanges();
+    RunReport report;
+    report.command = decoded(w.project.ProjFileFullName, w.codePage()).toStdString();
+    ReportProject p;
+    p.name = report.command;
+    p.state = changes.empty() ? "изменений нет: всё сохранено" : "не сохранён";
+    p.entries = changedEntries(w, changes, fs);
+    p.sql = changedSql(w, changes);
+    report.projects.push_back(std::move(p));
+    report.window = true;
+    try {
+      fs.writeFileAtomic(chosen->fileName, renderHtml(report));
+    } catch (const Failure& f) {
+      w.ask(Message(MessageId::SaveFailed, MessageId::TitleApp).failure(f).number(f.number).text(f.source), Buttons::Ok,
+            Icon::Exclamation);
+    }
+  });
+}
+
 void Conveniences::updateSidebar() {
   if (auto* dialog = dynamic_cast<QtFileDialog*>(m_window.m_ownDialog.get()))
     dialog->sidebarAdditions = RecentProjects::directories();
@@ -170,7 +221,7 @@ void Conveniences::updateSidebar() {
 void Conveniences::placeStatusLine() {
   // Between the export buttons and Exit, above the progress bar, so that every control of the
   // frame keeps its place; it follows Exit when the window widens.
-  const QWidget* before = m_showChanges;
+  const QWidget* before = m_writeReport;
   const int gap = m_window.twips().xPixels(120);
   const int left = before->geometry().right() + 1 + gap;
   const int right = m_window.CmdExit->geometry().left() - gap;

@@ -140,8 +140,13 @@ std::string renderHtml(const RunReport& report) {
   h += "</title>\n<style>";
   h += kStyle;
   h += "</style>\n</head>\n<body>\n<h1>Отчёт Tamrel</h1>\n";
-  h += "<p>Команда: <code>" + escape(report.command) + "</code></p>\n";
-  if (report.dryRun)
+  if (report.window)
+    h += "<p>Изменения открытого проекта, которые запишет сохранение.</p>\n";
+  else
+    h += "<p>Команда: <code>" + escape(report.command) + "</code></p>\n";
+  if (report.window)
+    ;  // not a run: no journal to name
+  else if (report.dryRun)
     h += "<p class=\"dry\">Пробный запуск (--dry-run): ничего не записано и не скопировано; "
          "отчёт говорит, что сделал бы запуск.</p>\n";
   else if (!report.runId.empty())

@@ -48,6 +48,7 @@ struct RunReport {
   std::string runId;    // the journal's id of the run; empty when none was recorded
   bool dryRun = false;
   bool check = false;   // a check: every entry listed, nothing changed
+  bool window = false;  // the window's report of the open project's unsaved changes
   std::vector<ReportProject> projects;
 };
 

@@ -1,0 +1,77 @@
+// "Отчёт…": after a replacement the window writes the report of the open project's changes to
+// the file the dialog names, decoded and escaped; a cancelled dialog writes nothing, the
+// project's dialog keeps its settings, and the button covers no control of the frame.
+#include <QGroupBox>
+#include <QTreeView>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "WindowFixture.h"
+#include "text/CodePage.h"
+
+namespace tamrel::test {
+namespace {
+
+struct OpenedSample {
+  TempDir dir;
+  Window win;
+  std::string original;
+  OpenedSample() {
+    std::filesystem::copy(std::filesystem::path(TAMREL_SOURCE_DIR) / "examples" / "sample", dir.path(),
+                          std::filesystem::copy_options::recursive);
+    original = dir.read("sample.apr");
+    win.w.show();
+    win.w.load(QString::fromStdString((dir.path() / "sample.apr").string()));
+    win.settle();
+  }
+};
+
+TEST(WindowReport, WritesTheOpenProjectsChangesToTheChosenFile) {
+  OpenedSample s;
+  auto* tree = s.win.get<QTreeView>("TreeView1");
+  tree->setCurrentIndex(nodeNamed(tree, "images/"));
+  s.win.get<QLineEdit>("TxtNewPath")->setText(q("сканы <&>/"));
+  s.win.click("CmdChangePath");
+  s.win.settle();
+  const FileDialogSettings before = s.win.dialog.settings;
+
+  s.win.dialog.choices = {std::nullopt};
+  s.win.click("CmdReport");
+  EXPECT_FALSE(s.dir.exists("sample.html")) << "cancelled: nothing written";
+  ASSERT_EQ(s.win.dialog.shown.size(), 1u);
+  EXPECT_EQ(s.win.dialog.shown[0].fileName, s.dir.dir() + "sample.html") << "the project's name proposed";
+
+  s.win.dialog.choices = {s.dir.dir() + "sample.html"};
+  s.win.click("CmdReport");
+  s.win.settle();
+  const std::string html = s.dir.read("sample.html");
+  EXPECT_NE(html.find("<td class=\"path\">images/scan.tif</td><td class=\"path\">сканы &lt;&amp;&gt;/scan.tif</td>"
+                      "<td>данные (tif)</td><td class=\"missing\">нет</td>"),
+            std::string::npos)
+      << html;
+  EXPECT_EQ(html.find("scan.tif</td><td class=\"path\">images/"), std::string::npos) << "only what changed";
+  EXPECT_NE(html.find("<td>не сохранён</td>"), std::string::npos);
+  EXPECT_EQ(html.find("<script"), std::string::npos);
+  EXPECT_EQ(s.dir.read("sample.apr"), s.original) << "the report writes no project";
+  EXPECT_TRUE(s.win.prompter.asked.empty());
+  EXPECT_EQ(s.win.dialog.settings.filter, before.filter) << "the project's dialog keeps its filter";
+  EXPECT_EQ(s.win.dialog.shown.back().filter, cp1251::ru("Отчёт HTML *.html|*.html|Все файлы *.*|*.*"));
+}
+
+TEST(WindowReport, TheButtonStandsBesideChangesAndCoversNothing) {
+  OpenedSample s;
+  auto* button = s.win.get<QPushButton>("CmdReport");
+  EXPECT_EQ(button->text(), q("Отчёт…"));
+  EXPECT_EQ(button->parentWidget(), s.win.get<QGroupBox>("Frame2"));
+  EXPECT_GT(button->geometry().left(), s.win.get<QPushButton>("CmdShowChanges")->geometry().right());
+  for (const char* name : {"CmdShowChanges", "ProgressBar1", "CmdExit", "StatusLine"}) {
+    QWidget* other = s.win.w.findChild<QWidget*>(QString::fromLatin1(name));
+    ASSERT_NE(other, nullptr) << name;
+    EXPECT_FALSE(button->geometry().intersects(other->geometry())) << name;
+  }
+}
+
+}  // namespace
+}  // namespace tamrel::test
