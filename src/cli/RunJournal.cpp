@@ -88,15 +88,24 @@ void RunJournal::failed(const std::string& why) {
 }
 
 bool RunJournal::keep(std::string_view bytes) {
-  std::lock_guard lock(m_mutex);
-  if (m_disabled) return true;
+  journal::Journal* store = nullptr;
+  std::string id;
   try {
+    std::lock_guard lock(m_mutex);
+    if (m_disabled) return true;
     if (!m_journal) m_journal.emplace(journal::Journal::defaultFolder());
-    m_journal->storeBytes(runId(), bytes);
+    store = &*m_journal;
+    id = runId();
+  } catch (const std::exception& e) {
+    failed(e.what());
+    return false;
+  }
+  // The workers write their projects' bytes at once, each into a file of its own.
+  try {
+    store->storeBytes(id, bytes);
     return true;
   } catch (const std::exception& e) {
-    if (!m_failed) printError(std::string("tamrel-cli: журнал: ") + e.what());
-    m_failed = true;
+    failed(e.what());
     return false;
   }
 }

@@ -297,7 +297,10 @@ Digest Journal::storeBytes(const std::string& runId, std::string_view bytes) {
   const fs::path dir = m_folder / runId;
   fs::create_directories(dir);
   const fs::path file = dir / blobName(d);
-  if (!fs::exists(file)) state::writeDurably(file, bytes);
+  // Not flushed one by one (a thousand flushes would cost a run as much as its saves): the
+  // save keeps the same bytes in the project's ".old", which undo takes when a power cut has
+  // lost this copy. Each file is still whole or absent, and storedBytes checks its hash.
+  if (!fs::exists(file)) state::writeDurably(file, bytes, false);
   return d;
 }
 

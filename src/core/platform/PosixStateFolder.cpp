@@ -28,7 +28,7 @@ std::filesystem::path folder() {
   return std::filesystem::path(home) / ".local" / "state" / "tamrel";
 }
 
-void writeDurably(const std::filesystem::path& path, std::string_view bytes) {
+void writeDurably(const std::filesystem::path& path, std::string_view bytes, bool flush) {
   static std::atomic<unsigned> counter{0};
   const std::filesystem::path tmp =
       path.parent_path() / (".~tmr" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp");
@@ -51,7 +51,7 @@ void writeDurably(const std::filesystem::path& path, std::string_view bytes) {
     if (n <= 0) abandon(n < 0 ? errno : ENOSPC);
     done += static_cast<std::size_t>(n);
   }
-  if (::fsync(fd) != 0) abandon(errno);
+  if (flush && ::fsync(fd) != 0) abandon(errno);
   if (::close(fd) != 0) {
     const int err = errno;
     ::unlink(tmp.c_str());
@@ -65,6 +65,7 @@ void writeDurably(const std::filesystem::path& path, std::string_view bytes) {
     fail(path, err);
   }
   temporary::forget(slot);
+  if (!flush) return;
   if (const int dir = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
     ::fsync(dir);
     ::close(dir);

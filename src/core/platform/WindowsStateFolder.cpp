@@ -25,7 +25,7 @@ std::filesystem::path folder() {
   return std::filesystem::path(local) / L"Tamrel";
 }
 
-void writeDurably(const std::filesystem::path& path, std::string_view bytes) {
+void writeDurably(const std::filesystem::path& path, std::string_view bytes, bool flush) {
   static std::atomic<unsigned> counter{0};
   const std::filesystem::path tmp =
       path.parent_path() /
@@ -43,9 +43,9 @@ void writeDurably(const std::filesystem::path& path, std::string_view bytes) {
     if (!WriteFile(h, bytes.data() + done, chunk, &written, nullptr) || written == 0) abandon(GetLastError());
     done += written;
   }
-  if (!FlushFileBuffers(h)) abandon(GetLastError());
+  if (flush && !FlushFileBuffers(h)) abandon(GetLastError());
   CloseHandle(h);
-  if (!MoveFileExW(tmp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (!MoveFileExW(tmp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | (flush ? MOVEFILE_WRITE_THROUGH : 0))) {
     const DWORD err = GetLastError();
     DeleteFileW(tmp.c_str());
     fail(path, err);
