@@ -192,6 +192,9 @@ void Conveniences::writeReport() {
   const auto chosen = dialog.showSave();
   dialog.settings = kept;
   if (!chosen) return;
+  // The report never replaces a project: a name chosen as one gets its own extension.
+  std::string target = chosen->fileName;
+  if (target.size() >= 4 && ws.codePage().upper(target.substr(target.size() - 4)) == ".APR") target += ".html";
   m_window.run([&](Workspace& w) {
     FileSystem& fs = w.platform().fileSystem;
     const ProjectChanges changes = w.pendingChanges();
@@ -205,7 +208,7 @@ void Conveniences::writeReport() {
     report.projects.push_back(std::move(p));
     report.window = true;
     try {
-      fs.writeFileAtomic(chosen->fileName, renderHtml(report));
+      fs.writeFileAtomic(target, renderHtml(report));
     } catch (const Failure& f) {
       w.ask(Message(MessageId::SaveFailed, MessageId::TitleApp).failure(f).number(f.number).text(f.source), Buttons::Ok,
             Icon::Exclamation);

@@ -142,6 +142,7 @@ int runFind(const std::vector<std::string>& args) {
     } else if (!optionsEnd && a == "--no-journal") {
       RunJournal::current().disable();
     } else if (!optionsEnd && a == "--report" && i + 1 < args.size()) {
+      if (!reportNameAccepted("find", args[i + 1])) return 2;
       RunReportFile::current().setFile(args[++i]);
     } else if (!optionsEnd && a.size() > 1 && a[0] == '-') {
       printError("tamrel-cli find: неизвестный ключ " + a);

@@ -53,6 +53,13 @@ int RunReportFile::finish(const std::string& command, const std::string& command
   try {
     std::filesystem::path file(std::u8string(m_file->begin(), m_file->end()));
     if (file.parent_path().empty()) file = std::filesystem::path(".") / file;
+    // Only a file of its own kind is replaced: a report is never written over other data.
+    std::error_code ec;
+    const auto ext = file.extension().u8string();
+    std::string e(ext.begin(), ext.end());
+    for (char& c : e) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    if (std::filesystem::exists(std::filesystem::symlink_status(file, ec)) && e != ".html" && e != ".htm")
+      throw std::runtime_error("файл " + *m_file + " уже есть и это не отчёт (.html)");
     state::writeDurably(file, renderHtml(m_report));
     printError("tamrel-cli " + command + ": итог: отчёт записан в " + *m_file);
     return status;
@@ -60,6 +67,14 @@ int RunReportFile::finish(const std::string& command, const std::string& command
     printError("tamrel-cli " + command + ": отчёт не записан: " + e.what());
     return status == kExitDone ? kExitWarned : status;
   }
+}
+
+bool reportNameAccepted(const std::string& command, const std::string& name) {
+  std::string lower = name;
+  for (char& c : lower) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  if (lower.size() < 4 || lower.compare(lower.size() - 4, 4, ".apr") != 0) return true;
+  printError("tamrel-cli " + command + ": отчёт не пишется в проект: " + name + " (нужен файл .html)");
+  return false;
 }
 
 std::optional<ProjectChanges> changesForReport(const Workspace& ws) {

@@ -46,6 +46,10 @@ class RunReportFile {
   std::map<std::size_t, ReportProject> m_projects;
 };
 
+// A report is an HTML file: a name ending in .apr (a project that the report would replace)
+// is refused, said on stderr.
+bool reportNameAccepted(const std::string& command, const std::string& name);
+
 // The changes a save is about to write, for the report (nothing when no report is wanted).
 std::optional<ProjectChanges> changesForReport(const Workspace& ws);
 // After a save of a batch command: the project's part of the report.

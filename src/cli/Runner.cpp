@@ -94,6 +94,7 @@ OptionRead readBatchOption(const std::string& command, const std::vector<std::st
       printError("tamrel-cli " + command + ": ключ --report указан дважды");
       return OptionRead::Bad;
     }
+    if (!reportNameAccepted(command, value)) return OptionRead::Bad;
     RunReportFile::current().setFile(value);
     return OptionRead::Taken;
   }

@@ -58,6 +58,13 @@ TEST(WindowReport, WritesTheOpenProjectsChangesToTheChosenFile) {
   EXPECT_TRUE(s.win.prompter.asked.empty());
   EXPECT_EQ(s.win.dialog.settings.filter, before.filter) << "the project's dialog keeps its filter";
   EXPECT_EQ(s.win.dialog.shown.back().filter, cp1251::ru("Отчёт HTML *.html|*.html|Все файлы *.*|*.*"));
+
+  // The project chosen as the report's file stays the project.
+  s.win.dialog.choices = {s.dir.dir() + "sample.apr"};
+  s.win.click("CmdReport");
+  s.win.settle();
+  EXPECT_EQ(s.dir.read("sample.apr"), s.original);
+  EXPECT_EQ(s.dir.read("sample.apr.html"), html);
 }
 
 TEST(WindowReport, TheButtonStandsBesideChangesAndCoversNothing) {

@@ -165,6 +165,15 @@ TEST(CliReport, AReportThatCannotBeWrittenIsSaidAndTheProjectStaysWritten) {
   EXPECT_NE(r.err.find("отчёт не записан"), std::string::npos) << r.err;
   EXPECT_EQ(dir.read("p.apr"), line("d:/new/r.shp"));
   EXPECT_EQ(runCommand(TAMREL_CLI, {"replace", "--report"}, dir.path().string()).status, 2);
+  // A report is never written over a project or another file that is no report.
+  dir.write("notes.txt", "mine");
+  for (const char* target : {"p.apr", "P.APR", "notes.txt"}) {
+    const auto refused =
+        runCommand(TAMREL_CLI, {"replace", "--report", target, "d:/new/", "e:/x/", "p.apr"}, dir.path().string());
+    EXPECT_GE(refused.status, 1) << target << ": " << refused.err;
+  }
+  EXPECT_EQ(dir.read("p.apr"), line("e:/x/r.shp"));
+  EXPECT_EQ(dir.read("notes.txt"), "mine");
 }
 
 }  // namespace
