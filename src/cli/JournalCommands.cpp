@@ -17,16 +17,6 @@ namespace {
 
 using journal::Digest;
 
-Digest digestOf(FileSystem& fs, const std::string& path) {
-  ContentHasher hasher;
-  std::uint64_t size = 0;
-  fs.readPieces(path, [&](std::string_view block) {
-    hasher.add(block);
-    size += block.size();
-  });
-  return {size, hasher.finish()};
-}
-
 std::optional<std::vector<journal::Run>> readRuns(const std::string& command, journal::Journal*& journal) {
   try {
     static journal::Journal user(journal::Journal::defaultFolder());
@@ -93,7 +83,7 @@ Outcome undoProject(const journal::Journal& store, const journal::Run& run, cons
     if (!p.before) {
       // The run made this file (-o to a new name): it goes, once its bytes are kept.
       if (!fs.entryExists(p.path)) return alreadyBack();
-      if (!fs.fileExists(p.path) || digestOf(fs, p.path) != *p.written) return changedSince();
+      if (!fs.fileExists(p.path) || fileDigest(fs, p.path) != *p.written) return changedSince();
       const std::string current = fs.readFile(p.path);
       if (!dry && !undoRun.keep(current)) return Outcome::Failed;
       const auto lock = fs.lockForSave(p.path);
@@ -104,7 +94,7 @@ Outcome undoProject(const journal::Journal& store, const journal::Run& run, cons
       return Outcome::Done;
     }
     // The run removed this file: it comes back where nothing has taken its place.
-    if (fs.fileExists(p.path) && digestOf(fs, p.path) == *p.before) return alreadyBack();
+    if (fs.fileExists(p.path) && fileDigest(fs, p.path) == *p.before) return alreadyBack();
     if (fs.entryExists(p.path)) return changedSince();
     auto bytes = earlierBytes(fs);
     if (!bytes) return Outcome::Failed;
@@ -131,11 +121,11 @@ int removeCopies(const journal::Run& run, bool dry, int& removed) {
         printError("tamrel-cli undo: копии " + name + " уже нет");
         return Outcome::Done;
       }
-      if (digestOf(fs, c.destination) != c.digest) {
+      if (fileDigest(fs, c.destination) != c.digest) {
         printError("tamrel-cli undo: копия " + name + " изменена после запуска; оставлена");
         return Outcome::Warned;
       }
-      if (!fs.fileExists(c.source) || digestOf(fs, c.source) != c.digest) {
+      if (!fs.fileExists(c.source) || fileDigest(fs, c.source) != c.digest) {
         printError("tamrel-cli undo: источника копии " + name + " (" + cp.toUtf8(c.source) +
                    ") нет или он изменён: копия оставлена, она может быть единственной");
         return Outcome::Warned;

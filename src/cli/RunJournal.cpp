@@ -12,16 +12,6 @@ namespace tamrel::cli {
 
 namespace {
 
-journal::Digest digestOf(FileSystem& fs, const std::string& path) {
-  ContentHasher hasher;
-  std::uint64_t size = 0;
-  fs.readPieces(path, [&](std::string_view block) {
-    hasher.add(block);
-    size += block.size();
-  });
-  return {size, hasher.finish()};
-}
-
 // A command-line argument as a shell would take it back.
 std::string quoted(const std::string& arg) {
   if (!arg.empty() && arg.find_first_of(" \t\"'\\$`") == std::string::npos) return arg;
@@ -32,10 +22,20 @@ std::string quoted(const std::string& arg) {
 
 }  // namespace
 
+journal::Digest fileDigest(FileSystem& fs, const std::string& path) {
+  ContentHasher hasher;
+  std::uint64_t size = 0;
+  fs.readPieces(path, [&](std::string_view block) {
+    hasher.add(block);
+    size += block.size();
+  });
+  return {size, hasher.finish()};
+}
+
 void CopyRecordingFileSystem::remember(const std::string& source, const std::string& destination, bool created) {
   // The copy is made: a failure to read it back costs only the record of it.
   try {
-    m_copies.push_back({{source, destination, digestOf(*this, destination)}, created});
+    m_copies.push_back({{source, destination, fileDigest(*this, destination)}, created});
   } catch (...) {
   }
 }

@@ -72,6 +72,9 @@ class RunJournal {
   std::optional<journal::Journal> m_journal;
 };
 
+// The digest of a file's content, read a block at a time; fails as the reading does.
+journal::Digest fileDigest(FileSystem& fs, const std::string& path);
+
 // After a save of a batch command: the project's record (when it was written) and its copies.
 // before: the bytes the save replaced (nothing for a new file); target: the file written.
 void journalSave(Workspace& ws, CopyRecordingFileSystem& fs, const std::string& target,

@@ -14,20 +14,6 @@
 namespace tamrel::test {
 namespace {
 
-struct OpenedSample {
-  TempDir dir;
-  Window win;
-  std::string original;
-  OpenedSample() {
-    std::filesystem::copy(std::filesystem::path(TAMREL_SOURCE_DIR) / "examples" / "sample", dir.path(),
-                          std::filesystem::copy_options::recursive);
-    original = dir.read("sample.apr");
-    win.w.show();
-    win.w.load(QString::fromStdString((dir.path() / "sample.apr").string()));
-    win.settle();
-  }
-};
-
 TEST(WindowReport, WritesTheOpenProjectsChangesToTheChosenFile) {
   OpenedSample s;
   auto* tree = s.win.get<QTreeView>("TreeView1");
