@@ -1,7 +1,9 @@
 // "Отчёт…": after a replacement the window writes the report of the open project's changes to
 // the file the dialog names, decoded and escaped; a cancelled dialog writes nothing, the
-// project's dialog keeps its settings, and the button covers no control of the frame.
+// project's dialog keeps its settings, and the button covers no control of the frame. And the
+// setting "shares": "Заменить" then replaces a drive's and its share's spelling together.
 #include <QGroupBox>
+#include <QSettings>
 #include <QTreeView>
 
 #include <filesystem>
@@ -63,6 +65,50 @@ TEST(WindowReport, TheButtonStandsBesideChangesAndCoversNothing) {
     QWidget* other = s.win.w.findChild<QWidget*>(QString::fromLatin1(name));
     ASSERT_NE(other, nullptr) << name;
     EXPECT_FALSE(button->geometry().intersects(other->geometry())) << name;
+  }
+}
+
+}  // namespace
+}  // namespace tamrel::test
+
+namespace tamrel::test {
+namespace {
+
+// The setting "shares" of this test, removed when it ends.
+struct RememberedShares {
+  explicit RememberedShares(const QStringList& shares) {
+    QSettings(QStringLiteral("Tamrel"), QStringLiteral("tamrel")).setValue(QStringLiteral("shares"), shares);
+  }
+  ~RememberedShares() { QSettings(QStringLiteral("Tamrel"), QStringLiteral("tamrel")).remove(QStringLiteral("shares")); }
+};
+
+std::string line(const std::string& path) { return "\tPath:\t\"" + path + "\"\r\n"; }
+
+TEST(WindowShares, ReplaceChangesBothSpellingsOnlyWithTheSetting) {
+  struct Case {
+    QStringList shares;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {{}, line("y:/new/a.shp") + line("//srv/gis/old/b.shp") + line("z:/older/c.shp")},
+      {{q("Z:=\\\\srv\\gis")}, line("y:/new/a.shp") + line("y:/new/b.shp") + line("z:/older/c.shp")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shares.join(QStringLiteral(",")).toStdString());
+    const RememberedShares remembered(c.shares);
+    TempDir dir;
+    dir.write("p.apr", line("Z:/old/a.shp") + line("\\\\srv\\gis\\old\\b.shp") + line("z:/older/c.shp"));
+    Window win;
+    win.w.show();
+    win.w.load(QString::fromStdString((dir.path() / "p.apr").string()));
+    win.settle();
+    auto* tree = win.get<QTreeView>("TreeView1");
+    tree->setCurrentIndex(nodeNamed(tree, "Z:/old/"));
+    win.get<QLineEdit>("TxtNewPath")->setText(q("y:/new/"));
+    win.click("CmdChangePath");
+    win.prompter.answers = {Answer::Yes};
+    win.click("CmdSave");
+    EXPECT_EQ(dir.read("p.apr"), c.expected);
   }
 }
 
