@@ -131,7 +131,9 @@ int RunJournal::finish(const std::string& command, int status) {
   const bool anything = !m_run.projects.empty() || !m_run.copies.empty() || !m_run.removedCopies.empty();
   if (!anything) {
     if (m_journal && !m_run.id.empty()) m_journal->discard(m_run.id);
-    return status;
+    if (!m_failed) return status;
+    printError("tamrel-cli " + command + ": журнал не записан; этот запуск нельзя отменить");
+    return status == kExitDone ? kExitWarned : status;
   }
   try {
     if (!m_journal) m_journal.emplace(journal::Journal::defaultFolder());

@@ -188,6 +188,18 @@ TEST(CliJournal, DryRunsAndNoJournalRecordNothing) {
   EXPECT_EQ(runCommand(TAMREL_CLI, {"undo", "--bogus"}, dir.path().string()).status, 2);
 }
 
+TEST(CliJournal, AJournalThatCannotBeWrittenIsSaidAndTheRunStillDone) {
+  TempDir dir;
+  dir.write("state", "a file where the state folder should be");
+  const test::ScopedStateFolder state(dir.path() / "state");
+  dir.write("p.apr", line("c:/old/r.shp"));
+  const auto r = runCommand(TAMREL_CLI, {"replace", "c:/old/", "d:/new/", "p.apr"}, dir.path().string());
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("журнал не записан; этот запуск нельзя отменить"), std::string::npos) << r.err;
+  EXPECT_EQ(dir.read("p.apr"), line("d:/new/r.shp")) << "the project is written all the same";
+  EXPECT_EQ(dir.read("p.old"), line("c:/old/r.shp")) << "and its backup holds the bytes before";
+}
+
 TEST(CliJournal, TheSizeLimitDropsTheOldestRunsFirst) {
   TempDir dir;
   const test::ScopedStateFolder state(dir.path() / "state");
