@@ -32,7 +32,7 @@ std::string project(int n, const std::string& dir) {
 
 pid_t startUndo(const std::string& cwd) {
   std::string cli = TAMREL_CLI;
-  std::vector<char*> argv = {cli.data(), const_cast<char*>("undo"), const_cast<char*>("-j"), const_cast<char*>("2"),
+  std::vector<char*> argv = {cli.data(), const_cast<char*>("undo"), const_cast<char*>("-j"), const_cast<char*>("1"),
                              nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -56,14 +56,14 @@ TEST(CliUndoKill, EachProjectIsOldOrNewNeverTornAndTheUndoTakenAgainFinishes) {
   }
   test::privateStateFolder();
   std::mt19937 random(12345);
-  for (int trial = 0; trial < 6; ++trial) {
+  for (int trial = 0; trial < 8; ++trial) {
     const auto run = test::runCommand(TAMREL_CLI, {"replace", "c:/old/", "d:/new/", "arch"}, dir.path().string());
     ASSERT_LE(run.status, 1) << run.err;
     for (int n = 0; n < kProjects; ++n) ASSERT_EQ(dir.read("arch/p" + std::to_string(n) + ".apr"), written[n]);
 
     const pid_t pid = startUndo(dir.path().string());
     ASSERT_NE(pid, 0);
-    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(2000, 60000)(random)));
+    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(1000, 40000)(random)));
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -73,9 +73,15 @@ TEST(CliUndoKill, EachProjectIsOldOrNewNeverTornAndTheUndoTakenAgainFinishes) {
       EXPECT_TRUE(now == before[n] || now == written[n]) << "trial " << trial << ": p" << n << " is torn";
       restored += now == before[n];
     }
-    // Taken again, the undo puts the rest back and keeps what it had restored.
+    // Taken again, the undo puts the rest back and keeps what it had restored; an undo that
+    // ended before the kill has left nothing to take back.
     const auto again = test::runCommand(TAMREL_CLI, {"undo"}, dir.path().string());
-    EXPECT_EQ(again.status, 0) << "trial " << trial << " (" << restored << " restored before the kill): " << again.err;
+    if (again.status == 3) {
+      EXPECT_EQ(restored, kProjects) << again.err;
+      EXPECT_NE(again.err.find("нет запуска, который можно отменить"), std::string::npos) << again.err;
+    } else {
+      EXPECT_EQ(again.status, 0) << "trial " << trial << " (" << restored << " restored before the kill): " << again.err;
+    }
     for (int n = 0; n < kProjects; ++n)
       ASSERT_EQ(dir.read("arch/p" + std::to_string(n) + ".apr"), before[n]) << "trial " << trial << ": p" << n;
   }

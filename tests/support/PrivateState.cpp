@@ -35,6 +35,9 @@ struct PrivateState {
     std::random_device random;
     root = std::filesystem::temp_directory_path() / ("tamrel-state-" + std::to_string(random()) + std::to_string(random()));
     std::filesystem::create_directories(root);
+    // A test that runs the program as another user (a dropped root) lets it keep its journal here too.
+    std::error_code ec;
+    std::filesystem::permissions(root, std::filesystem::perms::all | std::filesystem::perms::sticky_bit, ec);
     pointAt(root);
   }
   ~PrivateState() {
