@@ -140,20 +140,20 @@ std::string renderHtml(const RunReport& report) {
   h += "</title>\n<style>";
   h += kStyle;
   h += "</style>\n</head>\n<body>\n<h1>Отчёт Tamrel</h1>\n";
-  if (report.window)
+  // The window's report is of no run: no command line and no journal to name.
+  if (report.window) {
     h += "<p>Изменения открытого проекта, которые запишет сохранение.</p>\n";
-  else
+  } else {
     h += "<p>Команда: <code>" + escape(report.command) + "</code></p>\n";
-  if (report.window)
-    ;  // not a run: no journal to name
-  else if (report.dryRun)
-    h += "<p class=\"dry\">Пробный запуск (--dry-run): ничего не записано и не скопировано; "
-         "отчёт говорит, что сделал бы запуск.</p>\n";
-  else if (!report.runId.empty())
-    h += "<p>Запуск <code>" + escape(report.runId) + "</code> записан в журнал (отменить: <code>tamrel-cli undo " +
-         escape(report.runId) + "</code>).</p>\n";
-  else if (!report.check)
-    h += "<p>Запуск не записан в журнал.</p>\n";
+    if (report.dryRun)
+      h += "<p class=\"dry\">Пробный запуск (--dry-run): ничего не записано и не скопировано; "
+           "отчёт говорит, что сделал бы запуск.</p>\n";
+    else if (!report.runId.empty())
+      h += "<p>Запуск <code>" + escape(report.runId) + "</code> записан в журнал (отменить: <code>tamrel-cli undo " +
+           escape(report.runId) + "</code>).</p>\n";
+    else if (!report.check)
+      h += "<p>Запуск не записан в журнал.</p>\n";
+  }
 
   int entries = 0, missing = 0, copies = 0;
   h += "<h2>Итог</h2>\n<table>\n<tr><th>Проект</th><th>" +
