@@ -12,6 +12,11 @@ cd "$root"
 
 packages=(g++ cmake make pkg-config qt6-base-dev qt6-translations-l10n libgl-dev libgtest-dev libgmock-dev
           libbenchmark-dev xvfb xauth fonts-dejavu-core hyperfine acl attr)
+# The tests also inject system-call failures (strace) and save on FAT and exFAT images mounted
+# through FUSE.
+if [ "$mode" = test ]; then
+  packages+=(strace exfat-fuse exfatprogs fusefat dosfstools)
+fi
 # shellcheck source=install-missing.sh
 . "$root/scripts/install-missing.sh"
 install_missing "${packages[@]}"

@@ -82,12 +82,21 @@ Outcome saveOne(const std::string& name, const Common& common, bool yesToAll,
     // file that -o names when it is another one.
     std::shared_ptr<const std::string> before = ws.project.readBytes;
     const std::optional<ProjectChanges> changes = changesForReport(ws);
-    bool backupMade = true;
-    if (common.output) {
-      if (!cli.fileSystem.sameFile(*common.output, ws.project.ProjFileFullName)) {
-        backupMade = cli.fileSystem.fileExists(*common.output);
-        before = backupMade ? std::make_shared<const std::string>(cli.fileSystem.readFile(*common.output)) : nullptr;
+    bool backupMade = true, beforeKnown = true;
+    if (common.output && (RunJournal::current().enabled() || RunReportFile::current().wanted())) {
+      // Looked at as the save looks at it: a look that fails stops the save here already.
+      if (!cli.fileSystem.entryExists(*common.output)) {
+        before = nullptr;
+        backupMade = false;
+      } else if (!cli.fileSystem.fileExists(*common.output)) {
+        // Not an ordinary file (the save refuses it and says why) or a hidden one: nothing
+        // the journal could put back.
+        beforeKnown = false;
+      } else if (!cli.fileSystem.sameFile(*common.output, ws.project.ProjFileFullName)) {
+        before = std::make_shared<const std::string>(cli.fileSystem.readFile(*common.output));
       }
+    }
+    if (common.output) {
       cli.dialog.saveTarget = *common.output;
       ws.saveAs();
     } else {
@@ -95,7 +104,7 @@ Outcome saveOne(const std::string& name, const Common& common, bool yesToAll,
     }
     noteSave(ws.lastSave);
     const std::string target = common.output ? *common.output : cli.fileSystem.existingName(ws.project.ProjFileFullName);
-    if (!cli.dryRun) journalSave(ws, cli.fileSystem, target, before, backupMade);
+    if (!cli.dryRun && beforeKnown) journalSave(ws, cli.fileSystem, target, before, backupMade);
     reportSave(ws, cli, name, changes, target, backupMade);
     if (cli.dryRun) printDryRun(ws, *cli.dryRun, common.output ? common.output : ws.project.ProjFileFullName);
     if (ws.lastSave == SaveOutcome::NotSaved) return Outcome::Failed;

@@ -100,6 +100,9 @@ TEST(KillDuringSave, ProjectAndBackupAreAlwaysWhole) {
       EXPECT_TRUE(backup == original || backup == rewritten) << "round " << round << ": backup is not whole";
     }
     expectFilesOfTheirOwn(dir, "round " + std::to_string(round));
+    // The new text has no name until its last steps: a kill leaves no hidden copy of it.
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+      EXPECT_NE(e.path().filename().string().rfind(".~tmr", 0), 0u) << "round " << round << ": left " << e.path();
   }
   // The timing is random; most rounds must have hit a running save for the test to mean anything.
   EXPECT_GT(killedMidway, 10);
@@ -152,6 +155,60 @@ TEST(KillDuringSave, TerminatingSignalsLeaveNoTemporaryFile) {
     }
     EXPECT_GT(endedBySignal, 2) << "signal " << sig << ": too few runs were still saving";
   }
+}
+
+// Many projects saved in parallel (-j 8) and a terminating signal at a random moment: every
+// worker's temporary is gone, whichever thread the signal came to and whatever the others
+// were doing, and each project is old or new, with a whole backup.
+TEST(KillDuringSave, TerminatingSignalsInAParallelRunLeaveNoTemporaryFile) {
+  TempDir dir;
+  std::string original;
+  for (int i = 0; i < 4000; ++i)
+    original += "(FN." + std::to_string(i) + ")\r\n\tPath:\t\"c:\\data\\layer" + std::to_string(i) + ".shp\"\r\n)\r\n";
+  constexpr int kProjects = 24;
+  auto fill = [&] {
+    for (int i = 0; i < kProjects; ++i) dir.write("archive/p" + std::to_string(i) + ".apr", original);
+  };
+  fill();
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(test::runCommand(TAMREL_CLI, {"rewrite", "-j", "8", dir.dir() + "archive"}).status, 0);
+  const long long spanUs =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
+  const std::string rewritten = dir.read("archive/p0.apr");
+  ASSERT_NE(rewritten, original);
+
+  std::mt19937 rng(11);
+  int endedBySignal = 0;
+  for (int round = 0; round < 60; ++round) {
+    std::filesystem::remove_all(dir.path() / "archive");
+    fill();
+    std::string cli = TAMREL_CLI, archive = dir.dir() + "archive";
+    std::vector<char*> argv = {cli.data(), const_cast<char*>("rewrite"), const_cast<char*>("-j"),
+                               const_cast<char*>("8"), archive.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, cli.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long long>(rng()) % (spanUs + 1)));
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFSIGNALED(status)) ++endedBySignal;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path() / "archive")) {
+      const std::string name = e.path().filename();
+      EXPECT_NE(name.rfind(".~tmr", 0), 0u) << "round " << round << ": left " << name;
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".apr") == 0) {
+        const std::string now = dir.read("archive/" + name);
+        EXPECT_TRUE(now == original || now == rewritten) << "round " << round << ": " << name << " is neither old nor new";
+      } else if (name.size() > 4 && name.compare(name.size() - 4, 4, ".old") == 0) {
+        EXPECT_EQ(dir.read("archive/" + name), original) << "round " << round << ": " << name << " is not whole";
+      }
+    }
+  }
+  EXPECT_GT(endedBySignal, 15) << "too few runs were still saving when their signal came";
 }
 
 }  // namespace

@@ -25,6 +25,12 @@ class FailingWriteFileSystem final : public PosixFileSystem {
     if (failing) throw Failure(failure::kDiskFull, cp1251::ru("Диск заполнен (") + path + ")", "FileSystem");
     PosixFileSystem::writeFileAtomic(path, content, beforeRename);
   }
+  void replaceKeepingBackup(const std::string& path, std::string_view content, const std::string& backup,
+                            const std::optional<FileIdentity>& original) override {
+    ++writes;
+    if (failing) throw Failure(failure::kDiskFull, cp1251::ru("Диск заполнен (") + path + ")", "FileSystem");
+    PosixFileSystem::replaceKeepingBackup(path, content, backup, original);
+  }
 };
 
 struct FailingHarness {

@@ -14,6 +14,13 @@ namespace {
 std::filesystem::path utf8Path(const std::string& utf8) { return std::u8string(utf8.begin(), utf8.end()); }
 }  // namespace
 
+std::vector<std::string> allNames(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TempDir::TempDir() {
   std::random_device rd;
   for (;;) {

@@ -125,6 +125,9 @@ struct Harness {
   Workspace ws{Platform{prompter, dialog, chooser, fileSystem, progress}};
 };
 
+// Every name in a directory, hidden ones too, sorted: what a command left behind.
+std::vector<std::string> allNames(const std::filesystem::path& dir);
+
 // UTF-8 literal to the project's code page, for fixtures.
 inline std::string cp(const std::string& utf8) { return cp1251::ru(utf8); }
 

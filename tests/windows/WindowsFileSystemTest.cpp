@@ -241,6 +241,45 @@ TEST(WindowsFileSystem, ACopyKeepsItsTimeAndAnAtomicWriteLeavesOnlyTheTarget) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(t.path() / "dst"), std::filesystem::directory_iterator()), 2);
 }
 
+// A save of a project named in another case keeps the disk's spelling, and its backup is
+// the original file itself (ReplaceFileW with a backup name), the older backup replaced.
+TEST(WindowsFileSystem, ASaveKeepsTheSpellingOnDiskAndTheOriginalBecomesTheBackup) {
+  TempDir t;
+  const std::string text = "(FN.1\r\n\tPath:\t\"c:\\data\\roads.shp\"\r\n)\r\n";
+  t.write("proj.apr", text);
+  t.write("proj.old", "the older backup");
+  Harness h;
+  const std::wstring before = wideOf(t.dir() + "proj.apr");
+  BY_HANDLE_FILE_INFORMATION original{};
+  {
+    HANDLE f = ::CreateFileW(before.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(::GetFileInformationByHandle(f, &original));
+    ::CloseHandle(f);
+  }
+  ASSERT_TRUE(h.ws.openSequence(t.dir() + "PROJ.APR", true));
+  h.ws.paths[0].path = "d:/gis/roads.shp";
+  h.ws.paths[0].changed = true;
+  h.prompter.answers.push_back(Answer::Yes);
+  h.ws.save();
+  ASSERT_EQ(h.ws.lastSave, SaveOutcome::Written);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(t.path())) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"proj.apr", "proj.old"}));
+  EXPECT_EQ(t.read("proj.old"), text);
+  EXPECT_NE(t.read("proj.apr").find("d:/gis/roads.shp"), std::string::npos);
+  HANDLE f = ::CreateFileW(wideOf(t.dir() + "proj.old").c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  BY_HANDLE_FILE_INFORMATION backup{};
+  ASSERT_TRUE(::GetFileInformationByHandle(f, &backup));
+  ::CloseHandle(f);
+  EXPECT_TRUE(backup.nFileIndexLow == original.nFileIndexLow && backup.nFileIndexHigh == original.nFileIndexHigh)
+      << "the backup is the original file, not a copy of it";
+}
+
 TEST(WindowsFileSystem, CyrillicNamesPassThroughTheCodePage) {
   TempDir t;
   const std::string dir = t.dir() + cp("данные/");

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "text/CodePages.h"
+#include "text/Failure.h"
 
 namespace tamrel {
 
@@ -81,12 +82,18 @@ class FileSystem {
 
   bool findsAny(const std::string& path, bool directoriesToo) { return !find(path, directoriesToo).empty(); }
 
+  // find for the files a copy takes along: a directory whose listing fails (one that may be
+  // entered but not read, an I/O error) fails here instead of holding nothing.
+  virtual std::vector<std::string> findAll(const std::string& path) { return find(path, false); }
+
   virtual bool fileExists(const std::string& path) = 0;       // an ordinary file, not hidden
   virtual bool directoryExists(const std::string& path) = 0;
   // Anything at all under exactly that name, as a write to path would replace it: hidden
   // files, directories, devices, links too. The directories on the way are found as for
   // reading, ignoring case where the exact name is missing; the last name never is, for on
   // a system that tells the case apart a twin that differs in case is another file.
+  // Fails when the system cannot tell (a directory on the way that may not be searched, an
+  // I/O error): a write must not take that for "nothing there".
   virtual bool entryExists(const std::string& path) = 0;
 
   // The name, in the projects' form, under which the file that a reading of path finds is
@@ -131,6 +138,18 @@ class FileSystem {
   // the process's umask. Refuses what checkReplaceable refuses.
   virtual void writeFileAtomic(const std::string& path, std::string_view content,
                                const std::function<void()>& beforeRename = {}) = 0;
+
+  // A project saved over itself: content replaces path, and the file that path held stays as
+  // backup (replacing what is there), as whole as writeFileAtomic makes it and refused where
+  // it refuses. The file replaced must be original (its identity, where one is given): when
+  // another program put a file of its own under the name meanwhile, nothing is replaced and
+  // the save fails as changed on disk.
+  virtual void replaceKeepingBackup(const std::string& path, std::string_view content,
+                                    const std::string& backup, const std::optional<FileIdentity>& original);
+
+  // What the last write, done all the same, leaves to be said: its directory could not be
+  // flushed to disk, so that a power cut may undo it. Nothing when all went well; said once.
+  virtual std::optional<Failure> takeWarning() { return std::nullopt; }
 
   // A backup: the bytes of source at destination, replacing what is there, with the
   // source's own owner, mode (without setuid and setgid), ACL, extended attributes and
@@ -188,5 +207,22 @@ class FileSystem {
  protected:
   const CodePage* m_codePage = &kWindows1251;
 };
+
+// Today's way, where a file system has no better one: the backup copied from the project
+// once the new text lies flushed beside it, then the rename. The project's identity is looked
+// at on both sides of the copy, so that a file another program renamed in before the copy
+// is neither copied into the backup nor replaced.
+inline void FileSystem::replaceKeepingBackup(const std::string& path, std::string_view content,
+                                             const std::string& backup, const std::optional<FileIdentity>& original) {
+  auto stillOriginal = [&] {
+    if (original && identity(path) != original)
+      throw Failure(failure::kChangedOnDisk, Message(MessageId::FailChangedOnDisk).text(path), "FileSystem");
+  };
+  writeFileAtomic(path, content, [&] {
+    stillOriginal();
+    makeBackup(path, backup);
+    stillOriginal();
+  });
+}
 
 }  // namespace tamrel

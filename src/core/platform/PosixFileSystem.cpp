@@ -3,7 +3,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -19,6 +21,7 @@
 #include <random>
 
 #include "platform/FileDescriptor.h"
+#include "platform/PosixCalls.h"
 #include "platform/TemporaryFiles.h"
 #include "text/CodePage.h"
 #include "text/Failure.h"
@@ -143,6 +146,9 @@ Landing landingOf(const std::string& projectPath, const std::string& native, boo
   if (S_ISDIR(st.st_mode)) throw errnoFailure(EISDIR, projectPath);
   if (!S_ISREG(st.st_mode)) throw notOrdinary(projectPath);
   if (st.st_nlink > 1) throw hardLinked(projectPath, st.st_nlink);
+  // A file without a write bit for anyone is read-only for everyone: the superuser, whom the
+  // kernel lets write anything, is asked to respect it too, as rm asks even him.
+  if ((st.st_mode & 0222) == 0) throw readOnly(projectPath);
   if (::faccessat(AT_FDCWD, l.native.c_str(), W_OK, AT_EACCESS) != 0) {
     if (errno == EACCES || errno == EPERM || errno == EROFS) throw readOnly(projectPath);
     throw errnoFailure(errno, projectPath);
@@ -244,18 +250,31 @@ struct Temporary {
   int slot = -1;
 };
 
-Temporary createTemporary(const std::string& dir, const std::string& projectPath) {
+// The program is ending by a signal: nothing more is begun.
+Failure ending(const std::string& projectPath) {
+  return Failure(failure::kIoError, Message(MessageId::FailIo).text("Interrupted").text(projectPath), "FileSystem");
+}
+
+std::string randomName(const std::string& dir) {
   static thread_local std::mt19937_64 random(std::random_device{}() ^
                                              static_cast<std::uint64_t>(::getpid()) ^
                                              static_cast<std::uint64_t>(
                                                  std::chrono::steady_clock::now().time_since_epoch().count()));
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string name = (dir == "/" ? "/" : dir + "/") + ".~tmr";
+  for (int i = 0; i < 8; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+  return name;
+}
+
+Temporary createTemporary(PosixCalls& calls, const std::string& dir, const std::string& projectPath) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = (dir == "/" ? "/" : dir + "/") + ".~tmr";
-    for (int i = 0; i < 8; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
-    // Remembered before it exists: a signal between creation and remembering would leave it.
+    std::string name = randomName(dir);
+    // Remembered and created under one Hold: a signal's removal comes before both or after
+    // both, never between them.
+    const temporary::Hold hold;
+    if (hold.ending()) throw ending(projectPath);
     const int slot = temporary::remember(name.c_str());
-    FileDescriptor fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    FileDescriptor fd(calls.open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (fd) return {name, std::move(fd), slot};
     const int err = errno;
     temporary::forget(slot);
@@ -264,9 +283,30 @@ Temporary createTemporary(const std::string& dir, const std::string& projectPath
   throw errnoFailure(EEXIST, projectPath);
 }
 
-void syncDirectory(const std::string& dir) {
-  if (const FileDescriptor dfd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dfd) ::fsync(dfd.get());
+// Flushes a directory's entries to disk; 0, or the errno of the failure.
+int syncDirectory(PosixCalls& calls, const std::string& dir) {
+  const FileDescriptor dfd(calls.open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  if (!dfd) return errno;
+  return calls.fsyncDirectory(dfd.get()) == 0 ? 0 : errno;
 }
+
+// A directory whose entries may be added but not renamed or removed (append-only or
+// immutable: chattr +a, +i): a temporary named there could never be taken away again, so the
+// write is refused before anything is named.
+void refuseAppendOnly(const std::string& dir, const std::string& projectPath) {
+  const FileDescriptor dfd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
+  int flags = 0;
+  if (!dfd || ::ioctl(dfd.get(), FS_IOC_GETFLAGS, &flags) != 0) return;  // no such flags here
+  if (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL))
+    throw Failure(failure::kPermissionDenied, Message(MessageId::FailAppendOnly).text(projectPath), "FileSystem");
+}
+
+// A mode the file system cannot hold (FAT, exFAT) is skipped, not a failure: the file there
+// gets what the file system gives every file.
+bool modeNotHeld(int err) { return err == ENOSYS || err == ENOTSUP || err == EOPNOTSUPP || err == EPERM; }
+
+// A feature the file system does not have, as a call for it says.
+bool lacksFeature(int err) { return err == EINVAL || err == ENOSYS || err == ENOTSUP || err == EOPNOTSUPP; }
 
 class PosixFileLock final : public FileLock {
  public:
@@ -343,15 +383,22 @@ PosixFileSystem::Listing& PosixFileSystem::listing(const std::string& nativeDir)
   if (it != m_listings.end()) return it->second;
   // Gathered first, so that the table is made at its size once instead of growing.
   std::vector<Listing::Entry> natives;
+  int error = 0;
   if (DIR* d = ::opendir(key.c_str())) {
+    errno = 0;
     while (dirent* e = ::readdir(d)) {
       const char* n = e->d_name;
       if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'))) continue;
       natives.push_back({n, e->d_type});
+      errno = 0;
     }
+    error = errno;
     ::closedir(d);
+  } else {
+    error = errno;
   }
   Listing entries;
+  entries.error = error;
   entries.byUpper.reserve(natives.size());
   for (Listing::Entry& entry : natives) {
     std::string upper = upperOfNative(entry.native, *m_codePage);
@@ -528,10 +575,16 @@ std::string PosixFileSystem::currentDir() {
 }
 
 std::vector<std::string> PosixFileSystem::find(const std::string& path, bool directoriesToo) {
+  return findIn(path, directoriesToo, false);
+}
+
+std::vector<std::string> PosixFileSystem::findAll(const std::string& path) { return findIn(path, false, true); }
+
+std::vector<std::string> PosixFileSystem::findIn(const std::string& path, bool directoriesToo, bool strict) {
   std::vector<std::string> found;
   if (!path.empty() && isDrivePath(path)) {
     auto mounted = onMountedDrive(path);
-    return mounted ? find(*mounted, directoriesToo) : found;
+    return mounted ? findIn(*mounted, directoriesToo, strict) : found;
   }
   if (path.empty()) return found;
   const std::string dirPart = DirName(path);
@@ -565,6 +618,7 @@ std::vector<std::string> PosixFileSystem::find(const std::string& path, bool dir
     // "stem.*" in a directory of thousands of files is a few names.
     const std::string literal = pattern.substr(0, pattern.find_first_of("*?"));
     Listing& dirListing = listing(nativeDir);
+    if (strict && dirListing.error != 0) throw errnoFailure(dirListing.error, DirName(path));
     const auto& l = dirListing.inOrder();
     std::vector<std::string> natives;
     for (auto it = l.lower_bound({literal, std::string()}); it != l.end() && it->first.compare(0, literal.size(), literal) == 0;
@@ -674,15 +728,38 @@ struct PosixFileSystem::WriteMeta {
   std::function<void()> beforeRename;
 };
 
+void PosixFileSystem::noteUnflushed(int err, const std::string& projectPath) {
+  if (err == 0) return;
+  const Failure f = errnoFailure(err, projectPath);
+  m_warning = Failure(f.number, Message(MessageId::WarnDirectoryNotFlushed).failure(f), "FileSystem");
+}
+
+namespace {
+
+// The owner, group, mode and extended attributes of the file at from, onto the new file fd.
+void takeMetadata(PosixCalls& calls, const std::string& from, int fd, const std::string& projectPath) {
+  struct stat st;
+  if (::stat(from.c_str(), &st) != 0) throw errnoFailure(errno, projectPath);
+  // The owner first: changing it clears set-id bits, and the mode is set after it anyway.
+  // A user who may not give the file away keeps at least the group where that is allowed.
+  if (calls.fchown(fd, st.st_uid, st.st_gid) != 0) (void)calls.fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+  // Never setuid or setgid: the new file is not what was vetted.
+  if (calls.fchmod(fd, st.st_mode & 01777) != 0 && !modeNotHeld(errno)) throw errnoFailure(errno, projectPath);
+  // After the mode: an ACL sets the group bits from its mask, which are the source's own.
+  copyAttributes(from, fd, projectPath);
+}
+
+}  // namespace
+
 template <class Fill>
 bool PosixFileSystem::createUnnamed(const std::string& projectPath, const std::string& nativeTarget, Fill& fill,
                                     const WriteMeta& meta) {
   const std::string dir = parentOf(nativeTarget);
   // The mode is given at creation, under the umask, as any new file gets it.
-  FileDescriptor fd(::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, meta.newMode));
+  FileDescriptor fd(m_calls->openUnnamed(dir.c_str(), O_WRONLY | O_CLOEXEC, meta.newMode));
   if (!fd) {
     const int err = errno;
-    if (err == EOPNOTSUPP || err == ENOTSUP || err == EISDIR || err == EINVAL) return false;
+    if (lacksFeature(err) || err == EISDIR) return false;
     throw errnoFailure(err, projectPath);
   }
   fill(fd.get());
@@ -690,17 +767,19 @@ bool PosixFileSystem::createUnnamed(const std::string& projectPath, const std::s
     const struct timespec times[2] = {{0, UTIME_OMIT}, *meta.mtime};
     if (::futimens(fd.get(), times) != 0) throw errnoFailure(errno, projectPath);
   }
-  if (meta.durable && ::fsync(fd.get()) != 0) throw errnoFailure(errno, projectPath);
+  if (meta.durable && m_calls->fsync(fd.get()) != 0) throw errnoFailure(errno, projectPath);
   // Linked by its descriptor's name under /proc, which fails where something has the name.
   const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
-  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, nativeTarget.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+  if (m_calls->linkat(AT_FDCWD, self.c_str(), AT_FDCWD, nativeTarget.c_str(), AT_SYMLINK_FOLLOW) != 0) {
     const int err = errno;
     struct stat st;
     if (err == ENOENT && ::stat(self.c_str(), &st) != 0) return false;  // no /proc here
+    // No hard links on this file system (FAT, exFAT): a named temporary takes the copy.
+    if (lacksFeature(err) || err == EPERM || err == EMLINK) return false;
     throw errnoFailure(err, projectPath);
   }
   if (fd.close() != 0) throw errnoFailure(errno, projectPath);
-  if (meta.durable) syncDirectory(dir);
+  if (meta.durable) noteUnflushed(syncDirectory(*m_calls, dir), projectPath);
   noteAdded(nativeTarget);
   return true;
 }
@@ -709,61 +788,221 @@ template <class Fill>
 void PosixFileSystem::replaceAtomically(const std::string& projectPath, const std::string& nativeTarget, Fill fill,
                                         const WriteMeta& meta) {
   const std::string dir = parentOf(nativeTarget);
+  if (meta.durable) m_warning.reset();
   // A new file that replaces nothing is made without a name and linked into place whole: one
   // change of its directory instead of two, and nothing that a signal would have to remove.
   if (!meta.replace && meta.from.empty() && m_unnamedFiles) {
     if (createUnnamed(projectPath, nativeTarget, fill, meta)) return;
     m_unnamedFiles = false;  // not on this system: named temporary files from now on
   }
-  Temporary tmp = createTemporary(dir, projectPath);
+  refuseAppendOnly(dir, projectPath);
+  // The new file is made unnamed where the system can, and named only for its last step, so
+  // that a kill or a power cut while it is written leaves nothing behind.
+  Temporary tmp;
+  if (m_unnamedFiles) {
+    tmp.fd = FileDescriptor(m_calls->openUnnamed(dir.c_str(), O_WRONLY | O_CLOEXEC, meta.newMode));
+    if (!tmp.fd) {
+      if (!lacksFeature(errno) && errno != EISDIR) throw errnoFailure(errno, projectPath);
+      m_unnamedFiles = false;
+    }
+  }
+  const bool unnamed = static_cast<bool>(tmp.fd);
+  if (!unnamed) tmp = createTemporary(*m_calls, dir, projectPath);
   auto discard = [&] {
     tmp.fd.close();
-    ::unlink(tmp.name.c_str());
+    if (!tmp.name.empty()) ::unlink(tmp.name.c_str());
     temporary::forget(tmp.slot);
   };
+  bool linkless = false;  // the unnamed file could not be given a name: named from the start
   try {
     fill(tmp.fd.get());
-    mode_t mode = meta.newMode;
     if (!meta.from.empty()) {
-      struct stat from;
-      if (::stat(meta.from.c_str(), &from) != 0) throw errnoFailure(errno, projectPath);
-      // The owner first: changing it clears set-id bits, and the mode is set after it anyway.
-      // A user who may not give the file away keeps at least the group where that is allowed.
-      if (::fchown(tmp.fd.get(), from.st_uid, from.st_gid) != 0)
-        (void)::fchown(tmp.fd.get(), static_cast<uid_t>(-1), from.st_gid);
-      mode = from.st_mode & 01777;  // never setuid or setgid: the new file is not what was vetted
+      takeMetadata(*m_calls, meta.from, tmp.fd.get(), projectPath);
+    } else if (m_calls->fchmod(tmp.fd.get(), meta.newMode) != 0 && !modeNotHeld(errno)) {
+      throw errnoFailure(errno, projectPath);
     }
-    if (::fchmod(tmp.fd.get(), mode) != 0) throw errnoFailure(errno, projectPath);
-    // After the mode: an ACL sets the group bits from its mask, which are the source's own.
-    if (!meta.from.empty()) copyAttributes(meta.from, tmp.fd.get(), projectPath);
     if (meta.mtime) {
       const struct timespec times[2] = {{0, UTIME_OMIT}, *meta.mtime};
       if (::futimens(tmp.fd.get(), times) != 0) throw errnoFailure(errno, projectPath);
     }
-    if (meta.durable && ::fsync(tmp.fd.get()) != 0) throw errnoFailure(errno, projectPath);
-    if (tmp.fd.close() != 0) throw errnoFailure(errno, projectPath);
+    if (meta.durable && m_calls->fsync(tmp.fd.get()) != 0) throw errnoFailure(errno, projectPath);
+    if (!unnamed && tmp.fd.close() != 0) throw errnoFailure(errno, projectPath);
     if (meta.beforeRename) meta.beforeRename();
-    int renamed = meta.replace ? ::rename(tmp.name.c_str(), nativeTarget.c_str())
-                               : ::renameat2(AT_FDCWD, tmp.name.c_str(), AT_FDCWD, nativeTarget.c_str(), RENAME_NOREPLACE);
-    if (renamed != 0 && !meta.replace && errno == EINVAL) {
+    // Named and renamed under one Hold: no signal ends the program between the two.
+    const temporary::Hold hold;
+    if (unnamed) {
+      if (hold.ending()) throw ending(projectPath);
+      const std::string self = "/proc/self/fd/" + std::to_string(tmp.fd.get());
+      for (int attempt = 0; attempt < 100 && tmp.name.empty(); ++attempt) {
+        std::string name = randomName(dir);
+        const int slot = temporary::remember(name.c_str());
+        if (m_calls->linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+          tmp.name = std::move(name);
+          tmp.slot = slot;
+          break;
+        }
+        const int err = errno;
+        temporary::forget(slot);
+        if (err == EEXIST) continue;
+        struct stat st;
+        if ((err == ENOENT && ::stat(self.c_str(), &st) != 0) || lacksFeature(err) || err == EPERM || err == EMLINK) {
+          linkless = true;
+          break;
+        }
+        throw errnoFailure(err, projectPath);
+      }
+      if (linkless) throw Failure(failure::kIoError, "no name for an unnamed file", "FileSystem");
+      if (tmp.name.empty()) throw errnoFailure(EEXIST, projectPath);
+      if (tmp.fd.close() != 0) throw errnoFailure(errno, projectPath);
+    }
+    int renamed = m_calls->rename(tmp.name.c_str(), nativeTarget.c_str(), meta.replace ? 0 : RENAME_NOREPLACE);
+    if (renamed != 0 && !meta.replace && lacksFeature(errno)) {
       // No atomic no-replace rename here: a hard link fails on an existing name just the same.
-      renamed = ::link(tmp.name.c_str(), nativeTarget.c_str());
-      if (renamed == 0) ::unlink(tmp.name.c_str());
+      renamed = m_calls->link(tmp.name.c_str(), nativeTarget.c_str());
+      if (renamed == 0) {
+        ::unlink(tmp.name.c_str());
+      } else if (lacksFeature(errno) || errno == EPERM) {
+        // Nor hard links (FAT, exFAT): the name is looked at just before the rename, the
+        // nearest this file system comes to not replacing a file that appeared meanwhile.
+        struct stat st;
+        if (::lstat(nativeTarget.c_str(), &st) == 0) {
+          errno = EEXIST;
+        } else {
+          renamed = m_calls->rename(tmp.name.c_str(), nativeTarget.c_str(), 0);
+        }
+      }
     }
     if (renamed != 0) throw errnoFailure(errno, projectPath);
     temporary::forget(tmp.slot);
   } catch (...) {
     discard();
-    throw;
+    if (!linkless) throw;
   }
-  if (meta.durable) syncDirectory(dir);
+  if (linkless) {
+    // This system makes unnamed files but cannot name them: named temporaries from now on.
+    m_unnamedFiles = false;
+    return replaceAtomically(projectPath, nativeTarget, fill, meta);
+  }
+  if (meta.durable) noteUnflushed(syncDirectory(*m_calls, dir), projectPath);
   noteAdded(nativeTarget);
+}
+
+void PosixFileSystem::replaceKeepingBackup(const std::string& path, std::string_view content,
+                                           const std::string& backup, const std::optional<FileIdentity>& original) {
+  m_warning.reset();
+  auto target = resolveTarget(path);
+  if (!target) throw errnoFailure(ENOENT, path);
+  const Landing landing = landingOf(path, *target);
+  auto backupTarget = resolveTarget(backup);
+  if (!backupTarget) throw errnoFailure(ENOENT, backup);
+  // A project reached through a link, or a backup in another directory, is not exchanged:
+  // the backup could not be the original renamed.
+  const std::string dir = parentOf(*target);
+  if (!landing.exists || landing.native != *target || parentOf(*backupTarget) != dir || !m_exchange ||
+      !m_unnamedFiles)
+    return FileSystem::replaceKeepingBackup(path, content, backup, original);
+  if (*backupTarget == *target)
+    throw Failure(failure::kPermissionDenied, Message(MessageId::FailCopyOntoItself).text(backup), "FileSystem");
+  // The backup's name is replaced by a rename, a link under it included (never written
+  // through); what may not be replaced is refused before anything is made.
+  struct stat bst;
+  if (::lstat(backupTarget->c_str(), &bst) == 0) {
+    if (!S_ISLNK(bst.st_mode)) landingOf(backup, *backupTarget, false);
+  } else if (errno != ENOENT) {
+    throw errnoFailure(errno, backup);
+  }
+
+  refuseAppendOnly(dir, path);
+  FileDescriptor fd(m_calls->openUnnamed(dir.c_str(), O_WRONLY | O_CLOEXEC, 0600));
+  if (!fd) {
+    if (!lacksFeature(errno) && errno != EISDIR) throw errnoFailure(errno, path);
+    m_unnamedFiles = false;
+    return FileSystem::replaceKeepingBackup(path, content, backup, original);
+  }
+  writeAll(fd.get(), content.data(), content.size(), 0, path);
+  takeMetadata(*m_calls, landing.native, fd.get(), path);
+  // The one flush of the new text: the backup is the original, already on disk.
+  if (m_calls->fsync(fd.get()) != 0) throw errnoFailure(errno, path);
+
+  const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
+  bool exchanged = false;
+  {
+    // From the naming of the new file to the backup's rename no signal ends the program: it
+    // would leave the original under a temporary name.
+    const temporary::Hold hold;
+    if (hold.ending()) throw ending(path);
+    std::string name;
+    int slot = -1;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      name = randomName(dir);
+      slot = temporary::remember(name.c_str());
+      if (m_calls->linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
+      const int err = errno;
+      temporary::forget(slot);
+      slot = -1;
+      if (err == EEXIST) continue;
+      struct stat st;
+      // No /proc, or no hard links here: the copied backup.
+      if ((err == ENOENT && ::stat(self.c_str(), &st) != 0) || lacksFeature(err) || err == EPERM || err == EMLINK) {
+        m_unnamedFiles = false;
+        break;
+      }
+      throw errnoFailure(err, path);
+    }
+    // Without a name (no links here) the copied backup follows, outside the Hold.
+    if (slot < 0 && m_unnamedFiles) throw errnoFailure(EEXIST, path);  // a hundred names were taken
+    if (slot >= 0) {
+      auto removeNew = [&] {
+        ::unlink(name.c_str());
+        temporary::forget(slot);
+      };
+      if (m_calls->rename(name.c_str(), target->c_str(), RENAME_EXCHANGE) != 0) {
+        const int err = errno;
+        removeNew();
+        if (!lacksFeature(err)) throw errnoFailure(err, path);
+        m_exchange = false;
+      } else {
+        exchanged = true;
+        // The temporary name now holds what the project's name held: it must be the file
+        // that was read and checked, or another program's save came between.
+        struct stat out;
+        const bool expected =
+            !original || (::lstat(name.c_str(), &out) == 0 && static_cast<std::uint64_t>(out.st_dev) == original->device &&
+                          static_cast<std::uint64_t>(out.st_ino) == original->file);
+        int err = 0;
+        if (!expected || m_calls->rename(name.c_str(), backupTarget->c_str(), 0) != 0) {
+          err = expected ? errno : 0;
+          // Back as it was: the other program's file (or the original) under the project's
+          // name, and the new text under the temporary one, removed.
+          if (m_calls->rename(name.c_str(), target->c_str(), RENAME_EXCHANGE) != 0) {
+            const int back = errno;
+            temporary::forget(slot);  // it holds the file that was the project: kept
+            throw Failure(failure::kIoError,
+                          Message(MessageId::FailExchangeBack).text(projectOf(name)).failure(errnoFailure(back, path)),
+                          "FileSystem");
+          }
+          removeNew();
+          if (!expected)
+            throw Failure(failure::kChangedOnDisk, Message(MessageId::FailChangedOnDisk).text(path), "FileSystem");
+          throw errnoFailure(err, backup);
+        }
+        temporary::forget(slot);
+      }
+    }
+  }
+  if (!exchanged) return FileSystem::replaceKeepingBackup(path, content, backup, original);
+  noteUnflushed(syncDirectory(*m_calls, dir), path);
+  noteAdded(*target);
+  noteAdded(*backupTarget);
 }
 
 bool PosixFileSystem::entryExists(const std::string& path) {
   auto r = resolveTarget(path);
   struct stat st;
-  return r && ::lstat(r->c_str(), &st) == 0;
+  if (!r) return false;
+  if (::lstat(r->c_str(), &st) == 0) return true;
+  if (errno == ENOENT || errno == ENOTDIR) return false;
+  throw errnoFailure(errno, path);
 }
 
 void PosixFileSystem::checkReplaceable(const std::string& path) {
@@ -866,7 +1105,7 @@ std::unique_ptr<FileLock> PosixFileSystem::lockForSave(const std::string& path) 
     // Asked for again and again rather than waited for: a holder that never lets go must
     // not keep a window frozen or a batch run waiting for ever.
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLockPatienceMs);
-    while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+    while (m_calls->flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
       if (errno != EWOULDBLOCK && errno != EINTR) throw errnoFailure(errno, path);
       if (std::chrono::steady_clock::now() >= giveUp)
         throw Failure(failure::kBusy, Message(MessageId::FailLockedByAnother).text(path), "FileSystem");

@@ -17,11 +17,16 @@
 #include <sys/stat.h>
 
 #include "platform/FileSystem.h"
+#include "platform/PosixCalls.h"
 
 namespace tamrel {
 
 class PosixFileSystem : public FileSystem {
  public:
+  PosixFileSystem() = default;
+  // Making, flushing, naming and locking files through calls (a test's stand-in).
+  explicit PosixFileSystem(PosixCalls& calls) : m_calls(&calls) {}
+
   void newCommand() override { forgetListings(); }
   // The cached listings are keyed by names upper-cased in the old code page: they go.
   void setCodePage(const CodePage& codePage) override {
@@ -30,6 +35,7 @@ class PosixFileSystem : public FileSystem {
   }
   std::string currentDir() override;
   std::vector<std::string> find(const std::string& path, bool directoriesToo) override;
+  std::vector<std::string> findAll(const std::string& path) override;
   bool fileExists(const std::string& path) override;
   bool directoryExists(const std::string& path) override;
   bool entryExists(const std::string& path) override;
@@ -44,6 +50,15 @@ class PosixFileSystem : public FileSystem {
   void checkReplaceable(const std::string& path) override;
   void writeFileAtomic(const std::string& path, std::string_view content,
                        const std::function<void()>& beforeRename = {}) override;
+  // The new text made unnamed beside the project, flushed once, named, exchanged with the
+  // project in one step, and the original, checked to be the file expected, renamed to the
+  // backup: the backup is the original itself, with its owner, mode, ACL, attributes and
+  // times, and the new file flushed before the exchange and the directory after it is all
+  // that reaches the disk. Where the file system cannot exchange or make unnamed files (or
+  // the project is a link), the copied backup of FileSystem.
+  void replaceKeepingBackup(const std::string& path, std::string_view content, const std::string& backup,
+                            const std::optional<FileIdentity>& original) override;
+  std::optional<Failure> takeWarning() override { return std::exchange(m_warning, std::nullopt); }
   void makeBackup(const std::string& source, const std::string& destination) override;
   void copyFile(const std::string& source, const std::string& destination, bool overwrite) override;
   bool copyFileIfAbsent(const std::string& source, const std::string& destination) override;
@@ -84,6 +99,7 @@ class PosixFileSystem : public FileSystem {
       unsigned char type;  // the d_type the listing saw (DT_REG, DT_DIR, DT_LNK, DT_UNKNOWN...)
     };
     std::unordered_multimap<std::string, Entry> byUpper;
+    int error = 0;  // the errno of a listing that failed (it then holds what was read before)
     // The same (upper-cased, native) pairs in order, for a pattern's literal beginning: made
     // when a pattern first asks, for a big directory that only takes copies never does.
     std::optional<std::set<std::pair<std::string, std::string>>> ordered;
@@ -134,12 +150,20 @@ class PosixFileSystem : public FileSystem {
   bool createUnnamed(const std::string& projectPath, const std::string& nativeTarget, Fill& fill,
                      const WriteMeta& meta);
   bool m_unnamedFiles = true;  // false once the system was seen not to have them
+  bool m_exchange = true;      // false once the system was seen not to exchange two names
   // Writes a temporary file in nativeTarget's directory through fill, gives it its
   // metadata, flushes it and renames it over nativeTarget.
   template <class Fill>
   void replaceAtomically(const std::string& projectPath, const std::string& nativeTarget, Fill fill,
                          const WriteMeta& meta);
 
+  // find, and with strict a directory that cannot be listed fails.
+  std::vector<std::string> findIn(const std::string& path, bool directoriesToo, bool strict);
+  // A durable write's directory flush failed: the warning takeWarning gives.
+  void noteUnflushed(int err, const std::string& projectPath);
+
+  PosixCalls* m_calls = &PosixCalls::system();
+  std::optional<Failure> m_warning;
   std::map<std::string, Listing> m_listings;
   std::set<std::string> m_directories;  // native names seen as directories, as dirKey spells them
 };

@@ -1,7 +1,9 @@
 #include "platform/TemporaryFiles.h"
 
 #include <limits.h>
+#include <pthread.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -33,13 +35,41 @@ Table g_first;
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the slots' states");
 static_assert(std::atomic<Table*>::is_always_lock_free, "the signal handler follows the tables' links");
 
+// Holds alive in any thread, and whether a terminating signal has come.
+std::atomic<int> g_holds{0};
+std::atomic<bool> g_ending{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler sets the ending flag");
+
+constexpr int kTerminating[] = {SIGINT, SIGTERM, SIGHUP};
+
+void terminatingSignals(sigset_t& set) {
+  sigemptyset(&set);
+  for (int sig : kTerminating) sigaddset(&set, sig);
+}
+
 extern "C" void onTerminatingSignal(int sig) {
   const int savedErrno = errno;
+  // Once ending is set no holder begins anything; those already under a Hold (in other
+  // threads: a holder's own thread blocks these signals) finish their step and go. The
+  // creation or rename of each of them is then done and its name remembered or forgotten.
+  g_ending.store(true);
+  // A holder takes microseconds; one that never ends (stopped by a debugger, or waiting for
+  // a lock this very thread held when the signal came) is not waited for past two seconds.
+  struct timespec start {}, now {};
+  ::clock_gettime(CLOCK_MONOTONIC, &start);
+  while (g_holds.load() > 0) {
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    if (now.tv_sec - start.tv_sec > 2) break;
+  }
   for (Table* t = &g_first; t; t = t->next.load())
     for (Slot& s : t->slots)
       if (s.state.load() == kLive) ::unlink(s.path);
-  // SA_RESETHAND has put back the default action; the signal, blocked while this handler
-  // runs, is delivered again once it returns and ends the program as it would have.
+  // The default action back; the signal, blocked while this handler runs, is delivered
+  // again once it returns and ends the program as it would have.
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  ::sigaction(sig, &dfl, nullptr);
   ::raise(sig);
   errno = savedErrno;
 }
@@ -82,14 +112,30 @@ void forget(int slot) {
   if (Slot* s = slotAt(slot)) s->state.store(kFree);
 }
 
+Hold::Hold() {
+  // The signals are blocked in this thread first: a handler run here would wait for this
+  // very Hold for ever.
+  sigset_t set;
+  terminatingSignals(set);
+  ::pthread_sigmask(SIG_BLOCK, &set, &m_saved);
+  g_holds.fetch_add(1);
+}
+
+Hold::~Hold() {
+  g_holds.fetch_sub(1);
+  ::pthread_sigmask(SIG_SETMASK, &m_saved, nullptr);
+}
+
+bool Hold::ending() const { return g_ending.load(); }
+
 void removeOnSignals() {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+  for (int sig : kTerminating) {
     struct sigaction old {};
     if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
     struct sigaction sa {};
     sa.sa_handler = onTerminatingSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESETHAND;
+    // One handler at a time in a thread: a second signal waits for the first one's end.
+    terminatingSignals(sa.sa_mask);
     ::sigaction(sig, &sa, nullptr);
   }
 }

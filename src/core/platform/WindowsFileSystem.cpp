@@ -261,6 +261,12 @@ std::string WindowsFileSystem::currentDir() {
 }
 
 std::vector<std::string> WindowsFileSystem::find(const std::string& path, bool directoriesToo) {
+  return findIn(path, directoriesToo, false);
+}
+
+std::vector<std::string> WindowsFileSystem::findAll(const std::string& path) { return findIn(path, false, true); }
+
+std::vector<std::string> WindowsFileSystem::findIn(const std::string& path, bool directoriesToo, bool strict) {
   std::vector<std::string> found;
   if (path.empty()) return found;
   std::wstring pattern = nativeOf(path);
@@ -274,7 +280,13 @@ std::vector<std::string> WindowsFileSystem::find(const std::string& path, bool d
   }
   WIN32_FIND_DATAW data;
   HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
-  if (search == INVALID_HANDLE_VALUE) return found;
+  if (search == INVALID_HANDLE_VALUE) {
+    const DWORD err = ::GetLastError();
+    // A directory that is not there holds nothing; one that cannot be read is a failure.
+    if (strict && err != ERROR_FILE_NOT_FOUND && err != ERROR_PATH_NOT_FOUND && err != ERROR_NO_MORE_FILES)
+      throw win32Failure(err, path);
+    return found;
+  }
   do {
     const std::wstring name = data.cFileName;
     if (name == L"." || name == L"..") continue;
@@ -284,8 +296,24 @@ std::vector<std::string> WindowsFileSystem::find(const std::string& path, bool d
     // A name the code page cannot spell cannot be written into a project either.
     if (auto converted = projectOf(name)) found.push_back(*converted);
   } while (::FindNextFileW(search, &data));
+  const DWORD err = ::GetLastError();
   ::FindClose(search);
+  if (strict && err != ERROR_NO_MORE_FILES) throw win32Failure(err, path);
   return found;
+}
+
+std::string WindowsFileSystem::existingName(const std::string& path) {
+  const std::wstring native = nativeOf(path);
+  if (native.empty() || native.find_first_of(L"*?") != std::wstring::npos) return path;
+  WIN32_FIND_DATAW data;
+  HANDLE search = ::FindFirstFileExW(native.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return path;
+  ::FindClose(search);
+  const auto onDisk = projectOf(data.cFileName);
+  const std::size_t sep = path.find_last_of("\\/");
+  const std::size_t nameAt = sep == std::string::npos ? (path.size() >= 2 && path[1] == ':' ? 2 : 0) : sep + 1;
+  if (!onDisk || onDisk->size() != path.size() - nameAt) return path;  // a short 8.3 name, kept as given
+  return path.substr(0, nameAt) + *onDisk;
 }
 
 bool WindowsFileSystem::fileExists(const std::string& path) {
@@ -298,7 +326,15 @@ bool WindowsFileSystem::directoryExists(const std::string& path) {
   return a && isDirectory(*a);
 }
 
-bool WindowsFileSystem::entryExists(const std::string& path) { return attributesOf(nativeOf(path)).has_value(); }
+bool WindowsFileSystem::entryExists(const std::string& path) {
+  if (attributesOf(nativeOf(path))) return true;
+  const DWORD err = ::GetLastError();
+  if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND || err == ERROR_INVALID_NAME ||
+      err == ERROR_INVALID_DRIVE || err == ERROR_BAD_NETPATH || err == ERROR_BAD_NET_NAME || err == ERROR_DIRECTORY ||
+      err == ERROR_NOT_READY)
+    return false;
+  throw win32Failure(err, path);
+}
 
 void WindowsFileSystem::checkReplaceable(const std::string& path) { checkReplaceableAt(landingOf(nativeOf(path)), path); }
 
@@ -311,6 +347,14 @@ bool WindowsFileSystem::sameFile(const std::string& a, const std::string& b) {
   if (!identity(a, ia) || !identity(b, ib)) return false;
   return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
          ia.nFileIndexLow == ib.nFileIndexLow;
+}
+
+std::optional<FileIdentity> WindowsFileSystem::identity(const std::string& path) {
+  Handle h(openForIdentity(nativeOf(path)));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!h.ok() || !::GetFileInformationByHandle(h.h, &info)) return std::nullopt;
+  return FileIdentity{info.dwVolumeSerialNumber,
+                      (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
 std::int64_t WindowsFileSystem::fileLength(const std::string& path) {
@@ -364,15 +408,18 @@ void WindowsFileSystem::checkReadable(const std::string& path) {
   Handle h(openReadable(nativeOf(path), path, length));
 }
 
-void WindowsFileSystem::writeFileAtomic(const std::string& path, std::string_view content,
-                                        const std::function<void()>& beforeRename) {
-  const std::wstring target = landingOf(nativeOf(path));
-  const bool targetExists = checkReplaceableAt(target, path);
-  RememberedTemporary remembered;
+namespace {
+
+// The new content in a flushed temporary file beside target; its name.
+std::wstring writeTemporary(const std::wstring& target, std::string_view content, const std::string& path,
+                            RememberedTemporary& remembered) {
   std::wstring temporary;
   Handle h(INVALID_HANDLE_VALUE);
   for (int attempt = 0; attempt < 100 && !h.ok(); ++attempt) {
     temporary = temporaryBeside(target);
+    // Remembered and created under one Hold: the console's end removes both or neither.
+    const temporary::Hold hold;
+    if (hold.ending()) throw win32Failure(ERROR_OPERATION_ABORTED, path);
     remembered.remember(temporary);
     h.h = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (!h.ok() && ::GetLastError() != ERROR_FILE_EXISTS) break;
@@ -388,6 +435,17 @@ void WindowsFileSystem::writeFileAtomic(const std::string& path, std::string_vie
     left -= written;
   }
   if (!::FlushFileBuffers(h.h) || !h.close()) throw discardTemporary(temporary, path, &h);
+  return temporary;
+}
+
+}  // namespace
+
+void WindowsFileSystem::writeFileAtomic(const std::string& path, std::string_view content,
+                                        const std::function<void()>& beforeRename) {
+  const std::wstring target = landingOf(nativeOf(path));
+  const bool targetExists = checkReplaceableAt(target, path);
+  RememberedTemporary remembered;
+  const std::wstring temporary = writeTemporary(target, content, path, remembered);
   if (beforeRename) {
     try {
       beforeRename();
@@ -397,6 +455,36 @@ void WindowsFileSystem::writeFileAtomic(const std::string& path, std::string_vie
     }
   }
   if (!moveInto(temporary, target, targetExists)) throw discardTemporary(temporary, path);
+}
+
+void WindowsFileSystem::replaceKeepingBackup(const std::string& path, std::string_view content,
+                                             const std::string& backup, const std::optional<FileIdentity>& original) {
+  const std::wstring target = landingOf(nativeOf(path));
+  const std::wstring backupName = nativeOf(backup);
+  // A project reached through a link keeps the copied backup beside the link.
+  if (target != nativeOf(path) || !checkReplaceableAt(target, path))
+    return FileSystem::replaceKeepingBackup(path, content, backup, original);
+  if (sameFile(path, backup) || backupName == target) throw copyOntoItself(backup);
+  checkReplaceable(backup);
+  RememberedTemporary remembered;
+  const std::wstring temporary = writeTemporary(target, content, path, remembered);
+  if (original && identity(path) != original) {
+    ::DeleteFileW(temporary.c_str());
+    throw Failure(failure::kChangedOnDisk, Message(MessageId::FailChangedOnDisk).text(path), "FileSystem");
+  }
+  // The original is renamed to the backup's name, which it replaces, and the new file takes
+  // the original's name, attributes and security: in one call.
+  if (!::ReplaceFileW(target.c_str(), temporary.c_str(), backupName.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                      nullptr)) {
+    const DWORD err = ::GetLastError();
+    // The original went to the backup's name, but the new file kept its temporary one: it
+    // is put in place by a rename. Any other failure left both names as they were.
+    if (err == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 &&
+        ::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return;
+    ::SetLastError(err);
+    throw discardTemporary(temporary, path);
+  }
 }
 
 void WindowsFileSystem::copyThrough(const std::string& source, const std::string& destination) {
@@ -409,6 +497,8 @@ void WindowsFileSystem::copyThrough(const std::string& source, const std::string
   bool copied = false;
   for (int attempt = 0; attempt < 100 && !copied; ++attempt) {
     temporary = temporaryBeside(dst);
+    const temporary::Hold hold;
+    if (hold.ending()) throw win32Failure(ERROR_OPERATION_ABORTED, destination);
     remembered.remember(temporary);
     copied = ::CopyFileW(src.c_str(), temporary.c_str(), TRUE) != 0;
     if (!copied && ::GetLastError() != ERROR_FILE_EXISTS) break;

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,10 @@ namespace tamrel::temporary {
 namespace {
 
 std::mutex g_lock;
+// Held shared by every Hold, taken whole by the handler before its removal: a creation or a
+// save's rename under a Hold ends before the files are removed.
+std::shared_mutex g_holds;
+bool g_ending = false;  // under g_holds
 std::vector<std::wstring>& slots() {
   static std::vector<std::wstring> names;  // an empty name is a free slot
   return names;
@@ -27,6 +32,8 @@ std::wstring wideOf(const char* utf8) {
 }
 
 BOOL WINAPI onConsoleEnd(DWORD) {
+  std::unique_lock<std::shared_mutex> holds(g_holds);
+  g_ending = true;
   std::lock_guard<std::mutex> hold(g_lock);
   for (const std::wstring& name : slots())
     if (!name.empty()) ::DeleteFileW(name.c_str());
@@ -56,6 +63,10 @@ void forget(int slot) {
   auto& names = slots();
   if (slot >= 0 && static_cast<std::size_t>(slot) < names.size()) names[static_cast<std::size_t>(slot)].clear();
 }
+
+Hold::Hold() { g_holds.lock_shared(); }
+Hold::~Hold() { g_holds.unlock_shared(); }
+bool Hold::ending() const { return g_ending; }
 
 void removeOnSignals() { ::SetConsoleCtrlHandler(onConsoleEnd, TRUE); }
 

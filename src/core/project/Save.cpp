@@ -1,7 +1,7 @@
 // Save and Save As: which file is read, which is written, and the ".old" backups. The new
 // text is complete in memory before anything is replaced, and it reaches its file through a
-// temporary file renamed over the target, so that a save stopped at any point leaves the
-// project either old or new, and whole.
+// new file that takes the target's name in one step (the original becoming the backup), so
+// that a save stopped at any point leaves the project either old or new, and whole.
 #include <functional>
 
 #include "text/CodePage.h"
@@ -26,6 +26,12 @@ bool refused(Workspace& ws, const ProjectState& project, MessageId title) {
 void reportFailure(Workspace& ws, const Failure& f, MessageId title) {
   ws.ask(Message(MessageId::SaveFailed, title).failure(f).number(f.number).text(f.source), Buttons::Ok,
          Icon::Exclamation);
+}
+
+// A save that was done but may not survive a power cut says so.
+void reportWarning(Workspace& ws, FileSystem& fs, MessageId title) {
+  if (const auto warning = fs.takeWarning())
+    ws.ask(Message(MessageId::SaveWarning, title).failure(*warning), Buttons::Ok, Icon::Exclamation);
 }
 
 // A save that would write the very bytes the file holds writes nothing: rewriting them
@@ -78,6 +84,8 @@ void Workspace::save() {
     // is halfway through.
     const auto lock = fs.lockForSave(target);
     fs.checkReplaceable(target);
+    // The file that is checked, taken before its bytes are: the save replaces only it.
+    const auto original = fs.identity(target);
     const auto input = currentProjectBytes(fs, project);
     std::string text;
     try {
@@ -91,12 +99,12 @@ void Workspace::save() {
       markSaved();
       return;
     }
-    // The backup is made once the new text lies complete on disk beside the project, so
+    // The original becomes the backup once the new text lies complete on disk beside it, so
     // that no failure of the writing replaces the old backup. A path without ".apr" is its
-    // own backup path: the backup refuses to copy a file onto itself, and the save stops
-    // before the project is replaced.
-    fs.writeFileAtomic(target, text, [&] { fs.makeBackup(target, backupPath(target, codePage())); });
+    // own backup path: that is refused, and the project is not replaced.
+    fs.replaceKeepingBackup(target, text, backupPath(target, codePage()), original);
     lastSave = SaveOutcome::Written;
+    reportWarning(*this, fs, MessageId::TitleApp);
     remember(project, std::move(text));
     markSaved();
   } catch (const Failure& f) {
@@ -131,6 +139,7 @@ void Workspace::saveAs() {
     // changed or gone on disk meanwhile.
     const bool own = exists && fs.sameFile(target, project.ProjFileFullName);
     const auto lock = own ? fs.lockForSave(target) : nullptr;
+    const auto original = own ? fs.identity(target) : std::nullopt;
     const auto input = own || !project.readBytes ? currentProjectBytes(fs, project) : project.readBytes;
     std::string text;
     try {
@@ -142,10 +151,12 @@ void Workspace::saveAs() {
       reportUnchanged(*this, title);
       lastSave = SaveOutcome::Unchanged;
     } else {
-      std::function<void()> backup;
-      if (exists) backup = [&] { fs.makeBackup(target, backupPath(target, codePage())); };
-      fs.writeFileAtomic(target, text, backup);
+      if (exists)
+        fs.replaceKeepingBackup(target, text, backupPath(target, codePage()), own ? original : std::nullopt);
+      else
+        fs.writeFileAtomic(target, text);
       lastSave = SaveOutcome::Written;
+      reportWarning(*this, fs, title);
     }
 
     project.ProjFileFullName = chosen->fileName;

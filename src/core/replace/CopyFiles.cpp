@@ -1,5 +1,6 @@
 // Copying a data file, or its whole family of companion files (stem.*), to the new place
 // under the new stem, creating the missing directories when the user agrees.
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -75,7 +76,9 @@ void Workspace::CopyFiles(std::string OldFullPath, std::string NewFullPath, bool
   if (!isAbsolutePath(OldFullPath)) OldFullPath = project.ProjHomeDir + OldFullPath;
 
   bool found = false;
-  Outcome o = step([&] { found = fs.findsAny(OldFullPath, false); });
+  // A directory's family (dir\stem.*) whose listing fails is a failure, not an absence.
+  Outcome o = step([&] { found = !fs.findAll(OldFullPath).empty(); });
+  if (o == Outcome::Ignored && !quiet) ++lastReport.notCopiedFiles;
   if (o == Outcome::Aborted) {
     if (!quiet) ++lastReport.notCopiedFiles;
     return;
@@ -106,8 +109,21 @@ void Workspace::CopyFiles(std::string OldFullPath, std::string NewFullPath, bool
   if (!CopyFileFamily) {
     add(OldFullPath, NewFullPath);
   } else {
+    // A listing that fails, or that lacks the very file just found, is a copy that failed:
+    // copying "the rest" of it would point the project at a directory without its files.
     std::vector<std::string> family;
-    if (step([&] { family = fs.find(oldDir + oldStem + ".*", false); }) == Outcome::Aborted) {
+    const std::string ownName = OldFullPath.substr(DirName(OldFullPath).size());
+    o = step([&] {
+      family = fs.findAll(oldDir + oldStem + ".*");
+      // A name without a dot after its stem, a hidden one or a pattern is no member of its
+      // own family.
+      const bool member = ownName.size() > oldStem.size() && ownName[0] != '.' &&
+                          ownName.find_first_of("*?") == std::string::npos;
+      if (member && std::none_of(family.begin(), family.end(),
+                       [&](const std::string& name) { return equalsIgnoreCase(name, ownName, codePage()); }))
+        throw Failure(failure::kIoError, Message(MessageId::FailListingIncomplete).text(OldFullPath), "FileSystem");
+    });
+    if (o != Outcome::Done) {
       if (!quiet) ++lastReport.notCopiedFiles;
       return;
     }
