@@ -68,6 +68,7 @@ Outcome undoProject(const journal::Journal& store, const journal::Run& run, cons
       const std::shared_ptr<const std::string> current = ws.project.readBytes;
       const bool kept = dry || undoRun.keep(*current);
       ws.restoredText = std::move(*bytes);
+      if (!dry) undoRun.preserveBackup(cli.fileSystem, backupPathOf(p.path, ".apr", ws.codePage()));
       ws.save();
       if (ws.lastSave != SaveOutcome::Written) return Outcome::Failed;
       state = dry ? "был бы восстановлен" : "восстановлен";

@@ -120,6 +120,57 @@ void RunJournal::addCopies(const std::vector<journal::CopyRecord>& copies) {
   if (!m_disabled) m_run.copies.insert(m_run.copies.end(), copies.begin(), copies.end());
 }
 
+namespace {
+
+// A backup's name as one key for every run: absolute from the run's directory, in UTF-8.
+std::string backupKey(const std::string& cwd, const std::string& utf8Path) {
+  const std::filesystem::path dir(std::u8string(cwd.begin(), cwd.end()));
+  const std::filesystem::path path(std::u8string(utf8Path.begin(), utf8Path.end()));
+  const std::u8string key = (dir / path).lexically_normal().generic_u8string();
+  return std::string(key.begin(), key.end());
+}
+
+}  // namespace
+
+void RunJournal::preserveBackup(FileSystem& fs, const std::string& backup) {
+  std::vector<std::pair<std::string, journal::Digest>> held;
+  journal::Journal* store = nullptr;
+  try {
+    std::lock_guard lock(m_mutex);
+    if (m_disabled) return;
+    if (!m_journal) m_journal.emplace(journal::Journal::defaultFolder());
+    store = &*m_journal;
+    if (!m_backups) {
+      m_backups.emplace();
+      const auto runs = m_journal->runs();
+      const auto effect = journal::inEffect(runs);
+      for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (!effect[i]) continue;
+        const CodePage* cp = CodePage::byNumber(runs[i].codePage);
+        for (const journal::ProjectRecord& p : runs[i].projects)
+          if (cp && p.before && !p.backup.empty() && !m_journal->hasBytes(runs[i].id, *p.before))
+            m_backups->emplace(backupKey(runs[i].cwd, cp->toUtf8(p.backup)), std::pair{runs[i].id, *p.before});
+      }
+    }
+    const std::u8string cwd = std::filesystem::current_path().u8string();
+    const auto [from, to] = m_backups->equal_range(backupKey(std::string(cwd.begin(), cwd.end()), projectCodePage().toUtf8(backup)));
+    for (auto it = from; it != to; ++it) held.push_back(it->second);
+  } catch (const std::exception& e) {
+    failed(e.what());
+    return;
+  }
+  if (held.empty()) return;
+  try {
+    if (!fs.fileExists(backup)) return;
+    const std::string bytes = fs.readFile(backup);
+    const journal::Digest digest = journal::Digest::of(bytes);
+    for (const auto& [runId, wanted] : held)
+      if (wanted == digest) store->storeBytes(runId, bytes);
+  } catch (const std::exception& e) {
+    failed(std::string("прежние байты из ") + projectCodePage().toUtf8(backup) + " не сохранены: " + e.what());
+  }
+}
+
 void RunJournal::addRemovedCopy(journal::CopyRecord copy) {
   std::lock_guard lock(m_mutex);
   if (!m_disabled) m_run.removedCopies.push_back(std::move(copy));
@@ -172,7 +223,9 @@ void recordSave(RunJournal& run, Workspace& ws, CopyRecordingFileSystem& fs, con
   journal::ProjectRecord record;
   record.path = target;
   if (before) {
-    if (!run.keep(*before)) return;
+    // A backup the save made holds these bytes (checked by their hash before it was made):
+    // the record names it, and preserveBackup keeps it before a later save replaces it.
+    if (!backupMade && !run.keep(*before)) return;
     record.before = journal::Digest::of(*before);
   }
   record.written = journal::Digest{ws.project.readBytes->size(), ws.project.readHash};

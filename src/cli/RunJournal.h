@@ -3,6 +3,7 @@
 // `tamrel-cli undo` can take the whole run back.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -54,6 +55,11 @@ class RunJournal {
   void add(journal::ProjectRecord project);
   void addCopies(const std::vector<journal::CopyRecord>& copies);
   void addRemovedCopy(journal::CopyRecord copy);
+  // A save is about to replace the backup `backup` (in the projects' form): where a recorded
+  // run in effect has the bytes a project had before it only there, they are kept in that
+  // run's folder first. The journal keeps no copy of a project whose save left its bytes in
+  // the backup; this keeps them when a later save takes the backup's place.
+  void preserveBackup(FileSystem& fs, const std::string& backup);
 
   // The run recorded, with the code page and drive mounts that read its paths (when it wrote or copied anything) and said on stderr; the exit status,
   // worsened to a warning when the journal could not be written.
@@ -68,6 +74,8 @@ class RunJournal {
   bool m_disabled = false;
   bool m_failed = false;
   std::string m_recordedId;
+  // The backups that runs in effect hold their projects' earlier bytes in, by absolute name.
+  std::optional<std::multimap<std::string, std::pair<std::string, journal::Digest>>> m_backups;
   journal::Run m_run;
   std::optional<journal::Journal> m_journal;
 };

@@ -96,6 +96,10 @@ Outcome saveOne(const std::string& name, const Common& common, bool yesToAll,
         before = std::make_shared<const std::string>(cli.fileSystem.readFile(*common.output));
       }
     }
+    if (!cli.dryRun && RunJournal::current().enabled()) {
+      const std::string target = common.output ? *common.output : cli.fileSystem.existingName(ws.project.ProjFileFullName);
+      RunJournal::current().preserveBackup(cli.fileSystem, backupPathOf(target, ".apr", ws.codePage()));
+    }
     if (common.output) {
       cli.dialog.saveTarget = *common.output;
       ws.saveAs();

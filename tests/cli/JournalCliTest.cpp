@@ -116,6 +116,22 @@ TEST(CliJournal, AProjectEditedSinceTheRunIsRefusedAndTheOthersRestored) {
   EXPECT_EQ(dir.read("arch/a.old"), line("d:/new/a.shp"));
 }
 
+// The journal keeps a project's bytes before in its backup until a later save replaces that:
+// a backup deleted by hand leaves nothing to put back, which undo says, restoring the others.
+TEST(CliJournal, ABackupDeletedByHandIsSaidAndTheOthersRestored) {
+  TempDir dir;
+  const test::ScopedStateFolder state(dir.path() / "state");
+  dir.write("a.apr", line("c:/old/a.shp"));
+  dir.write("b.apr", line("c:/old/b.shp"));
+  ASSERT_LE(runCommand(TAMREL_CLI, {"replace", "c:/old/", "d:/new/", "a.apr", "b.apr"}, dir.path().string()).status, 1);
+  std::filesystem::remove(dir.path() / "a.old");
+  const auto r = runCommand(TAMREL_CLI, {"undo"}, dir.path().string());
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_NE(r.err.find("a.apr: прежних байтов нет ни в журнале, ни в"), std::string::npos) << r.err;
+  EXPECT_EQ(dir.read("a.apr"), line("d:/new/a.shp"));
+  EXPECT_EQ(dir.read("b.apr"), line("c:/old/b.shp"));
+}
+
 TEST(CliJournal, RemoveCopiesDeletesOnlyCopiesWhoseBytesAreStillTheirSources) {
   TempDir dir;
   const test::ScopedStateFolder state(dir.path() / "state");
@@ -195,20 +211,22 @@ TEST(CliJournal, AJournalThatCannotBeWrittenIsSaidAndTheRunStillDone) {
   dir.write("p.apr", line("c:/old/r.shp"));
   const auto r = runCommand(TAMREL_CLI, {"replace", "c:/old/", "d:/new/", "p.apr"}, dir.path().string());
   EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_NE(r.err.find("журнал не записан; этот запуск нельзя отменить"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("этот запуск нельзя отменить"), std::string::npos) << r.err;
   EXPECT_EQ(dir.read("p.apr"), line("d:/new/r.shp")) << "the project is written all the same";
   EXPECT_EQ(dir.read("p.old"), line("c:/old/r.shp")) << "and its backup holds the bytes before";
 }
 
+// Each run's bytes before are its project's backup, kept in the journal when the next run's
+// save takes the backup's place: 20 KB for each run but the last.
 TEST(CliJournal, TheSizeLimitDropsTheOldestRunsFirst) {
   TempDir dir;
   const test::ScopedStateFolder state(dir.path() / "state");
   const std::string big(20000, 'x');
   dir.write("p.apr", line("c:/v0/r.shp") + "(Doc.1)\r\n\tName:\t\"" + big + "\"\r\n)\r\n");
 #ifdef _WIN32
-  _putenv_s("TAMREL_JOURNAL_LIMIT", "50000");
+  _putenv_s("TAMREL_JOURNAL_LIMIT", "30000");
 #else
-  ::setenv("TAMREL_JOURNAL_LIMIT", "50000", 1);
+  ::setenv("TAMREL_JOURNAL_LIMIT", "30000", 1);
 #endif
   std::vector<std::string> ids;
   for (int i = 0; i < 4; ++i) {
@@ -227,7 +245,7 @@ TEST(CliJournal, TheSizeLimitDropsTheOldestRunsFirst) {
   std::uintmax_t total = 0;
   for (const auto& e : fs::recursive_directory_iterator(test::journalFolder()))
     if (e.is_regular_file()) total += e.file_size();
-  EXPECT_LE(total, 50000u);
+  EXPECT_LE(total, 30000u);
   // The runs kept still go back (the undos, runs themselves, would push them out under this limit).
 #ifdef _WIN32
   _putenv_s("TAMREL_JOURNAL_LIMIT", "");

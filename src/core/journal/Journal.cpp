@@ -304,6 +304,11 @@ Digest Journal::storeBytes(const std::string& runId, std::string_view bytes) {
   return d;
 }
 
+bool Journal::hasBytes(const std::string& runId, const Digest& digest) const {
+  std::error_code ec;
+  return fs::exists(m_folder / runId / blobName(digest), ec);
+}
+
 std::optional<std::string> Journal::storedBytes(const std::string& runId, const Digest& digest) const {
   auto bytes = readWhole(m_folder / runId / blobName(digest));
   if (!bytes || Digest::of(*bytes) != digest) return std::nullopt;

@@ -83,6 +83,8 @@ class Journal {
 
   // Keeps bytes for the run with that id (its folder made when needed); their digest.
   Digest storeBytes(const std::string& runId, std::string_view bytes);
+  // Whether bytes of that digest are kept for the run (not read).
+  bool hasBytes(const std::string& runId, const Digest& digest) const;
   // Bytes kept for a run, when they are there and still hash to the digest.
   std::optional<std::string> storedBytes(const std::string& runId, const Digest& digest) const;
 
