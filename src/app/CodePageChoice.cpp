@@ -3,12 +3,17 @@
 #include "CommandLineOption.h"
 
 #include <QActionGroup>
+#include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QSettings>
 #include <QTreeView>
 
 #include "FrmTamrel.h"
+#include "PathVariablesChoice.h"
+#include "QtPlatform.h"
 #include "TreeModel.h"
+#include "WindowTexts.h"
 
 namespace tamrel::gui {
 
@@ -18,17 +23,27 @@ constexpr int kNumbers[] = {1250, 1251, 1252, 1253, 1254, 1257, 866};
 
 QSettings settings() { return QSettings(QStringLiteral("Tamrel"), QStringLiteral("tamrel")); }
 
+const QString kProjectCodePagesKey = QStringLiteral("projectCodePages");
+
 }  // namespace
 
-const CodePage& rememberedCodePage() {
-  bool ok = false;
-  const int number = settings().value(QStringLiteral("codePage"), 1251).toInt(&ok);
-  const CodePage* codePage = ok ? CodePage::byNumber(number) : nullptr;
-  return codePage ? *codePage : kWindows1251;
+ProjectCodePages rememberedProjectCodePages() {
+  std::vector<std::string> lines;
+  for (const QString& line : settings().value(kProjectCodePagesKey).toStringList()) lines.push_back(line.toStdString());
+  return ProjectCodePages::fromLines(lines);
 }
 
-void rememberCodePage(const CodePage& codePage) {
-  settings().setValue(QStringLiteral("codePage"), codePage.number());
+std::string projectCodePageKey(const QString& projectFile) {
+  return QDir::cleanPath(QFileInfo(projectFile).absoluteFilePath()).toStdString();
+}
+
+void rememberProjectCodePage(const QString& projectFile, const CodePage& codePage) {
+  if (projectFile.isEmpty()) return;
+  ProjectCodePages pages = rememberedProjectCodePages();
+  pages.choose(projectCodePageKey(projectFile), codePage);
+  QStringList lines;
+  for (const std::string& line : pages.lines()) lines.push_back(QString::fromStdString(line));
+  settings().setValue(kProjectCodePagesKey, lines);
 }
 
 bool takeCodePageArgument(QStringList& args, const CodePage*& chosen, QString& error) {
@@ -56,8 +71,16 @@ void installCodePageMenu(FrmTamrel& window) {
     auto* menu = new QMenu(&window);
     menu->setObjectName(QStringLiteral("CodePageMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QMenu* pages = menu->addMenu(QString::fromUtf8("Кодовая страница проекта"));
-    pages->setEnabled(!window.workspace().modified());
+    QMenu* pages = menu->addMenu(caption("Кодовая страница проекта"));
+    pages->setObjectName(QStringLiteral("CodePageSubmenu"));
+    if (window.workspace().modified()) {
+      // Reopening in another code page would drop the unsaved changes: it waits for them.
+      pages->setEnabled(false);
+      pages->menuAction()->setText(caption("Кодовая страница проекта (сначала сохраните изменения)"));
+      pages->menuAction()->setToolTip(
+          caption("Смена кодовой страницы открывает проект заново: сохраните или отмените изменения."));
+      menu->setToolTipsVisible(true);
+    }
     auto* group = new QActionGroup(menu);
     for (int number : kNumbers) {
       const CodePage& codePage = *CodePage::byNumber(number);
@@ -67,10 +90,12 @@ void installCodePageMenu(FrmTamrel& window) {
       action->setChecked(&codePage == &window.workspace().codePage());
       group->addAction(action);
       QObject::connect(action, &QAction::triggered, &window, [&window, &codePage] {
-        rememberCodePage(codePage);
+        rememberProjectCodePage(decoded(window.workspace().project.ProjFileFullName, window.workspace().codePage()),
+                                codePage);
         window.setCodePage(codePage);
       });
     }
+    addVariableActions(window, *menu);
     menu->popup(tree->viewport()->mapToGlobal(at));
   });
 }

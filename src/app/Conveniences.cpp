@@ -59,16 +59,18 @@ Conveniences::Conveniences(FrmTamrel& window) : QObject(&window), m_window(windo
   m_window.applyPlace(m_showChanges);
   QWidget::setTabOrder(m_window.CmdExport[1], m_showChanges);
   connect(m_showChanges, &QPushButton::clicked, this, [this] { showChanges(); });
+  if (auto* progress = dynamic_cast<QtProgress*>(m_window.m_progress.get())) progress->addBusy(m_showChanges);
 
-  // Beside it, the report of those changes to hand over.
-  m_writeReport = new QPushButton(u("Отчёт…"), m_window.Frame2);
+  QWidget::setTabOrder(m_showChanges, m_window.CmdExit);
+
+  // The report of those changes to hand over, beside "Найти файлы…" under the path boxes: the
+  // bottom frame's free width belongs to the status line, whose longest texts need all of it.
+  m_writeReport = new QPushButton(u("Отчёт…"), m_window.Frame1);
   m_writeReport->setObjectName(QStringLiteral("CmdReport"));
   m_writeReport->setToolTip(u("отчёт об изменениях проекта в файле HTML"));
-  // Above the progress bar, which begins at 600 twips.
-  m_window.setPlace(m_writeReport, 4440, 240, 1020, 330);
+  m_window.setPlace(m_writeReport, 2712, 3720, 1020, 372);
   m_window.applyPlace(m_writeReport);
-  QWidget::setTabOrder(m_showChanges, m_writeReport);
-  QWidget::setTabOrder(m_writeReport, m_window.CmdExit);
+  QWidget::setTabOrder(m_window.CmdFindFiles, m_writeReport);
   connect(m_writeReport, &QPushButton::clicked, this, [this] { writeReport(); });
 
   m_statusLine = new QLabel(m_window.Frame2);
@@ -139,9 +141,10 @@ void Conveniences::afterCommand() {
   m_window.setWindowTitle(title(decoded(ws.project.ProjFileTitle), ws.modified()));
   if (ws.history.events() == m_seenHistoryEvents) return;
   m_seenHistoryEvents = ws.history.events();
-  const QString text = statusLineText(ws.history, ws.lastReport);
-  m_statusLine->setText(text);
-  m_statusLine->setVisible(!text.isEmpty());
+  const ShownStatus status = statusLineText(ws.history, ws.lastReport);
+  m_statusLine->setText(status.text);
+  m_statusLine->setToolTip(status.tip);
+  m_statusLine->setVisible(!status.text.isEmpty());
   const HistoryEvent event = ws.history.lastEvent();
   if (event == HistoryEvent::Reset || event == HistoryEvent::Saved) {
     const QString name = decoded(ws.project.ProjFileFullName);
@@ -224,7 +227,7 @@ void Conveniences::updateSidebar() {
 void Conveniences::placeStatusLine() {
   // Between the export buttons and Exit, above the progress bar, so that every control of the
   // frame keeps its place; it follows Exit when the window widens.
-  const QWidget* before = m_writeReport;
+  const QWidget* before = m_showChanges;
   const int gap = m_window.twips().xPixels(120);
   const int left = before->geometry().right() + 1 + gap;
   const int right = m_window.CmdExit->geometry().left() - gap;

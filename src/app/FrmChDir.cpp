@@ -156,7 +156,7 @@ void FrmChDir::applyPreset(const ChooserPreset& preset) {
 void FrmChDir::fillDrives() {
   m_filling = true;
   m_drive1->clear();
-  for (const Volume& v : m_drives->drives()) m_drive1->addItem(unicode(v.label), unicode(v.root));
+  for (const Volume& v : m_drives->drives()) m_drive1->addItem(unicode(driveText(v)), unicode(v.root));
   m_drive1->setCurrentIndex(m_drives->current());
   m_filling = false;
 }

@@ -60,14 +60,15 @@ FrmChanges::FrmChanges(const ProjectChanges& changes, const CodePage& codePage, 
     addRow(o.query, u("Запрос SQL"), codePage);
     addRow(o.connect, u("Соединение SQL"), codePage);
   }
-  // The old and new texts side by side, equally wide; a long line is elided in its middle,
-  // where paths differ least, and its tooltip shows it whole.
+  // The old and new texts side by side, equally wide; a long line shows the part around its
+  // change (what it shares with its other side left out at either end, "…" there), and its
+  // tooltip shows it whole, wrapped.
   QHeaderView* header = m_list->horizontalHeader();
   header->setSectionResizeMode(LineColumn, QHeaderView::ResizeToContents);
   header->setSectionResizeMode(KindColumn, QHeaderView::ResizeToContents);
   header->setSectionResizeMode(OldColumn, QHeaderView::Stretch);
   header->setSectionResizeMode(NewColumn, QHeaderView::Stretch);
-  m_list->setTextElideMode(Qt::ElideMiddle);
+  m_list->setTextElideMode(Qt::ElideRight);
   m_list->setVisible(m_list->rowCount() > 0);
   layout->addWidget(m_list, 1);
 
@@ -89,10 +90,16 @@ void FrmChanges::addRow(const LineChange& change, const QString& kind, const Cod
   m_list->setItem(row, LineColumn, number);
   m_list->setItem(row, KindColumn, new QTableWidgetItem(kind));
   const QString texts[] = {decoded(change.oldText, codePage), decoded(change.newText, codePage)};
+  const std::string* sides[] = {&change.oldText, &change.newText};
   for (int i = 0; i < 2; ++i) {
-    auto* item = new QTableWidgetItem(shown(texts[i]));
+    const LineExcerpt part = excerptAroundChange(*sides[i], *sides[1 - i]);
+    const QString ellipsis = QStringLiteral("…");
+    auto* item = new QTableWidgetItem((part.cutStart ? ellipsis : QString()) +
+                                      shown(decoded(std::string(part.text), codePage)) +
+                                      (part.cutEnd ? ellipsis : QString()));
     item->setData(kLineRole, texts[i]);
-    item->setToolTip(shown(texts[i]));
+    // Rich text wraps in a tooltip; plain text would stay one line as wide as the screen.
+    item->setToolTip(QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>").arg(shown(texts[i]).toHtmlEscaped()));
     // The line the save leaves as it is, beside the changed one of its object, is grey.
     if (change.oldText == change.newText) item->setForeground(palette().color(QPalette::Disabled, QPalette::Text));
     m_list->setItem(row, OldColumn + i, item);

@@ -9,7 +9,9 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QTableWidget>
 #include <QThread>
 #include <QVBoxLayout>
@@ -17,6 +19,7 @@
 #include <chrono>
 
 #include "QtPlatform.h"
+#include "find/FoundPlaces.h"
 #include "platform/PosixFileSystem.h"
 #include "text/CodePage.h"
 
@@ -26,6 +29,8 @@ namespace {
 
 // Captions in the window's language.
 QString u(const char* utf8) { return caption(utf8); }
+
+const QString kFoldersKey = QStringLiteral("findFolders");
 
 QString foundText(const MoveCandidate& c, int missing) {
   return u("%1 из %2").arg(c.found).arg(missing);
@@ -44,8 +49,8 @@ QString countsText(const IndexCounts& c) {
 
 }  // namespace
 
-FrmFindFiles::FrmFindFiles(std::vector<MissingDirectory> missing, QWidget* parent)
-    : QDialog(parent), m_missing(std::move(missing)) {
+FrmFindFiles::FrmFindFiles(std::vector<MissingDirectory> missing, QWidget* parent, std::string projectHome)
+    : QDialog(parent), m_missing(std::move(missing)), m_projectHome(std::move(projectHome)) {
   setObjectName(QStringLiteral("FrmFindFiles"));
   setWindowTitle(u("Поиск перемещённых файлов"));
   chooseFolder = [this] { return QFileDialog::getExistingDirectory(this, u("Папка для поиска")); };
@@ -116,15 +121,20 @@ FrmFindFiles::FrmFindFiles(std::vector<MissingDirectory> missing, QWidget* paren
   bottom->addWidget(CmdClose);
   layout->addLayout(bottom);
 
+  // The folders searched last time are offered again.
+  for (const QString& folder : QSettings(QStringLiteral("Tamrel"), QStringLiteral("tamrel")).value(kFoldersKey).toStringList())
+    if (!folder.isEmpty() && encoded(folder)) LstFolders->addItem(folder);
+
   int files = 0;
   for (const MissingDirectory& d : m_missing) files += static_cast<int>(d.files.size());
   LblStatus->setText(m_missing.empty() ? u("В проекте нет недостающих файлов.")
                                        : u("Недостающих файлов: %1 в каталогах: %2.").arg(files).arg(m_missing.size()));
-  CmdSearch->setEnabled(false);
+  CmdSearch->setEnabled(LstFolders->count() > 0 && !m_missing.empty());
 
   connect(CmdAddFolder, &QPushButton::clicked, this, [this] { addFolder(); });
   connect(CmdRemoveFolder, &QPushButton::clicked, this, [this] {
     delete LstFolders->currentItem();
+    rememberFolders();
     forgetResults();
     CmdSearch->setEnabled(LstFolders->count() > 0 && !m_missing.empty());
   });
@@ -160,9 +170,16 @@ void FrmFindFiles::addFolder() {
   }
   if (LstFolders->findItems(folder, Qt::MatchExactly).isEmpty()) {
     LstFolders->addItem(folder);
+    rememberFolders();
     forgetResults();
   }
   CmdSearch->setEnabled(!m_missing.empty() && !searching());
+}
+
+void FrmFindFiles::rememberFolders() {
+  QStringList folders;
+  for (int i = 0; i < LstFolders->count(); ++i) folders.push_back(LstFolders->item(i)->text());
+  QSettings(QStringLiteral("Tamrel"), QStringLiteral("tamrel")).setValue(kFoldersKey, folders);
 }
 
 void FrmFindFiles::forgetResults() {
@@ -240,6 +257,8 @@ void FrmFindFiles::searchDone(std::vector<MoveProposal> proposals, IndexCounts c
   }
   LblStatus->setText(status);
   m_proposals = std::move(proposals);
+  for (MoveProposal& p : m_proposals)
+    p.candidates = likeliestFirst(std::move(p.candidates), p.oldDirectory, m_projectHome);
   fillTable();
 }
 
@@ -262,12 +281,18 @@ void FrmFindFiles::fillTable() {
       choices->addItem(u("выберите одно из мест: %1").arg(p.places));
       for (const MoveCandidate& c : p.candidates)
         choices->addItem(decoded(c.directory) + u(" (") + foundText(c, p.missing) + u(")"));
+      // The places beyond the likeliest few are counted, not listed.
+      if (p.places > static_cast<int>(p.candidates.size())) {
+        choices->addItem(u("… и ещё мест: %1").arg(p.places - static_cast<int>(p.candidates.size())));
+        if (auto* model = qobject_cast<QStandardItemModel*>(choices->model()))
+          model->item(choices->count() - 1)->setEnabled(false);
+      }
       TblProposals->setItem(row, 1, new QTableWidgetItem());
       TblProposals->setCellWidget(row, 1, choices);
       found->setText(u("в нескольких местах"));
       connect(choices, &QComboBox::currentIndexChanged, this, [this, old, found, row](int index) {
         const MoveProposal& p = m_proposals[static_cast<std::size_t>(row)];
-        const bool chosen = index > 0;
+        const bool chosen = index > 0 && index <= static_cast<int>(p.candidates.size());
         old->setFlags(chosen ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable : Qt::ItemIsUserCheckable);
         old->setCheckState(chosen ? Qt::Checked : Qt::Unchecked);
         found->setText(chosen ? foundText(p.candidates[static_cast<std::size_t>(index - 1)], p.missing)
@@ -292,7 +317,7 @@ void FrmFindFiles::apply() {
     const MoveProposal& p = m_proposals[static_cast<std::size_t>(row)];
     std::size_t choice = 0;
     if (auto* combo = qobject_cast<QComboBox*>(TblProposals->cellWidget(row, 1))) {
-      if (combo->currentIndex() < 1) continue;
+      if (combo->currentIndex() < 1 || combo->currentIndex() > static_cast<int>(p.candidates.size())) continue;
       choice = static_cast<std::size_t>(combo->currentIndex() - 1);
     }
     moves.push_back({p.oldDirectory, p.candidates[choice].directory});

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "find/MoveFinder.h"
@@ -25,7 +26,9 @@ class FrmFindFiles final : public QDialog {
   Q_OBJECT
 
  public:
-  FrmFindFiles(std::vector<MissingDirectory> missing, QWidget* parent);
+  // `projectHome`: the project's directory, absolute, with a closing "/" (the project's code
+  // page), against which candidates are ordered by how near they are to the old place.
+  FrmFindFiles(std::vector<MissingDirectory> missing, QWidget* parent, std::string projectHome = {});
   ~FrmFindFiles() override;
 
   // Asks for one folder to search (native name); empty when cancelled. Tests put their own here.
@@ -51,7 +54,9 @@ class FrmFindFiles final : public QDialog {
   void apply();
   void stopThread();
 
+  void rememberFolders();
   std::vector<MissingDirectory> m_missing;
+  std::string m_projectHome;
   std::vector<MoveProposal> m_proposals;
   std::atomic<bool> m_cancel{false};
   QThread* m_thread = nullptr;

@@ -31,6 +31,7 @@
 #include "CaptionFrame.h"
 #include "CodePageChoice.h"
 #include "DriveMappings.h"
+#include "PathVariablesChoice.h"
 #include "ShareSetting.h"
 #include "FrmChDir.h"
 #include "GridDelegate.h"
@@ -39,7 +40,10 @@
 #include "Icons.h"
 #include "QtPlatform.h"
 #include "TreeModel.h"
+#include "find/FoundPlaces.h"
 #include "text/CodePage.h"
+#include "text/PathRules.h"
+#include "text/PathText.h"
 
 namespace tamrel::gui {
 
@@ -119,7 +123,9 @@ FrmTamrel::FrmTamrel(Injected injected, QWidget* parent) : QWidget(parent) {
   face.setStretch(QFont::SemiCondensed);
   setFont(face);
   buildControls();
-  m_progress = std::make_unique<QtProgress>(ProgressBar1);
+  m_progress = std::make_unique<QtProgress>(
+      ProgressBar1, LblCopyProgress, CmdCancelCopy,
+      QList<QWidget*>{SSTab1, CmdOpenProj, CmdSave, CmdSaveAs, CmdExport[0], CmdExport[1]});
   m_ws = std::make_unique<Workspace>(Platform{*m_prompter, injected.fileDialog ? *injected.fileDialog : *m_ownDialog,
                                               injected.chooser ? *injected.chooser : *m_ownChooser, m_fileSystem,
                                               *m_progress});
@@ -141,7 +147,9 @@ FrmTamrel::FrmTamrel(Injected injected, QWidget* parent) : QWidget(parent) {
   }
   move(start);
   setDrives(rememberedDrives());
-  setCodePage(rememberedCodePage());
+  m_variables = rememberedVariables();
+  applyVariables();
+  m_ws->controls.ReplaceExtensions = rememberedReplaceExtensions();
   pushControls();
   refreshViews();
   applyAllPlaces();
@@ -322,6 +330,21 @@ void FrmTamrel::buildBottomFrame() {
   setPlace(ProgressBar1, 4440, 600, 3255, 135);
   CmdExit = pictureButton(Frame2, "CmdExit", int(ButtonIcon::Exit), "выход");
   setPlace(CmdExit, 7920, 240, 495, 495);
+  // While data files are copied: what is copied, and the button that stops before the next
+  // file, over the status line's place above the progress bar.
+  LblCopyProgress = new QLabel(Frame2);
+  LblCopyProgress->setObjectName(QStringLiteral("LblCopyProgress"));
+  LblCopyProgress->setAutoFillBackground(true);
+  LblCopyProgress->setWordWrap(true);
+  LblCopyProgress->hide();
+  // A label's place would only move it: this one has its size too.
+  LblCopyProgress->setGeometry(m_twips.xPixels(4440), m_twips.yPixels(120), m_twips.xPixels(6840) - m_twips.xPixels(4440),
+                               m_twips.yPixels(580) - m_twips.yPixels(120));
+  CmdCancelCopy = new QPushButton(u("Отмена"), Frame2);
+  CmdCancelCopy->setObjectName(QStringLiteral("CmdCancelCopy"));
+  CmdCancelCopy->setToolTip(u("остановить копирование перед следующим файлом"));
+  CmdCancelCopy->hide();
+  setPlace(CmdCancelCopy, 6900, 180, 900, 360);
 }
 
 void FrmTamrel::setTabOrder() {
@@ -474,9 +497,18 @@ void FrmTamrel::showColumnWidths() {
 
 void FrmTamrel::connectHandlers() {
   connect(CmdOpenProj, &QPushButton::clicked, this,
-          [this] { press(CmdOpenProj, [](Workspace& ws) { ws.openSequence("", false); }); });
+          [this] {
+            const unsigned long events = m_ws->history.events();
+            press(CmdOpenProj, [](Workspace& ws) { ws.openSequence("", false); });
+            if (m_ws->history.events() != events && m_ws->history.lastEvent() == HistoryEvent::Reset)
+              followProjectCodePage();
+          });
   connect(CmdSave, &QPushButton::clicked, this, [this] { press(CmdSave, [](Workspace& ws) { ws.save(); }); });
-  connect(CmdSaveAs, &QPushButton::clicked, this, [this] { press(CmdSaveAs, [](Workspace& ws) { ws.saveAs(); }); });
+  connect(CmdSaveAs, &QPushButton::clicked, this, [this] {
+    const QString before = decoded(m_ws->project.ProjFileFullName, m_ws->codePage());
+    press(CmdSaveAs, [](Workspace& ws) { ws.saveAs(); });
+    keepCodePageForNewName(before);
+  });
   for (int i = 0; i < 2; ++i) {
     connect(CmdExport[i], &QPushButton::clicked, this,
             [this, i] { press(CmdExport[i], [i](Workspace& ws) { ws.exportList(i); }); });
@@ -529,26 +561,70 @@ void FrmTamrel::connectHandlers() {
   TxtNewPath->installEventFilter(this);
 }
 
-void FrmTamrel::setCodePage(const CodePage& codePage) {
+void FrmTamrel::switchCodePage(const CodePage& codePage) {
   const CodePage& old = m_ws->codePage();
   if (&codePage == &old || m_inCommand) return;
   // The typed texts keep their characters where the new code page has them.
   Controls& c = m_ws->controls;
   for (std::string* text : {&c.TxtOldPath, &c.TxtNewPath, &c.TxtOldSQL, &c.TxtNewSQL})
     *text = codePage.fromUtf8(old.toUtf8(*text)).value_or(std::string());
-  const QString project = decoded(m_ws->project.ProjFileFullName, old);
   m_ws->setCodePage(codePage);
   mountDrives();
+  applyVariables();
   m_treeModel->setCodePage(codePage);
   m_gridModel->setCodePage(codePage);
   pushControls();
   refreshViews();
-  if (!project.isEmpty()) load(project);
+}
+
+void FrmTamrel::setCodePage(const CodePage& codePage) {
+  if (&codePage == &m_ws->codePage() || m_inCommand) return;
+  const QString project = decoded(m_ws->project.ProjFileFullName, m_ws->codePage());
+  switchCodePage(codePage);
+  if (!project.isEmpty()) open(project);
+}
+
+void FrmTamrel::setRunCodePage(const CodePage& codePage) {
+  m_runCodePage = &codePage;
+  setCodePage(codePage);
+}
+
+const CodePage& FrmTamrel::codePageFor(const QString& projectFile) const {
+  return rememberedProjectCodePages().forOpening(projectCodePageKey(projectFile), m_runCodePage);
+}
+
+void FrmTamrel::followProjectCodePage() {
+  const QString project = decoded(m_ws->project.ProjFileFullName, m_ws->codePage());
+  if (!project.isEmpty()) setCodePage(codePageFor(project));
+}
+
+void FrmTamrel::keepCodePageForNewName(const QString& oldName) {
+  const QString name = decoded(m_ws->project.ProjFileFullName, m_ws->codePage());
+  if (name.isEmpty() || name == oldName || m_ws->lastSave == SaveOutcome::NotSaved) return;
+  if (&codePageFor(name) != &m_ws->codePage()) rememberProjectCodePage(name, m_ws->codePage());
 }
 
 void FrmTamrel::setDrives(const QStringList& mappings) {
   m_drives = mappings;
   mountDrives();
+}
+
+void FrmTamrel::setVariables(const QStringList& mappings) {
+  m_variables = mappings;
+  applyVariables();
+  // The marks of the open project follow the new values at once.
+  if (!m_ws->project.ProjFileFullName.empty()) run([](Workspace& ws) { ws.FillTree(); });
+}
+
+void FrmTamrel::applyVariables() {
+  PathVariables variables;
+  for (const QString& mapping : m_variables) {
+    QString name, dir;
+    // A directory the code page cannot spell could hold no file of the project either.
+    if (!parseVariable(mapping, name, dir)) continue;
+    if (const auto bytes = encoded(dir, m_ws->codePage())) variables.set(name.toStdString(), *bytes);
+  }
+  m_ws->variables = std::move(variables);
 }
 
 void FrmTamrel::mountDrives() {
@@ -563,6 +639,16 @@ void FrmTamrel::mountDrives() {
 }
 
 void FrmTamrel::load(const QString& commandLine) {
+  const CodePage& before = m_ws->codePage();
+  const unsigned long events = m_ws->history.events();
+  if (!commandLine.isEmpty()) switchCodePage(codePageFor(commandLine));
+  open(commandLine);
+  // An opening that failed leaves the project before it open: it stays in its own code page.
+  const bool opened = m_ws->history.events() != events && m_ws->history.lastEvent() == HistoryEvent::Reset;
+  if (!opened) switchCodePage(before);
+}
+
+void FrmTamrel::open(const QString& commandLine) {
   const auto text = encoded(commandLine, m_ws->codePage());
   if (!text) {
     m_prompter->ask(Message(MessageId::CommandLineNameNotInCodePage), Buttons::Ok, Icon::Exclamation);
@@ -581,6 +667,7 @@ bool FrmTamrel::run(const std::function<void(Workspace&)>& command) {
   pushControls();
   refreshViews();
   if (m_conveniences) m_conveniences->afterCommand();
+  if (m_closeWhenDone) QTimer::singleShot(0, this, [this] { close(); });
   return true;
 }
 
@@ -930,10 +1017,16 @@ bool FrmTamrel::eventFilter(QObject* watched, QEvent* event) {
 // ---------------------------------------------------------------- About, Exit, closing
 
 void FrmTamrel::findFiles() {
-  auto* dialog = new FrmFindFiles(missingDirectories(*m_ws), this);
+  // The project's directory as an absolute name: the found folders are absolute.
+  std::string home = m_ws->project.ProjHomeDir;
+  if (!home.empty() && !isAbsolutePath(home)) home = m_fileSystem.currentDir() + "/" + home;
+  toSlashes(home);
+  auto* dialog = new FrmFindFiles(missingDirectories(*m_ws), this, home);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->applyMoves = [this](const std::vector<DirectoryMove>& moves) {
-    press(CmdFindFiles, [&moves](Workspace& ws) { tamrel::applyMoves(ws, moves); });
+  dialog->applyMoves = [this, home](const std::vector<DirectoryMove>& moves) {
+    // A relative project keeps relative paths where the files were found inside its directory.
+    const std::vector<DirectoryMove> portable = portableMoves(moves, home);
+    press(CmdFindFiles, [&portable](Workspace& ws) { tamrel::applyMoves(ws, portable); });
   };
   dialog->open();
 }
@@ -941,6 +1034,14 @@ void FrmTamrel::findFiles() {
 void FrmTamrel::about() { m_prompter->ask(Message(MessageId::About, MessageId::TitleAbout), Buttons::Ok, Icon::None); }
 
 void FrmTamrel::closeEvent(QCloseEvent* event) {
+  // A command still runs (a copy, a box it asks): the window closes when it has ended, and a
+  // copy stops before its next file.
+  if (m_inCommand) {
+    static_cast<QtProgress&>(*m_progress).cancel();
+    m_closeWhenDone = true;
+    event->ignore();
+    return;
+  }
   // Unsaved edits are dropped without a question; the project file is never held open.
   event->accept();
 }

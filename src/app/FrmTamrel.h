@@ -49,13 +49,19 @@ class FrmTamrel final : public QWidget {
 
   // The Load event: the open sequence with the command-line text (UTF-8, as the process got it).
   void load(const QString& commandLine);
-  // Reads projects in another code page from now on; an open project is opened again in it
-  // (the window offers this only while it holds no unsaved change).
+  // Reads the open project in another code page: it is opened again in it (the window offers
+  // this only while it holds no unsaved change). The next project opens in its own.
   void setCodePage(const CodePage& codePage);
+  // The code page every project of this run opens in ("--codepage"), whatever was chosen for it.
+  void setRunCodePage(const CodePage& codePage);
   // Where drive-letter paths are looked up from now on ("c:=/mnt/c" each), for the existence
   // marks and the copying; the marks of an open project follow at its next tree rebuild.
   void setDrives(const QStringList& mappings);
   const QStringList& drives() const { return m_drives; }
+  // The path variables ("NAME=DIR" each) from now on; the marks of an open project follow at
+  // once. None: a "$NAME/..." path is marked as the window always marked it.
+  void setVariables(const QStringList& mappings);
+  const QStringList& variables() const { return m_variables; }
 
   Workspace& workspace() { return *m_ws; }
   const Twips& twips() const { return m_twips; }
@@ -83,6 +89,16 @@ class FrmTamrel final : public QWidget {
   void connectHandlers();
   // The mappings mounted on the file system, their directories in the project's code page.
   void mountDrives();
+  // The workspace, its views and its drives in another code page, the project left as it is.
+  void switchCodePage(const CodePage& codePage);
+  // The open sequence in the present code page.
+  void open(const QString& commandLine);
+  // The code page a project opens in: the run's, else the one chosen for it, else Windows-1251.
+  const CodePage& codePageFor(const QString& projectFile) const;
+  // After the open dialog opened a project: read again in the code page chosen for it. After
+  // Save As: the new file keeps the code page the project is read in.
+  void followProjectCodePage();
+  void keepCodePageForNewName(const QString& oldName);
   QPushButton* pictureButton(QWidget* parent, const char* name, int which, const char* tip);
 
   void setPlace(QWidget* control, double left, double top, double width, double height);
@@ -138,6 +154,9 @@ class FrmTamrel final : public QWidget {
   std::unique_ptr<Progress> m_progress;
   PosixFileSystem m_fileSystem;
   QStringList m_drives;
+  QStringList m_variables;
+  void applyVariables();
+  const CodePage* m_runCodePage = nullptr;
   Prompter* m_prompter = nullptr;
   std::unique_ptr<Workspace> m_ws;
   Conveniences* m_conveniences = nullptr;
@@ -157,6 +176,7 @@ class FrmTamrel final : public QWidget {
   bool m_syncing = false;
   bool m_newPathFocused = false;
   bool m_closingEditor = false;
+  bool m_closeWhenDone = false;
 
   QTabWidget* SSTab1 = nullptr;
   QWidget* m_mainPage = nullptr;
@@ -190,6 +210,8 @@ class FrmTamrel final : public QWidget {
   QPushButton* CmdSaveAs = nullptr;
   QPushButton* CmdExport[2] = {};
   QProgressBar* ProgressBar1 = nullptr;
+  QLabel* LblCopyProgress = nullptr;
+  QPushButton* CmdCancelCopy = nullptr;
   QPushButton* CmdExit = nullptr;
 };
 

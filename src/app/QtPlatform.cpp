@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -10,8 +11,11 @@
 #include <QRegularExpression>
 #include <QTranslator>
 
+#include <algorithm>
+
 #include "WindowTexts.h"
 #include "text/CodePage.h"
+#include "text/Wrapping.h"
 
 namespace tamrel::gui {
 
@@ -81,7 +85,8 @@ QString withLinks(const QString& plain) {
 Answer QtPrompter::ask(const Message& message, Buttons buttons, Icon icon) {
   QMessageBox box(m_parent);
   box.setWindowTitle(QString::fromStdString(message.renderTitle(windowLanguage())));
-  const QString plain = boxText(QString::fromStdString(message.render(windowLanguage())));
+  // A long path would run past the screen's edge: it is broken at its separators.
+  const QString plain = boxText(QString::fromStdString(breakLongRuns(message.render(windowLanguage()))));
   if (plain.contains(QStringLiteral("mailto:"))) {
     box.setTextFormat(Qt::RichText);
     box.setTextInteractionFlags(Qt::TextBrowserInteraction);
@@ -158,6 +163,71 @@ std::optional<FileDialogResult> QtFileDialog::show(bool save) {
   m_lastDir = QFileInfo(chosen).absolutePath();
   settings.fileName = *full;
   return FileDialogResult{*full, *title};
+}
+
+QtProgress::QtProgress(QProgressBar* bar, QLabel* copyText, QPushButton* cancel, QList<QWidget*> busy)
+    : m_bar(bar), m_copyText(copyText), m_cancelButton(cancel), m_busy(std::move(busy)) {
+  if (m_cancelButton) QObject::connect(m_cancelButton, &QPushButton::clicked, m_cancelButton, [this] { this->cancel(); });
+}
+
+void QtProgress::startCopy(int files, std::int64_t bytes) {
+  if (!m_copying) {
+    // The first family of a replacement's copying: the controls wait, the cancel is new.
+    m_copying = true;
+    m_cancel = false;
+    for (QWidget* w : m_busy) w->setEnabled(false);
+    if (m_copyText) {
+      m_copyText->show();
+      m_copyText->raise();
+    }
+    if (m_cancelButton) {
+      m_cancelButton->show();
+      m_cancelButton->raise();
+    }
+  }
+  m_files = files;
+  m_bytes = bytes;
+  m_filesDone = 0;
+  m_bytesDone = 0;
+  m_maximum = bytes > 0 ? bytes : 1;
+  m_bar->setRange(0, 1000);
+  m_bar->setValue(0);
+  m_bar->show();
+  showCopy();
+}
+
+void QtProgress::copied(int filesDone, std::int64_t bytesDone) {
+  m_filesDone = filesDone;
+  m_bytesDone = bytesDone;
+  if (m_sincePaint.isValid() && m_sincePaint.elapsed() < 30) return;
+  showCopy();
+}
+
+void QtProgress::showCopy() {
+  const std::int64_t clipped = std::clamp<std::int64_t>(m_bytesDone, 0, m_maximum);
+  m_bar->setValue(static_cast<int>(clipped * 1000 / m_maximum));
+  if (m_copyText) {
+    constexpr std::int64_t kMiB = 1 << 20;
+    const Message text = Message(MessageId::CopyProgress)
+                             .number(std::min(m_filesDone + 1, std::max(m_files, 1)))
+                             .number(m_files)
+                             .number(std::min(m_bytesDone / kMiB, (m_bytes + kMiB / 2) / kMiB))
+                             .number((m_bytes + kMiB / 2) / kMiB);
+    m_copyText->setText(QString::fromStdString(text.render(windowLanguage())));
+  }
+  // The window paints and takes the cancel (and any other input, which its commands refuse
+  // while this one runs) between the pieces of the copy.
+  QCoreApplication::processEvents();
+  m_sincePaint.restart();
+}
+
+void QtProgress::finishCopy() {
+  if (!m_copying) return;
+  m_copying = false;
+  for (QWidget* w : m_busy) w->setEnabled(true);
+  if (m_copyText) m_copyText->hide();
+  if (m_cancelButton) m_cancelButton->hide();
+  m_bar->hide();
 }
 
 void QtProgress::start(std::int64_t maximum) {

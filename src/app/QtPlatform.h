@@ -13,7 +13,9 @@
 #include "text/CodePages.h"
 
 class QFileDialog;
+class QLabel;
 class QProgressBar;
+class QPushButton;
 class QWidget;
 
 namespace tamrel::gui {
@@ -64,17 +66,39 @@ class QtFileDialog final : public FileDialog {
   QString m_lastDir;
 };
 
+// The bottom frame's progress bar. A copy of data files also shows what it has copied in
+// `copyText` and offers `cancel`; the window keeps painting and answering meanwhile, with
+// the `busy` controls disabled.
 class QtProgress final : public Progress {
  public:
-  explicit QtProgress(QProgressBar* bar) : m_bar(bar) {}
+  explicit QtProgress(QProgressBar* bar, QLabel* copyText = nullptr, QPushButton* cancel = nullptr,
+                      QList<QWidget*> busy = {});
   void start(std::int64_t maximum) override;
   void set(std::int64_t value) override;
   void finish() override;
 
+  void startCopy(int files, std::int64_t bytes) override;
+  void copied(int filesDone, std::int64_t bytesDone) override;
+  void finishCopy() override;
+  bool cancelRequested() override { return m_cancel; }
+  // What the cancel button does: the copying stops before its next file.
+  void cancel() { m_cancel = true; }
+  bool copying() const { return m_copying; }
+  // Another control that waits while a copy runs.
+  void addBusy(QWidget* control) { m_busy.push_back(control); }
+
  private:
+  void showCopy();
   QProgressBar* m_bar;
+  QLabel* m_copyText;
+  QPushButton* m_cancelButton;
+  QList<QWidget*> m_busy;
   std::int64_t m_maximum = 0;
   QElapsedTimer m_sincePaint;
+  bool m_copying = false;
+  bool m_cancel = false;
+  int m_files = 0, m_filesDone = 0;
+  std::int64_t m_bytes = 0, m_bytesDone = 0;
 };
 
 }  // namespace tamrel::gui

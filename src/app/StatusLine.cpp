@@ -1,47 +1,31 @@
-#include "WindowTexts.h"
 #include "StatusLine.h"
+
+#include <QStringList>
+
+#include "WindowTexts.h"
+#include "workspace/StatusLine.h"
 
 namespace tamrel::gui {
 
 namespace {
-// Captions in the window's language.
-QString u(const char* utf8) { return caption(utf8); }
 
-bool isReplace(const HistoryStep& step) { return step.kind == CommandKind::Replace; }
+QString rendered(const Message& message) { return QString::fromStdString(message.render(windowLanguage())); }
+
 }  // namespace
 
-QString statusLineText(const History& history, const CommandReport& report) {
-  const HistoryStep& step = history.lastStep();
-  switch (history.lastEvent()) {
-    case HistoryEvent::Recorded: {
-      if (!isReplace(step)) return {};
-      QString text = u("Изменено записей: %1, скопировано файлов: %2")
-                         .arg(report.changedEntries)
-                         .arg(report.copiedFiles);
-      if (report.notCopiedFiles > 0) text += u(", не скопировано: %1").arg(report.notCopiedFiles);
-      const QString missing = u("нет файла на новом месте: %1").arg(report.missingAtNewPlace);
-      text += QStringLiteral(", ");
-      text += report.missingAtNewPlace > 0 ? QStringLiteral("<span style=\"color:#c00000\">%1</span>").arg(missing)
-                                           : missing;
-      return text;
+ShownStatus statusLineText(const History& history, const CommandReport& report) {
+  const std::optional<StatusLine> line = statusLineAfter(history, report);
+  if (!line) return {};
+  QStringList rows;
+  for (const StatusRow& row : line->rows) {
+    QStringList parts;
+    for (const StatusPart& part : row.parts) {
+      const QString text = rendered(part.text).toHtmlEscaped();
+      parts.push_back(part.warning ? QStringLiteral("<span style=\"color:#c00000\">%1</span>").arg(text) : text);
     }
-    case HistoryEvent::Undone: {
-      QString text = isReplace(step) ? u("Замена путей отменена.") : u("Изменение SQL отменено.");
-      if (step.copiedFiles > 0)
-        text += u(" Скопированные файлы (%1) остались на диске.").arg(step.copiedFiles);
-      return text;
-    }
-    case HistoryEvent::Redone: {
-      if (!isReplace(step)) return u("Изменение SQL повторено.");
-      QString text = u("Замена путей повторена.");
-      if (step.copiedFiles > 0) text += u(" Файлы заново не копировались.");
-      return text;
-    }
-    case HistoryEvent::None:
-    case HistoryEvent::Reset:
-    case HistoryEvent::Saved: return {};
+    rows.push_back(parts.join(row.sentences ? QStringLiteral(" ") : QStringLiteral(", ")));
   }
-  return {};
+  return {rows.join(QStringLiteral("<br>")), line->detail ? rendered(*line->detail) : QString()};
 }
 
 }  // namespace tamrel::gui

@@ -1,6 +1,5 @@
-// The line in the bottom frame that says what the last replacement, undo or redo did: the
-// entries changed, the files copied, the changed entries without a file at the new place (in
-// red when there are any), and that an undo leaves copied files on disk.
+// The line in the bottom frame that says what the last replacement, undo or redo did, as the
+// core words it: its rows as rich text, the warning parts in red, and its tooltip.
 #pragma once
 
 #include <QString>
@@ -9,8 +8,11 @@
 
 namespace tamrel::gui {
 
-// The line's rich text after a history event, or nothing when the event has nothing to say
-// (an SQL command, an opening, a save: the line is then emptied).
-QString statusLineText(const History& history, const CommandReport& report);
+struct ShownStatus {
+  QString text;  // rich text; empty: the line is hidden
+  QString tip;   // plain text
+};
+
+ShownStatus statusLineText(const History& history, const CommandReport& report);
 
 }  // namespace tamrel::gui

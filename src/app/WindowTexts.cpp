@@ -47,15 +47,6 @@ constexpr Caption kCaptions[] = {
     {"Старый корень", "Old root"},
     {"Новый корень", "New root"},
     {" — ", " — "},
-    {"Изменено записей: %1, скопировано файлов: %2", "Entries changed: %1, files copied: %2"},
-    {", не скопировано: %1", ", not copied: %1"},
-    {"нет файла на новом месте: %1", "no file at the new place: %1"},
-    {"Замена путей отменена.", "Path replacement undone."},
-    {"Изменение SQL отменено.", "SQL change undone."},
-    {" Скопированные файлы (%1) остались на диске.", " The copied files (%1) stay on disk."},
-    {"Изменение SQL повторено.", "SQL change redone."},
-    {"Замена путей повторена.", "Path replacement redone."},
-    {" Файлы заново не копировались.", " No files were copied again."},
     {"Открыть", "Open"},
     {"Отмена", "Cancel"},
     {" (", " ("},
@@ -96,6 +87,15 @@ constexpr Caption kCaptions[] = {
     {"Стало", "After"},
     {"Запрос SQL", "SQL query"},
     {"Соединение SQL", "SQL connection"},
+    // The find dialog's places beyond the likeliest.
+    {"… и ещё мест: %1", "… and %1 more places"},
+    // The copying's progress.
+    {"остановить копирование перед следующим файлом", "stop copying before the next file"},
+    // The code page menu of the tree's root.
+    {"Кодовая страница проекта", "Project code page"},
+    {"Кодовая страница проекта (сначала сохраните изменения)", "Project code page (save the changes first)"},
+    {"Смена кодовой страницы открывает проект заново: сохраните или отмените изменения.",
+     "Changing the code page opens the project again: save or undo the changes first."},
 };
 
 const QHash<QString, QString>& englishCaptions() {

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "CodePageChoice.h"
+#include "PathVariablesChoice.h"
 #include "DriveMappings.h"
 #include "FrmTamrel.h"
 #include "Icons.h"
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
   const tamrel::Language language = tamrel::gui::startLanguage(args);
   tamrel::gui::setWindowLanguage(language);
   if (language == tamrel::Language::Russian) tamrel::gui::installRussianQtTexts();
-  // The remembered code page unless the command line names one for this run.
+  // The code page chosen for each project unless the command line names one for this run.
   const tamrel::CodePage* codePage = nullptr;
   QString error;
   if (!tamrel::gui::takeCodePageArgument(args, codePage, error)) {
@@ -47,9 +48,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tamrel: %s\n", error.toUtf8().constData());
     return 2;
   }
+  // The remembered path variables unless the command line gives its own for this run.
+  QStringList variables;
+  if (!tamrel::gui::takeVariableArguments(args, variables, error)) {
+    std::fprintf(stderr, "tamrel: %s\n", error.toUtf8().constData());
+    return 2;
+  }
   tamrel::gui::FrmTamrel window;
-  if (codePage) window.setCodePage(*codePage);
+  if (codePage) window.setRunCodePage(*codePage);
   if (!drives.isEmpty()) window.setDrives(drives);
+  if (!variables.isEmpty()) window.setVariables(variables);
   window.load(args.join(QLatin1Char(' ')));
   window.show();
   return QApplication::exec();

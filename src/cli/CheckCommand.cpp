@@ -5,6 +5,9 @@
 
 #include "CliPlatform.h"
 #include "Runner.h"
+#include "project/ProjectWriter.h"
+#include "text/CodePage.h"
+#include "text/Failure.h"
 #include "text/PathText.h"
 
 namespace tamrel::cli {
@@ -27,8 +30,28 @@ std::string jsonString(std::string_view utf8) {
 }
 
 struct Counts {
-  int entries = 0, missing = 0;
+  int entries = 0, missing = 0, unset = 0;
+  int data = 0, directories = 0, extensions = 0;
 };
+
+// What an entry names, by its form: an extension (.avx), a directory (a closing separator, or
+// a last name without a dot, as a work directory or a coverage is written) or a data file.
+enum class EntryKindOf { Data, Directory, Extension };
+
+EntryKindOf kindOf(std::string_view path, const CodePage& cp) {
+  const std::size_t sep = lastSeparatorAt(path);
+  const std::string_view name = sep == std::string_view::npos ? path : path.substr(sep + 1);
+  if (!leadingVariable(path).empty() && name.size() == path.size() - 1) return EntryKindOf::Directory;  // "$HOME"
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return EntryKindOf::Directory;
+  return equalsIgnoreCase(name.substr(dot + 1), "avx", cp) ? EntryKindOf::Extension : EntryKindOf::Data;
+}
+
+const char* kindWord(EntryKindOf k, Format format) {
+  if (format == Format::Text)
+    return k == EntryKindOf::Extension ? "расширение" : k == EntryKindOf::Directory ? "каталог" : "данные";
+  return k == EntryKindOf::Extension ? "extension" : k == EntryKindOf::Directory ? "directory" : "data";
+}
 
 // One project's lines, and its counts added to `counts`.
 std::string checkProject(Workspace& ws, CliPlatform& cli, const std::string& shown, Format format, bool missingOnly,
@@ -44,46 +67,74 @@ std::string checkProject(Workspace& ws, CliPlatform& cli, const std::string& sho
                                              : std::string();
   bool firstEntry = true;
   for (const PathEntry* e : entries) {
-    const std::string lookup = isAbsolutePath(e->path) ? e->path : ws.project.ProjHomeDir + e->path;
+    const LookedUpPath at = ws.lookupPath(e->path);
+    const std::string& lookup = at.path;
+    const EntryKindOf kind = kindOf(e->path, cp);
+    (kind == EntryKindOf::Extension ? counts.extensions : kind == EntryKindOf::Directory ? counts.directories
+                                                                                         : counts.data)++;
     const std::size_t sep = lastSeparatorAt(e->path);
     const bool noExtension = e->path.find('.', sep == std::string::npos ? 0 : sep + 1) == std::string::npos;
+    const bool unset = at.variableUnset();
+    // A path ending in its separator names a directory: the directory itself is looked for.
+    const bool closing = !lookup.empty() && (lookup.back() == '/' || lookup.back() == '\\');
+    auto lookFor = [&](const std::string& p) {
+      return closing ? cli.files().directoryExists(p) : cli.files().findsAny(p, noExtension);
+    };
     // A path on a drive that a share is (or the other way round) is found in either spelling.
-    const auto other = otherSpelling(lookup, batchOptions().shares, cp);
-    const bool foundHere = cli.files().findsAny(lookup, noExtension);
-    const bool foundThere = !foundHere && other && cli.files().findsAny(*other, noExtension);
+    const auto other = unset ? std::nullopt : otherSpelling(lookup, batchOptions().shares, cp);
+    const bool foundHere = !unset && lookFor(lookup);
+    const bool foundThere = !unset && !foundHere && other && lookFor(*other);
     const bool found = foundHere || foundThere;
     // Where the directory is missing too, the name as it would be; a drive path without a
     // mount names nothing here.
     const std::string& place = foundThere ? *other : lookup;
-    const auto here = cli.fileSystem.resolve(place);
+    const auto here = unset ? std::nullopt : cli.fileSystem.resolve(place);
     const bool unmountedDrive = place.size() >= 2 && place[1] == ':' && !here;
-    const std::string resolved = unmountedDrive ? std::string() : here.value_or(cp.toUtf8(slashes(place)));
+    const std::string resolved = unset || unmountedDrive ? std::string() : here.value_or(cp.toUtf8(slashes(place)));
     ++counts.entries;
-    if (!found) ++counts.missing;
+    if (unset) ++counts.unset;
+    else if (!found) ++counts.missing;
     if (missingOnly && found) continue;
     const std::string number = std::to_string(e->number + 1);
     const std::string path = cp.toUtf8(e->path);
+    const std::string state = found ? "found" : unset ? "unset" : "missing";
     switch (format) {
       case Format::Text:
-        out += "  " + number + "\t" + (found ? "есть" : "НЕТ") + "\t" + path + "\t-> " +
-               (resolved.empty() ? "(не найти здесь)" : resolved) + "\n";
+        out += "  " + number + "\t" + (found ? "есть" : unset ? "?" : "НЕТ") + "\t" + kindWord(kind, format) + "\t" +
+               path + "\t-> " +
+               (unset ? unsetVariableText(cp.toUtf8(at.unsetVariable))
+                      : resolved.empty() ? "(не найти здесь)" : resolved) + "\n";
         break;
       case Format::Tsv:
-        out += shown + "\t" + number + "\t" + path + "\t" + resolved + "\t" + (found ? "found" : "missing") + "\n";
+        out += shown + "\t" + number + "\t" + path + "\t" + resolved + "\t" + state + "\t" + kindWord(kind, format) + "\n";
         break;
       case Format::Json:
         out += std::string(firstEntry ? "\n" : ",\n") + "  {\"entry\": " + number + ", \"path\": " + jsonString(path) +
-               ", \"resolved\": " + jsonString(resolved) + ", \"found\": " + (found ? "true" : "false") + "}";
+               ", \"resolved\": " + jsonString(resolved) + ", \"found\": " + (found ? "true" : "false") +
+               ", \"state\": \"" + state + "\", \"kind\": \"" + kindWord(kind, format) + "\"}";
         break;
     }
+    if (unset)
+      printError("tamrel-cli check: " + shown + ": " + path + ": " + unsetVariableText(cp.toUtf8(at.unsetVariable)));
     firstEntry = false;
+  }
+  // A project that the end of the file cuts off inside an SQL object cannot be saved: said
+  // here, where it is looked at, and not only when a save is refused.
+  if (ws.project.readBytes && !ws.project.saveRefusal) {
+    const WriteResult written = writeProject(*ws.project.readBytes, ws.paths, ws.grid, cp);
+    if (written.failure && written.failure->number == failure::kInputPastEnd && written.failure->message)
+      ws.ask(*written.failure->message, Buttons::Ok, Icon::Exclamation);
   }
   return out;
 }
 
 std::string countsText(const Counts& c) {
-  return "путей " + std::to_string(c.entries) + ", есть " + std::to_string(c.entries - c.missing) + ", нет " +
-         std::to_string(c.missing);
+  std::string text = "путей " + std::to_string(c.entries) + ", есть " +
+                     std::to_string(c.entries - c.missing - c.unset) + ", нет " + std::to_string(c.missing);
+  if (c.unset > 0) text += ", с незаданной переменной " + std::to_string(c.unset);
+  text += " (данных " + std::to_string(c.data) + ", каталогов " + std::to_string(c.directories) + ", расширений " +
+          std::to_string(c.extensions) + ")";
+  return text;
 }
 
 }  // namespace
@@ -128,7 +179,7 @@ int runCheck(const std::vector<std::string>& args) {
   named.addTo(status);
   const auto& projects = named.projects;
   std::vector<Counts> counts(projects.size());
-  if (format == Format::Tsv) writeOut("project\tentry\tpath\tresolved\tstate\n");
+  if (format == Format::Tsv) writeOut("project\tentry\tpath\tresolved\tstate\tkind\n");
   if (format == Format::Json) writeOut("{\"projects\": [\n");
   // A JSON project object is kept until the end, where the ones that opened are joined.
   std::vector<std::string> objects(projects.size());
@@ -144,7 +195,7 @@ int runCheck(const std::vector<std::string>& args) {
       else writeOut(out);
       if (format == Format::Tsv) printError("tamrel-cli check: " + projects[i].shown + ": " + countsText(counts[i]));
       if (cli.prompter.reported > 0) return Outcome::Warned;
-      return counts[i].missing > 0 ? Outcome::Warned : Outcome::Done;
+      return counts[i].missing > 0 || counts[i].unset > 0 ? Outcome::Warned : Outcome::Done;
     });
   });
   Counts total;
@@ -154,6 +205,10 @@ int runCheck(const std::vector<std::string>& args) {
     if (results[i].outcome != Outcome::Failed) ++checked;
     total.entries += counts[i].entries;
     total.missing += counts[i].missing;
+    total.unset += counts[i].unset;
+    total.data += counts[i].data;
+    total.directories += counts[i].directories;
+    total.extensions += counts[i].extensions;
   }
   const std::string totalText = "всего: проектов " + std::to_string(checked) + ", " + countsText(total);
   if (format == Format::Text) writeOut(totalText + "\n");

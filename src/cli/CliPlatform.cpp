@@ -72,44 +72,94 @@ const CodePage* runCodePage = &kWindows1251;
 const CodePage& projectCodePage() { return *runCodePage; }
 void setProjectCodePage(const CodePage& codePage) { runCodePage = &codePage; }
 
-bool takeCodePageOption(const std::string& command, std::vector<std::string>& args) {
-  static constexpr std::string_view kOption = "--codepage";
+namespace {
+
+// Takes every "OPTION VALUE" (or "OPTION=VALUE") out of a command's arguments, up to a "--"
+// and skipping the values of the options that take one, handing each value to `take`; false
+// when a value is missing (said with `missing`) or `take` refused one (it says why).
+bool takeEverywhere(const std::string& command, std::vector<std::string>& args, const std::string& option,
+                    const char* missing, const std::function<bool(const std::string&)>& take) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--") break;
-    if (a == "-o" || a == "--output" || a == "--search" || a == "--depth" || a == "--report" ||
-        a == "--share") {
+    if (a == "-o" || a == "--output" || a == "--search" || a == "--depth" || a == "--map" || a == "--drive" ||
+        a == "-j" || a == "--jobs" || a == "--format" || a == "--report" || a == "--share" ||
+        ((a == "--var" || a == "--codepage") && a != option)) {
       ++i;
       continue;
     }
     std::string value;
     std::size_t taken = 1;
-    if (a == kOption) {
+    if (a == option) {
       if (i + 1 >= args.size()) {
-        printError("tamrel-cli " + command + ": после --codepage не указан номер кодовой страницы");
+        printError("tamrel-cli " + command + ": " + missing);
         return false;
       }
       value = args[i + 1];
       taken = 2;
-    } else if (a.rfind(std::string(kOption) + "=", 0) == 0) {
-      value = a.substr(kOption.size() + 1);
+    } else if (a.rfind(option + "=", 0) == 0) {
+      value = a.substr(option.size() + 1);
     } else {
       continue;
     }
-    int number = 0;
-    const bool isNumber = !value.empty() && value.size() <= 5 &&
-                          value.find_first_not_of("0123456789") == std::string::npos && (number = std::stoi(value), true);
-    const CodePage* codePage = isNumber ? CodePage::byNumber(number) : nullptr;
-    if (!codePage) {
-      printError("tamrel-cli " + command + ": неизвестная кодовая страница \"" + value +
-                 "\" (можно 1250, 1251, 1252, 1253, 1254, 1257, 866)");
-      return false;
-    }
-    runCodePage = codePage;
+    if (!take(value)) return false;
     args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i + taken));
     --i;
   }
   return true;
+}
+
+PathVariables& variablesOfRun() {
+  static PathVariables variables = [] {
+    PathVariables v;
+    v.useEnvironment = true;
+    return v;
+  }();
+  return variables;
+}
+
+}  // namespace
+
+bool takeCodePageOption(const std::string& command, std::vector<std::string>& args) {
+  return takeEverywhere(command, args, "--codepage", "после --codepage не указан номер кодовой страницы",
+                        [&](const std::string& value) {
+                          int number = 0;
+                          const bool isNumber = !value.empty() && value.size() <= 5 &&
+                                                value.find_first_not_of("0123456789") == std::string::npos &&
+                                                (number = std::stoi(value), true);
+                          const CodePage* codePage = isNumber ? CodePage::byNumber(number) : nullptr;
+                          if (!codePage) {
+                            printError("tamrel-cli " + command + ": неизвестная кодовая страница \"" + value +
+                                       "\" (можно 1250, 1251, 1252, 1253, 1254, 1257, 866)");
+                            return false;
+                          }
+                          runCodePage = codePage;
+                          return true;
+                        });
+}
+
+const PathVariables& runVariables() { return variablesOfRun(); }
+
+std::string unsetVariableText(const std::string& name) {
+  return "переменная $" + name + " не задана (задайте её: --var " + name + "=КАТАЛОГ)";
+}
+
+bool takeVariableOptions(const std::string& command, std::vector<std::string>& args) {
+  return takeEverywhere(command, args, "--var", "после --var не указано ИМЯ=КАТАЛОГ", [&](const std::string& value) {
+    const std::size_t eq = value.find('=');
+    std::string name = eq == std::string::npos ? value : value.substr(0, eq);
+    if (!name.empty() && name[0] == '$') name.erase(0, 1);
+    if (eq == std::string::npos || !isVariableName(name) || eq + 1 >= value.size()) {
+      printError("tamrel-cli " + command +
+                 ": --var ждёт ИМЯ=КАТАЛОГ (буквы, цифры и _ в имени), например AVEXT=/opt/av/ext32, указано \"" +
+                 value + "\"");
+      return false;
+    }
+    auto dir = fromTerminal(value.substr(eq + 1), "каталог переменной");
+    if (!dir) return false;
+    variablesOfRun().set(name, *dir);
+    return true;
+  });
 }
 
 std::optional<std::string> fromTerminal(const std::string& utf8, const char* what) {
@@ -155,6 +205,7 @@ Outcome withOpenProject(const std::string& shownName, const std::string& consequ
     ws.setCodePage(projectCodePage());
     ws.sqlGridWanted = sql == SqlGrid::Loaded;
     ws.undoWanted = false;
+    ws.variables = runVariables();
     if (!openProject(ws, cli.prompter, *project, shownName)) return Outcome::Failed;
     return work(ws, cli);
   });

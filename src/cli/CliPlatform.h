@@ -55,6 +55,8 @@ struct CliPlatform {
   CopyRecordingFileSystem fileSystem;
   std::optional<DryRunFileSystem> dryRun;  // with --dry-run: over fileSystem, changing nothing
   NoProgress progress;
+  // The edit found nothing to change in this project (no replacement or rule touched it).
+  bool untouched = false;
   FileSystem& files() { return dryRun ? static_cast<FileSystem&>(*dryRun) : fileSystem; }
   Platform platform() { return Platform{prompter, dialog, chooser, files(), progress}; }
 };
@@ -68,6 +70,16 @@ void setProjectCodePage(const CodePage& codePage);
 // skipping the values of the options that take one, and makes N the run's code page; false,
 // said on stderr, when the number is missing or names no code page the program knows.
 bool takeCodePageOption(const std::string& command, std::vector<std::string>& args);
+
+// The path variables of the run: the ones --var NAME=DIR gave (DIR in the projects' code
+// page), the environment for the others. Every project opened takes them.
+const PathVariables& runVariables();
+// Takes every "--var NAME=DIR" (or "--var=NAME=DIR") out of a command's arguments, as
+// takeCodePageOption takes its option; false, said on stderr, for a malformed one. Run after
+// takeCodePageOption: DIR is converted into the run's code page.
+bool takeVariableOptions(const std::string& command, std::vector<std::string>& args);
+// The hint that goes with an entry whose variable has no value.
+std::string unsetVariableText(const std::string& name);
 
 // The exit statuses: done and nothing said; done (and written) with a warning; wrong
 // arguments, nothing done; some project refused or failed and not written.

@@ -9,6 +9,8 @@
 #include "CliPlatform.h"
 #include "RunReportFile.h"
 #include "ProjectArgs.h"
+#include "Runner.h"
+#include "replace/ApplyMapping.h"
 #include "find/FileIndex.h"
 #include "find/MoveFinder.h"
 #include "replace/PathMapping.h"
@@ -51,61 +53,87 @@ std::vector<std::string> reachedToo(const std::vector<std::pair<std::string, std
   return reached;
 }
 
-// Appends a project's proposals to the mapping file. rulesSoFar holds the rules of earlier
-// projects, so that one file serves the whole run: a repeated rule is written once, a
-// contradicting one as a comment.
-void writeProposals(MappingWriter& out, const std::string& shown, Workspace& ws,
-                    const std::vector<MoveProposal>& proposals, std::map<std::string, std::string>& rulesSoFar) {
+// What the first look at a project found, kept until every project's rules are known.
+struct ProjectFound {
+  std::string shown;
+  bool opened = false;
+  std::vector<MoveProposal> proposals;
+  std::vector<std::pair<std::string, std::string>> dirs;  // its directories with files: upper-cased, as shown
+  ProjectPaths paths;
+  int extensionsLeft = 0;  // missing extensions not looked for (no --extensions)
+};
+
+// A rule of the mapping file: which project's proposal made it first.
+struct FoundRule {
+  std::string oldPath, newPath;
+};
+
+// Appends a project's proposals to the mapping file. A rule is written active only when it
+// is in `ruleOf` (the first project that proposed it) as this very proposal, and when the
+// check of every project found that it breaks nothing; otherwise as a comment, with why.
+void writeProposals(MappingWriter& out, const ProjectFound& p, const std::vector<FoundRule>& rules,
+                    const std::map<std::string, std::size_t>& ruleOf, const std::vector<std::vector<std::string>>& broken,
+                    std::set<std::size_t>& written) {
+  const CodePage& cp = projectCodePage();
   out.blank();
-  out.comment("проект: " + shown);
+  out.comment("проект: " + p.shown);
   int proposed = 0, ambiguous = 0, notFound = 0;
-  for (const MoveProposal& p : proposals)
-    (p.kind == MoveKind::Proposed ? proposed : p.kind == MoveKind::Ambiguous ? ambiguous : notFound)++;
-  out.comment("каталогов с недостающими файлами: " + std::to_string(proposals.size()) + "; предложено: " +
-              std::to_string(proposed) + ", на выбор: " + std::to_string(ambiguous) +
+  for (const MoveProposal& m : p.proposals)
+    (m.kind == MoveKind::Proposed ? proposed : m.kind == MoveKind::Ambiguous ? ambiguous : notFound)++;
+  out.comment("каталогов с недостающими файлами или самих недостающих каталогов: " + std::to_string(p.proposals.size()) +
+              "; предложено: " + std::to_string(proposed) + ", на выбор: " + std::to_string(ambiguous) +
               ", не найдено: " + std::to_string(notFound));
-
-  std::vector<std::pair<std::string, std::string>> dirs;
-  for (int d = ws.tree.count() ? ws.tree.firstChild(1) : 0; d; d = ws.tree.nextSibling(d))
-    if (ws.tree.firstChild(d)) dirs.emplace_back(ws.codePage().upper(ws.tree.node(d).text), ws.tree.node(d).text);
-  std::sort(dirs.begin(), dirs.end());
+  if (p.extensionsLeft > 0)
+    out.comment("расширений (.avx) нет на месте: " + std::to_string(p.extensionsLeft) +
+                "; чтобы искать и их, добавьте --extensions");
   std::set<std::string> mapped;
-  for (const MoveProposal& p : proposals)
-    if (p.kind == MoveKind::Proposed) mapped.insert(ws.codePage().upper(p.oldDirectory));
+  for (const MoveProposal& m : p.proposals)
+    if (m.kind == MoveKind::Proposed) mapped.insert(cp.upper(m.oldDirectory));
 
-  for (const MoveProposal& p : proposals) {
-    const std::string old = ws.codePage().toUtf8(p.oldDirectory);
-    if (p.kind == MoveKind::NotFound) {
-      out.comment(old + ": не найдено ни одного из " + std::to_string(p.missing) + " файлов");
+  for (const MoveProposal& m : p.proposals) {
+    const std::string old = cp.toUtf8(m.oldDirectory);
+    if (m.kind == MoveKind::NotFound) {
+      out.comment(old + ": не найдено ни одного из " + std::to_string(m.missing) + " файлов");
       continue;
     }
-    if (p.kind == MoveKind::Ambiguous) {
+    if (m.kind == MoveKind::Ambiguous) {
       out.comment(old + ": файлы найдены в нескольких местах или врозь, правило не предложено; выберите одно:");
-      for (std::size_t i = 0; i < p.candidates.size() && i < static_cast<std::size_t>(kChoicesShown); ++i) {
-        out.comment(foundText(p.candidates[i], p.missing));
-        out.commentedRule(p.oldDirectory, p.candidates[i].directory);
+      for (std::size_t i = 0; i < m.candidates.size() && i < static_cast<std::size_t>(kChoicesShown); ++i) {
+        out.comment(foundText(m.candidates[i], m.missing));
+        out.commentedRule(m.oldDirectory, m.candidates[i].directory);
       }
-      if (p.candidates.size() > static_cast<std::size_t>(kChoicesShown))
-        out.comment("и ещё мест: " + std::to_string(p.candidates.size() - kChoicesShown));
+      if (m.candidates.size() > static_cast<std::size_t>(kChoicesShown))
+        out.comment("и ещё мест: " + std::to_string(m.candidates.size() - kChoicesShown));
       continue;
     }
-    const MoveCandidate& c = p.candidates[0];
-    out.comment(foundText(c, p.missing));
-    for (const std::string& other : reachedToo(dirs, p.oldDirectory, mapped))
-      out.comment("замена текста по всему проекту затронет и каталог " + ws.codePage().toUtf8(other));
-    const std::string key = ws.codePage().upper(p.oldDirectory);
-    auto [it, added] = rulesSoFar.emplace(key, c.directory);
-    if (added) {
-      if (!out.rule(p.oldDirectory, c.directory))
-        out.comment("путь с табуляцией, переводом строки или # в начале не записать строкой правила: " + old +
-                    " -> " + ws.codePage().toUtf8(c.directory));
-    } else if (it->second == c.directory) {
-      out.comment("то же правило, что выше:");
-      out.commentedRule(p.oldDirectory, c.directory);
-    } else {
+    const MoveCandidate& c = m.candidates[0];
+    out.comment(foundText(c, m.missing));
+    for (const std::string& other : reachedToo(p.dirs, m.oldDirectory, mapped))
+      out.comment("замена текста по всему проекту затронет и каталог " + cp.toUtf8(other));
+    const auto it = ruleOf.find(cp.upper(m.oldDirectory));
+    const std::size_t rule = it->second;
+    if (rules[rule].newPath != c.directory) {
       out.comment("выше для этого каталога предложено другое место; здесь:");
-      out.commentedRule(p.oldDirectory, c.directory);
+      out.commentedRule(m.oldDirectory, c.directory);
+      continue;
     }
+    if (!broken[rule].empty()) {
+      out.comment("правило не включено: с ним пути указывали бы туда, где ничего не найдено:");
+      for (std::size_t k = 0; k < broken[rule].size() && k < static_cast<std::size_t>(kChoicesShown); ++k)
+        out.comment("  " + cp.toUtf8(broken[rule][k]));
+      if (broken[rule].size() > static_cast<std::size_t>(kChoicesShown))
+        out.comment("  и ещё путей: " + std::to_string(broken[rule].size() - kChoicesShown));
+      out.commentedRule(m.oldDirectory, c.directory);
+      continue;
+    }
+    if (!written.insert(rule).second) {
+      out.comment("то же правило, что выше:");
+      out.commentedRule(m.oldDirectory, c.directory);
+      continue;
+    }
+    if (!out.rule(m.oldDirectory, c.directory))
+      out.comment("путь с табуляцией, переводом строки или # в начале не записать строкой правила: " + old + " -> " +
+                  cp.toUtf8(c.directory));
   }
 }
 
@@ -115,7 +143,7 @@ int runFind(const std::vector<std::string>& args) {
   std::vector<std::string> roots;
   std::vector<std::string> positional;
   IndexOptions options;
-  bool apply = false, optionsEnd = false;
+  bool apply = false, optionsEnd = false, extensions = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (!optionsEnd && a == "--") {
@@ -139,12 +167,18 @@ int runFind(const std::vector<std::string>& args) {
       }
     } else if (!optionsEnd && a == "--apply") {
       apply = true;
+    } else if (!optionsEnd && a == "--extensions") {
+      extensions = true;
     } else if (!optionsEnd && a == "--no-journal") {
       RunJournal::current().disable();
     } else if (!optionsEnd && a == "--report" && i + 1 < args.size()) {
       if (!reportNameAccepted("find", args[i + 1])) return 2;
       RunReportFile::current().setFile(args[++i]);
     } else if (!optionsEnd && a.size() > 1 && a[0] == '-') {
+      // The options every command shares: -j, --drive.
+      const OptionRead shared = readBatchOption("find", args, i, false);
+      if (shared == OptionRead::Bad) return 2;
+      if (shared == OptionRead::Taken) continue;
       printError("tamrel-cli find: неизвестный ключ " + a);
       return 2;
     } else {
@@ -165,6 +199,7 @@ int runFind(const std::vector<std::string>& args) {
   const std::vector<ProjectArg>& projects = named.projects;
   NativeFileSystem fs;
   fs.setCodePage(projectCodePage());
+  for (const auto& [letter, dir] : batchOptions().drives) fs.mountDrive(letter, dir);
 
   FileIndex index;
   index.build(fs, roots, options);
@@ -173,43 +208,107 @@ int runFind(const std::vector<std::string>& args) {
                projectCodePage().toUtf8(f.reason));
   if (index.rootFailures().size() == roots.size()) return 2;
 
+  // First every project is looked at: a rule of the mapping file applies to every project,
+  // so it is checked over all of them before anything is written or applied.
+  std::vector<ProjectFound> found(projects.size());
+  for (std::size_t i = 0; i < projects.size(); ++i) {
+    ProjectFound& f = found[i];
+    f.shown = projects[i].shown;
+    withOpenProject(f.shown, "Проект не просмотрен.", false, SqlGrid::Skipped, [&](Workspace& ws, CliPlatform&) {
+      f.opened = true;
+      std::vector<MissingDirectory> missing = missingDirectories(ws);
+      // A name without a dot among the missing files is a directory the project names (a work
+      // directory): it is looked for among the directories.
+      for (MissingDirectory& m : missing)
+        m.files.erase(std::remove_if(m.files.begin(), m.files.end(),
+                                     [](const std::string& n) { return n.find('.') == std::string::npos; }),
+                      m.files.end());
+      missing.erase(std::remove_if(missing.begin(), missing.end(), [](const MissingDirectory& m) { return m.files.empty(); }),
+                    missing.end());
+      // The extensions, which the tree leaves out: looked for with --extensions, else counted.
+      // One named by a variable is where its variable says; its value is what to mend.
+      for (const PathEntry& e : ws.paths.entries) {
+        if (e.empty || !isExtensionPath(e.path, ws.codePage()) || !leadingVariable(e.path).empty()) continue;
+        if (pathFound(ws.platform().fileSystem, e.path, ws.project.ProjHomeDir, ws.variables)) continue;
+        if (!extensions) {
+          ++f.extensionsLeft;
+          continue;
+        }
+        const std::string dir = DirName(slashes(e.path));
+        auto it = std::find_if(missing.begin(), missing.end(), [&](const MissingDirectory& m) {
+          return equalsIgnoreCase(slashes(m.directory), dir, ws.codePage());
+        });
+        if (it == missing.end()) it = missing.insert(missing.end(), MissingDirectory{dir, {}});
+        it->files.push_back(slashes(e.path).substr(dir.size()));
+      }
+      f.proposals = proposeMoves(index, missing);
+      proposeDirectoryEntryMoves(index, missingDirectoryEntries(ws), f.proposals);
+      for (int d = ws.tree.count() ? ws.tree.firstChild(1) : 0; d; d = ws.tree.nextSibling(d))
+        if (ws.tree.firstChild(d)) f.dirs.emplace_back(ws.codePage().upper(ws.tree.node(d).text), ws.tree.node(d).text);
+      std::sort(f.dirs.begin(), f.dirs.end());
+      for (const PathEntry& e : ws.paths.entries)
+        if (!e.empty) f.paths.paths.push_back(e.path);
+      f.paths.homeDir = ws.project.ProjHomeDir;
+      return Outcome::Done;
+    });
+  }
+  // The rules, each old directory once: the first project's proposal for it.
+  std::vector<FoundRule> rules;
+  std::map<std::string, std::size_t> ruleOf;
+  for (const ProjectFound& f : found)
+    for (const MoveProposal& m : f.proposals)
+      if (m.kind == MoveKind::Proposed && ruleOf.emplace(projectCodePage().upper(m.oldDirectory), rules.size()).second)
+        rules.push_back({m.oldDirectory, m.candidates[0].directory});
+  std::vector<MappingRule> asRules;
+  for (const FoundRule& r : rules) asRules.push_back({r.oldPath, r.newPath, 0});
+  std::vector<ProjectPaths> allPaths;
+  for (const ProjectFound& f : found)
+    if (f.opened) allPaths.push_back(f.paths);
+  const auto broken = checkRules(asRules, allPaths, fs, runVariables(), extensions, &index);
+  std::vector<MappingRule> kept;
+  for (std::size_t i = 0; i < asRules.size(); ++i)
+    if (broken[i].empty()) kept.push_back(asRules[i]);
+
   MappingWriter out(projectCodePage());
   out.comment("tamrel-cli find: правила замены каталогов (СТАРЫЙ<TAB>НОВЫЙ); строки с # не применяются");
   out.comment(countsComment(index, options.depth));
-  std::map<std::string, std::string> rulesSoFar;
-  int status = 0;
-  for (const ProjectArg& p : projects) {
-    bool unresolved = false, opened = false, nothingToApply = false;
-    auto propose = [&](Workspace& ws, CliPlatform&) {
-      opened = true;
-      const auto proposals = proposeMoves(index, missingDirectories(ws));
-      writeProposals(out, p.shown, ws, proposals, rulesSoFar);
-      unresolved = std::any_of(proposals.begin(), proposals.end(),
-                               [](const MoveProposal& m) { return m.kind != MoveKind::Proposed; });
-      if (!apply) return true;
-      const auto moves = unambiguousMoves(proposals);
-      if (moves.empty()) {
-        nothingToApply = true;
-        printError("tamrel-cli find: " + p.shown + ": нечего заменять, проект не записан");
-        return false;
-      }
-      const MovesApplied done = applyMoves(ws, moves);
-      out.comment("заменено каталогов: " + std::to_string(done.applied) + ", путей: " +
-                  std::to_string(done.changedEntries));
-      return done.applied > 0;
-    };
-    bool ok = false;
-    if (apply) {
-      ok = saveEdited(p.shown, propose);
-    } else {
-      // Opened as every command opens a project: without the SQL grid and undo states it
-      // does not use, its failures said in the program's language.
-      ok = withOpenProject(p.shown, "Проект не просмотрен.", false, SqlGrid::Skipped, [&](Workspace& ws, CliPlatform& cli) {
-             return propose(ws, cli) ? Outcome::Done : Outcome::Failed;
-           }) != Outcome::Failed;
+  std::set<std::size_t> written;
+  int status = named.unreachable > 0 ? 3 : 0;
+  for (const ProjectFound& f : found) {
+    if (!f.opened) {
+      status = 3;
+      continue;
     }
-    if (!opened || (!ok && !nothingToApply)) status = 3;
-    else if ((unresolved || nothingToApply) && status == 0) status = 1;
+    writeProposals(out, f, rules, ruleOf, broken, written);
+    const bool unresolved = std::any_of(f.proposals.begin(), f.proposals.end(), [&](const MoveProposal& m) {
+      if (m.kind != MoveKind::Proposed) return true;
+      return !broken[ruleOf.at(projectCodePage().upper(m.oldDirectory))].empty();
+    });
+    if (unresolved && status == 0) status = 1;
+  }
+  if (apply) {
+    // The kept rules, as replace --map applies them: what the mapping file says is made.
+    for (const ProjectFound& f : found) {
+      if (!f.opened) continue;
+      bool nothing = false, refused = false;
+      const bool ok = saveEdited(f.shown, [&](Workspace& ws, CliPlatform& cli) {
+        const int reportedBefore = cli.prompter.reported;
+        applyMapping(ws, kept, MappingScope{RuleMatch::Anywhere, extensions});
+        const int changed = ws.lastReport.changedEntries;
+        if (changed == 0) {
+          // A rule refused (a found directory's name that no Path: line can hold) is a
+          // project not written because of a failure, not one that needed nothing.
+          refused = cli.prompter.reported > reportedBefore;
+          nothing = !refused;
+          printError("tamrel-cli find: " + f.shown + ": нечего заменять, проект не записан");
+          return false;
+        }
+        out.comment(f.shown + ": заменено путей: " + std::to_string(changed));
+        return true;
+      });
+      if (!ok && !nothing) status = 3;
+      else if (nothing && status == 0) status = 1;
+    }
   }
   writeOut(out.text());
   return status;

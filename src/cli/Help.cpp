@@ -30,6 +30,10 @@ constexpr OptionLine kJobs{"-j N", "N workers at once (default: the number of pr
 constexpr OptionLine kDrive{"--drive c:=DIR", "paths on drive c: are looked up under DIR (repeatable)"};
 constexpr OptionLine kCodePage{"--codepage N", "the projects' code page: 1250, 1251 (the default), 1252, 1253, 1254,\n"
                                                "1257 or 866; the arguments are converted to it"};
+constexpr OptionLine kVar{"--var NAME=DIR", "a path beginning with $NAME is looked up in DIR (repeatable); without\n"
+                                          "it, in the environment's NAME. The project keeps $NAME as written"};
+constexpr OptionLine kExtensions{"--extensions", "the extension entries (.avx) change too, and the project header's\n"
+                                                 "list of them with them"};
 constexpr OptionLine kDryRun{"--dry-run", "shows the lines that would change, the copies and the counts; writes,\n"
                                           "copies and creates nothing; exits as the real run would"};
 constexpr OptionLine kYes{"--yes", "answers Yes to every question (create a directory, overwrite a file)"};
@@ -57,7 +61,7 @@ const std::array<CommandPage, 9>& pages() {
        "order of the window's tree.",
        {{"--full", "the full table: directory, file, full path, file type and whether it exists"},
         {"--raw", "the export file's bytes (the project's code page, CR LF) instead of UTF-8"},
-        kJobs, kDrive, kCodePage},
+        kJobs, kDrive, kVar, kCodePage},
        "  0  listed, nothing reported\n"
        "  1  listed, with a warning on stderr (a damaged line, a directory without projects)\n"
        "  2  wrong arguments, nothing done\n"
@@ -68,7 +72,7 @@ const std::array<CommandPage, 9>& pages() {
        "tamrel-cli sql [--raw] PROJECT",
        "Prints the SQL table objects of one project, one line each in file order: the\n"
        "object's columns separated by tabs.",
-       {{"--raw", "the bytes as the project holds them (its code page, CR LF) instead of UTF-8"}, kCodePage},
+       {{"--raw", "the bytes as the project holds them (its code page, CR LF) instead of UTF-8"}, kVar, kCodePage},
        "  0  printed, nothing reported\n"
        "  1  printed, with a warning on stderr\n"
        "  2  wrong arguments (no project, or more than one), nothing done\n"
@@ -77,12 +81,13 @@ const std::array<CommandPage, 9>& pages() {
       {"check",
        "tamrel-cli check [--missing] [--format text|tsv|json] [-j N] [--drive c:=DIR] PROJECT|DIR...",
        "One line per Path: entry (project, entry number, path as written, the file it\n"
-       "names here, found or missing), a summary per project and in total.",
+       "names here, found or missing, and its kind: data, directory or extension), a\n"
+       "summary per project and in total. An entry whose variable has no value is said.",
        {{"--missing", "prints only the entries whose data file is missing"},
         {"--format F", "text (the default), tsv (one header line, tab-separated) or json"},
-        kReport, kShare, kJobs, kDrive, kCodePage, kEnd},
-       "  0  every data file found\n"
-       "  1  some data file is missing, or a warning on stderr\n"
+        kReport, kShare, kJobs, kDrive, kVar, kCodePage, kEnd},
+       "  0  every entry checked and found\n"
+       "  1  some entry is missing or its variable has no value, or a warning on stderr\n"
        "  2  wrong arguments, nothing done\n"
        "  3  a project could not be read (the others were checked), or stdout could not\n"
        "     take the output\n",
@@ -91,48 +96,53 @@ const std::array<CommandPage, 9>& pages() {
        "tamrel-cli rewrite [--yes] [-o OUT] [--dry-run] [-j N] [--drive c:=DIR] PROJECT|DIR...",
        "Opens each project and saves it again as the window's Save does, with its .old\n"
        "backup beside it.",
-       {kYes, kOutput, kDryRun, kReport, kNoJournal, kJobs, kDrive, kCodePage, kEnd},
+       {kYes, kOutput, kDryRun, kReport, kNoJournal, kJobs, kDrive, kVar, kCodePage, kEnd},
        kSaveStatus,
        "tamrel-cli rewrite --dry-run archive/"},
       {"replace",
        "tamrel-cli replace [--dir|--file|--whole-project] [--same-names] [--copy] [--overwrite]\n"
        "                     [--yes] [-o OUT] [--dry-run] [-j N] [--drive c:=DIR] OLD NEW PROJECT|DIR...\n"
-       "  tamrel-cli replace --map FILE [--prefix] [--copy] [--overwrite] [--dry-run] PROJECT|DIR...\n"
+       "  tamrel-cli replace --map FILE [--prefix] [--extensions] [--copy] [--overwrite] [--dry-run] PROJECT|DIR...\n"
        "  tamrel-cli replace --share Z:=\\\\SRV\\S... --to-unc|--to-drive [--dry-run] PROJECT|DIR...",
        "Replaces OLD by NEW in the data paths of each project, as the window's \"Заменить\"\n"
        "does, and saves the project with its .old backup. A project where nothing was\n"
-       "replaced is not written.",
+       "replaced is not written; over several projects, one that nothing touches is left\n"
+       "as it is, and the run fails only when nothing was replaced in any.",
        {{"--whole-project", "OLD anywhere in every path of the project (the default)"},
         {"--dir", "OLD is one directory of the project; only its files' paths change"},
         {"--file", "OLD is one data file (directory and name); only its entries change"},
         {"--same-names", "with --file, the files beside it of the same base name change too"},
         {"--copy", "copies each data file and its family (.shp, .shx, .dbf...) to the new place"},
         {"--overwrite", "with --copy, overwrites files already at the new place"},
-        {"--map FILE", "OLD<TAB>NEW lines (UTF-8; blank lines and # comments) applied in one run,\n"
-                       "the longest OLD first, each path changed by one rule at most"},
+        {"--map FILE", "OLD<TAB>NEW lines (UTF-8; blank lines and # comments) applied in one run:\n"
+                       "text rules over each whole path, the longest OLD first, each path\n"
+                       "changed by one rule at most"},
         {"--prefix", "with --map: OLD only at the start of a path (case and \\ or / ignored)"},
         {"--to-unc", "writes every path on a drive of a --share as that share (no OLD, NEW)"},
         {"--to-drive", "writes every path on a share of a --share as its drive (no OLD, NEW)"},
         kShare,
-        kYes, kOutput, kDryRun, kReport, kNoJournal, kJobs, kDrive, kCodePage, kEnd},
+        kExtensions, kYes, kOutput, kDryRun, kReport, kNoJournal, kJobs, kDrive, kVar, kCodePage, kEnd},
        kSaveStatus,
        "tamrel-cli replace --dry-run z:/gis/ /srv/gis/ archive/"},
       {"sql-replace",
        "tamrel-cli sql-replace [--yes] [-o OUT] [--dry-run] [-j N] [--drive c:=DIR] FIND REPLACE PROJECT|DIR...",
        "Replaces FIND by REPLACE in every cell of the SQL table objects of each project and\n"
        "saves it with its .old backup. A project where nothing was replaced is not written.",
-       {kYes, kOutput, kDryRun, kReport, kNoJournal, kJobs, kDrive, kCodePage, kEnd},
+       {kYes, kOutput, kDryRun, kReport, kNoJournal, kJobs, kDrive, kVar, kCodePage, kEnd},
        kSaveStatus,
        "tamrel-cli sql-replace OLDSERVER NEWSERVER archive/"},
       {"find",
-       "tamrel-cli find --search DIR [--search DIR...] [--depth N] [--apply] PROJECT|DIR...",
-       "Looks for the missing data files of each project below the search directories and\n"
-       "prints rules for replace --map (OLD<TAB>NEW); unsure places as # comments.",
+       "tamrel-cli find --search DIR [--search DIR...] [--depth N] [--apply] [--extensions] [-j N]\n"
+       "                  [--drive c:=DIR] PROJECT|DIR...",
+       "Looks for the missing data files and directories of each project below the search\n"
+       "directories and prints rules for replace --map (OLD<TAB>NEW); unsure places, and\n"
+       "rules that would send some entry where nothing is, as # comments.",
        {{"--search DIR", "a directory to look in (repeatable; at least one)"},
         {"--depth N", "levels of subdirectories searched below each DIR (default 10; 0: its\n"
                       "own files only)"},
-        {"--apply", "makes the unambiguous rules in each project and saves it with its .old backup"},
-        kReport, kNoJournal, kCodePage, kEnd},
+        {"--apply", "makes the rules it prints in each project, as replace --map does, and saves\n"
+                    "it with its .old backup"},
+        kExtensions, kReport, kNoJournal, kJobs, kDrive, kVar, kCodePage, kEnd},
        "  0  a place found for every missing directory\n"
        "  1  some directory has no place or several, or --apply had nothing to apply\n"
        "  2  wrong arguments, or no search directory could be read; nothing done\n"
@@ -196,12 +206,15 @@ std::string_view overviewHelp() {
       "-j N          projects done by N workers at once (default: the number of processors);\n"
       "              the output is the same for every N, in the order of the arguments\n"
       "--drive c:=/mnt/c   paths on drive c: are looked up under /mnt/c (repeatable)\n"
+      "--var NAME=DIR      a path beginning with $NAME is looked up in DIR (repeatable; else the\n"
+      "                    environment's NAME); the project keeps $NAME as written\n"
       "--dry-run     shows the lines that would change, the copies and the counts; writes nothing\n"
       "--map FILE    OLD<TAB>NEW lines (UTF-8; blank lines and # comments), longest OLD first,\n"
       "              each path changed by one rule at most; --prefix: OLD only at the start\n"
       "--raw         list and sql print the export file's bytes (the project's code page, CR LF)\n"
       "              instead of UTF-8 text\n"
-      "--lang en, before the command, prints the program's messages in English.\n"
+      "--lang en, before the command, prints the program's messages in English; --codepage,\n"
+      "--var and --drive may come before the command too.\n"
       "--codepage N (every command) reads and writes the projects in code page N: 1250, 1251\n"
       "(the default), 1252, 1253, 1254, 1257 or 866; the arguments are converted to it.\n"
       "--yes answers Yes to every question (create a directory, overwrite a file).\n"
@@ -218,7 +231,7 @@ std::string_view overviewHelp() {
       "  2  wrong arguments, nothing done\n"
       "  3  at least one project was refused or failed and was not written\n"
       "     (the others may have been), or stdout could not take the output\n"
-      "check: 1 when any data file is missing.\n"
+      "check: 1 when any entry is missing or its variable has no value.\n"
       "\n"
       "Example:\n"
       "  tamrel-cli replace --dry-run z:/gis/ /srv/gis/ archive/\n";

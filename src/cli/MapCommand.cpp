@@ -3,6 +3,7 @@
 #include <mutex>
 #include <vector>
 
+#include "Runner.h"
 #include "replace/ApplyMapping.h"
 #include "text/CodePage.h"
 #include "text/Failure.h"
@@ -32,20 +33,23 @@ int runReplaceMap(const std::string& mapFile, bool prefix, const ReplaceBoxes& b
   }
   std::mutex mutex;
   std::vector<int> hits(mapping.rules.size(), 0);
-  const int status = forEach([&](Workspace& ws, CliPlatform&) {
+  const int status = forEach([&](Workspace& ws, CliPlatform& cli) {
     ws.controls.ChkAllNames = boxes.sameNames;
     ws.controls.ChkCopyFile = boxes.copy;
     ws.clickCopyFile();
     ws.controls.ChkOverwrite = boxes.overwrite;
-    const std::vector<int> here = applyMapping(ws, mapping.rules, prefix ? RuleMatch::AtStart : RuleMatch::Anywhere);
+    const std::vector<int> here = applyMapping(ws, mapping.rules, MappingScope{prefix ? RuleMatch::AtStart : RuleMatch::Anywhere, boxes.extensions});
     {
       std::lock_guard lock(mutex);
       for (std::size_t i = 0; i < hits.size(); ++i) hits[i] += here[i];
     }
     if (!nothingLeftBehind(ws)) return false;
     if (ws.lastReport.changedEntries > 0) return true;
-    printError("tamrel-cli replace: " + projectCodePage().toUtf8(ws.project.ProjFileFullName) +
-               ": ни одно правило не подошло. Проект не записан.");
+    cli.untouched = true;
+    // In a run over several projects the rules for the others simply leave this one alone.
+    if (!severalProjects())
+      printError("tamrel-cli replace: " + projectCodePage().toUtf8(ws.project.ProjFileFullName) +
+                 ": ни одно правило не подошло. Проект не записан.");
     return false;
   });
   bool unused = false;

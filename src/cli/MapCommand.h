@@ -12,6 +12,7 @@ namespace tamrel::cli {
 // The check boxes of the replacement: "одинаковые имена", "Копировать файлы", "Перезаписывать".
 struct ReplaceBoxes {
   bool sameNames = false, copy = false, overwrite = false;
+  bool extensions = false;  // --extensions: the .avx entries too
 };
 
 // Reads the mapping file (UTF-8), then hands forEach the edit that makes its rules in one

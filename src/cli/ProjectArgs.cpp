@@ -20,13 +20,21 @@ bool isProjectName(const std::string& name) {
   return name.size() > 4 && projectCodePage().upper(name.substr(name.size() - 4)) == ".APR";
 }
 
+// A project found below a directory, and whether it was found through a symbolic link.
+struct Found {
+  ProjectArg arg;
+  bool link = false;
+};
+
 void projectsBelow(const std::string& command, FileSystem& fs, const std::string& dir, Seen& seen,
-                   std::vector<ProjectArg>& out) {
+                   std::vector<Found>& out, ProjectArgs& result) {
   DirectoryListing listing;
   try {
     listing = fs.listDirectory(dir);
   } catch (const Failure& f) {
-    printError("tamrel-cli " + command + ": " + projectCodePage().toUtf8(f.description));
+    printError("tamrel-cli " + command + ": " + projectCodePage().toUtf8(f.description) +
+               "; проекты в нём не обработаны");
+    ++result.unreachable;
     return;
   }
   if (!seen.insert({listing.device, listing.inode}).second) return;
@@ -34,10 +42,41 @@ void projectsBelow(const std::string& command, FileSystem& fs, const std::string
   std::sort(listing.entries.begin(), listing.entries.end(),
             [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
   for (const DirectoryEntry& e : listing.entries) {
-    if (e.hidden || !e.nameFits) continue;
+    if (e.hidden) continue;
+    if (!e.nameFits) {
+      // A name the code page cannot hold cannot be opened as a project's name: said, not skipped.
+      const bool project = e.kind == EntryKind::File && e.name.size() > 4 &&
+                           kWindows1251.upper(e.name.substr(e.name.size() - 4)) == ".APR";
+      if (project || e.kind == EntryKind::Directory) {
+        printError("tamrel-cli " + command + ": " + projectCodePage().toUtf8(dir) + e.name + ": " +
+                   (project ? "в имени проекта" : "в имени каталога") + " есть символы, которых нет в кодировке " +
+                   std::string(projectCodePage().name()) + (project ? "; проект не обработан" : "; проекты в нём не обработаны") +
+                   " (другая кодировка: --codepage)");
+        ++result.unreachable;
+      }
+      continue;
+    }
     const std::string path = dir + e.name;
-    if (e.kind == EntryKind::File && isProjectName(e.name)) out.push_back({projectCodePage().toUtf8(path), path});
-    else if (e.kind == EntryKind::Directory) projectsBelow(command, fs, path + "/", seen, out);
+    if (e.kind == EntryKind::File && isProjectName(e.name)) out.push_back({{projectCodePage().toUtf8(path), path}, e.symlink});
+    else if (e.kind == EntryKind::Directory) projectsBelow(command, fs, path + "/", seen, out, result);
+  }
+}
+
+// One name for each project below a directory: a symbolic link to a project that is also
+// there under its own name is left out, so that the project is done once, under its own name
+// (its backup beside it, not beside the link).
+void addOnce(FileSystem& fs, std::vector<Found>& found, std::vector<ProjectArg>& out) {
+  std::set<FileIdentity> own;
+  for (const Found& f : found)
+    if (!f.link)
+      if (auto id = fs.identity(f.arg.project)) own.insert(*id);
+  std::set<FileIdentity> linked;
+  for (Found& f : found) {
+    if (f.link) {
+      const auto id = fs.identity(f.arg.project);
+      if (id && (own.count(*id) || !linked.insert(*id).second)) continue;
+    }
+    out.push_back(std::move(f.arg));
   }
 }
 
@@ -61,7 +100,9 @@ ProjectArgs expandProjects(const std::string& command, const std::vector<std::st
     if (dir.back() != '/') dir += '/';
     Seen seen;
     const std::size_t before = result.projects.size();
-    projectsBelow(command, fs, dir, seen, result.projects);
+    std::vector<Found> found;
+    projectsBelow(command, fs, dir, seen, found, result);
+    addOnce(fs, found, result.projects);
     if (result.projects.size() == before) {
       printError("tamrel-cli " + command + ": в каталоге " + name + " нет проектов (*.apr)");
       ++result.emptyDirectories;

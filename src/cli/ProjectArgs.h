@@ -18,9 +18,12 @@ struct ProjectArgs {
   std::vector<ProjectArg> projects;
   int unconvertible = 0;     // names the code page cannot hold (each said on stderr)
   int emptyDirectories = 0;  // directories without a project below them (each said)
+  // Projects below a directory that cannot be done: a name the code page cannot hold, a
+  // directory that cannot be read (each said).
+  int unreachable = 0;
   // What the names themselves make of a command's status: refused, or a warning.
   void addTo(ExitStatus& status) const {
-    if (unconvertible > 0) status.add(Outcome::Failed);
+    if (unconvertible > 0 || unreachable > 0) status.add(Outcome::Failed);
     if (emptyDirectories > 0) status.add(Outcome::Warned);
   }
 };

@@ -56,6 +56,17 @@ void noteSave(SaveOutcome outcome) {
   if (t_figures) t_figures->save = outcome;
 }
 
+void noteUntouched() {
+  if (t_figures) t_figures->untouched = true;
+}
+
+namespace {
+bool g_severalProjects = false;
+}  // namespace
+
+bool severalProjects() { return g_severalProjects; }
+void setSeveralProjects(bool several) { g_severalProjects = several; }
+
 OptionRead readBatchOption(const std::string& command, const std::vector<std::string>& args, std::size_t& i,
                            bool dryRunAllowed) {
   const std::string& a = args[i];

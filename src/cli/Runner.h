@@ -39,10 +39,17 @@ OptionRead readBatchOption(const std::string& command, const std::vector<std::st
 struct ProjectFigures {
   CommandReport report;
   std::optional<SaveOutcome> save;  // set once a save was tried
+  bool untouched = false;           // the edit found nothing to change in it
 };
 // The project that the calling thread is doing now records these (nothing outside a run).
 void noteReport(const CommandReport& report);
 void noteSave(SaveOutcome outcome);
+void noteUntouched();
+
+// Whether the run edits several projects (a folder, a list): then a project that no
+// replacement touches is one without changes, not a failure. Set before the workers start.
+bool severalProjects();
+void setSeveralProjects(bool several);
 
 // What a project's work printed while it ran: stdout and stderr pieces in their order.
 struct CapturedOutput {

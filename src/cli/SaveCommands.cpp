@@ -8,6 +8,7 @@
 #include "CliPlatform.h"
 #include "DryRunReport.h"
 #include "MapCommand.h"
+#include "replace/ApplyMapping.h"
 #include "Runner.h"
 #include "replace/ApplyMapping.h"
 #include "replace/Shares.h"
@@ -76,7 +77,11 @@ Outcome saveOne(const std::string& name, const Common& common, bool yesToAll,
       if (!cli.dryRun) journalSave(ws, cli.fileSystem, ws.project.ProjFileFullName, nullptr, false);
       reportSave(ws, cli, name, changesForReport(ws), ws.project.ProjFileFullName, false);
       if (cli.dryRun) printDryRun(ws, *cli.dryRun, std::nullopt);
-      return Outcome::Failed;
+      if (!cli.untouched) return Outcome::Failed;
+      // Nothing to change here: the run's end decides whether that was a mistyped OLD.
+      noteUntouched();
+      noteSave(SaveOutcome::Unchanged);
+      return cli.prompter.reported == 0 ? Outcome::Done : Outcome::Warned;
     }
     // What the save replaces, for the run's journal: the project's bytes, or those of the
     // file that -o names when it is another one.
@@ -170,24 +175,63 @@ int forEachProject(const std::string& command, const Common& common, std::size_t
                "; он обработан один раз");
     status.add(Outcome::Warned);
   }
+  setSeveralProjects(toDo.size() > 1);
   const auto results =
       runProjects(toDo.size(), [&](std::size_t i) { return saveOne(toDo[i].shown, common, yesToAll, edit); });
   std::vector<std::string> shown;
+  std::size_t untouched = 0;
   for (std::size_t i = 0; i < toDo.size(); ++i) {
     status.add(results[i].outcome);
     shown.push_back(toDo[i].shown);
+    if (results[i].figures.untouched) ++untouched;
   }
   printSummary(command, shown, results);
+  // Nothing replaced anywhere in the run: OLD (or FIND, or every rule) was mistyped.
+  if (!toDo.empty() && untouched == toDo.size()) {
+    if (toDo.size() > 1)
+      printError("tamrel-cli " + command + ": ничего не заменено ни в одном из проектов (" + std::to_string(untouched) +
+                 "). Проекты не записаны.");
+    status.add(Outcome::Failed);
+  }
   return status.code();
 }
 
 // A replacement that changed nothing is not saved: the save would only replace the ".old"
 // backup, perhaps the one copy of the original, with the same text. The usual cause is a
 // mistyped OLD or FIND.
-bool somethingReplaced(const std::string& command, const std::string& project, int changed) {
+bool somethingReplaced(const std::string& command, const std::string& project, int changed, CliPlatform& cli,
+                       const std::string& why = {}) {
   if (changed > 0) return true;
-  printError("tamrel-cli " + command + ": " + projectCodePage().toUtf8(project) + ": ничего не заменено. Проект не записан.");
+  cli.untouched = true;
+  // In a run over several projects one that OLD does not touch is simply left as it is.
+  if (!severalProjects() || !why.empty())
+    printError("tamrel-cli " + command + ": " + projectCodePage().toUtf8(project) + ": ничего не заменено" +
+               (why.empty() ? std::string() : ": " + why) + ". Проект не записан.");
   return false;
+}
+
+// Why a replacement changed nothing although OLD is in the project: the entries holding it
+// are outside what the scope changes (extensions without --extensions, other directories
+// under --dir). Empty when OLD is nowhere.
+std::string outsideScope(const Workspace& ws, const std::string& oldPath, bool extensions, bool directoryOnly) {
+  int inExtensions = 0, elsewhere = 0;
+  std::string old = ws.codePage().upper(slashes(oldPath));
+  const bool bareToo = !old.empty() && old.back() == '/';
+  for (const PathEntry& e : ws.paths.entries) {
+    if (e.empty) continue;
+    const std::string path = ws.codePage().upper(slashes(e.path));
+    if (path.find(old) == std::string::npos && !(bareToo && path + '/' == old)) continue;
+    if (!extensions && isExtensionPath(e.path, ws.codePage())) ++inExtensions;
+    else ++elsewhere;
+  }
+  std::string why;
+  if (inExtensions > 0)
+    why = "«" + ws.codePage().toUtf8(oldPath) + "» есть только в путях расширений (.avx): " +
+          std::to_string(inExtensions) + "; чтобы заменить и их, добавьте --extensions";
+  if (elsewhere > 0 && directoryOnly)
+    why += std::string(why.empty() ? "" : "; ") + "«" + ws.codePage().toUtf8(oldPath) +
+           "» есть в путях других каталогов: " + std::to_string(elsewhere) + "; без --dir замена идёт по всему проекту";
+  return why;
 }
 
 // The one option of a command whose only question is whether to overwrite: --yes.
@@ -229,7 +273,7 @@ int convertShares(const Common& common, bool toUnc, const ReplaceBoxes& boxes, b
     ws.controls.ChkCopyFile = boxes.copy;
     ws.clickCopyFile();
     ws.controls.ChkOverwrite = boxes.overwrite;
-    applyMapping(ws, rules, RuleMatch::AtStart);
+    applyMapping(ws, rules, MappingScope{RuleMatch::AtStart, false});
     if (!nothingLeftBehind(ws)) return false;
     if (ws.lastReport.changedEntries > 0) return true;
     printError("tamrel-cli replace: " + projectCodePage().toUtf8(ws.project.ProjFileFullName) + ": нет путей " +
@@ -264,7 +308,7 @@ int runReplace(const std::vector<std::string>& args) {
   Scope scope = Scope::WholeProject;
   int scopes = 0;
   bool sameNames = false, copy = false, overwrite = false, yes = false, prefix = false, mapNext = false;
-  bool toUnc = false, toDrive = false;
+  bool extensions = false, toUnc = false, toDrive = false;
   std::optional<std::string> mapFile;
   // --map FILE takes the argument after it, which parseArgs hands over as a positional one.
   std::vector<std::string> rest;
@@ -284,6 +328,7 @@ int runReplace(const std::vector<std::string>& args) {
     else if (a == "--same-names") sameNames = true;
     else if (a == "--copy") copy = true;
     else if (a == "--overwrite") overwrite = true;
+    else if (a == "--extensions") extensions = true;
     else if (a == "--yes") yes = true;
     else if (a == "--to-unc") toUnc = true;
     else if (a == "--to-drive") toDrive = true;
@@ -301,7 +346,7 @@ int runReplace(const std::vector<std::string>& args) {
       printError("tamrel-cli replace: с ключом --map правила меняют каталоги, ключи --dir и --file не нужны");
       return kExitUsage;
     }
-    ReplaceBoxes boxes{sameNames, copy, overwrite};
+    ReplaceBoxes boxes{sameNames, copy, overwrite, extensions};
     return runReplaceMap(*mapFile, prefix, boxes, [&](const std::function<bool(Workspace&, CliPlatform&)>& edit) {
       return forEachProject("replace", common, 0, yes, edit);
     });
@@ -325,7 +370,7 @@ int runReplace(const std::vector<std::string>& args) {
   // completed as NEW is, so that "data" replaces data/ and not the "data" of data2/.
   if (scope != Scope::File && !oldPath->empty() && oldPath->back() != '/' && oldPath->back() != '\\') *oldPath += '/';
 
-  return forEachProject("replace", common, 2, yes, [&](Workspace& ws, CliPlatform&) {
+  return forEachProject("replace", common, 2, yes, [&](Workspace& ws, CliPlatform& cli) {
     // The request of the node that the window's user would click for OLD.
     std::optional<ReplaceRequest> request =
         scope == Scope::Directory ? ReplaceRequest::forDirectoryText(ws.tree, *oldPath, *newPath, ws.codePage())
@@ -340,6 +385,7 @@ int runReplace(const std::vector<std::string>& args) {
     }
     if (sameNames && request->scope == ReplaceScope::File) request->scope = ReplaceScope::FileWithSameNames;
     request->setCopy({copy, overwrite});
+    request->extensions = extensions;
     ws.replace(*request);
     // The same place in its other spelling (--share) is replaced too.
     if (const auto other = otherSpelling(*oldPath, batchOptions().shares, ws.codePage())) {
@@ -358,7 +404,9 @@ int runReplace(const std::vector<std::string>& args) {
       }
     }
     if (!nothingLeftBehind(ws)) return false;
-    return somethingReplaced("replace", ws.project.ProjFileFullName, ws.lastReport.changedEntries);
+    if (ws.lastReport.changedEntries > 0) return true;
+    return somethingReplaced("replace", ws.project.ProjFileFullName, 0, cli,
+                             outsideScope(ws, *oldPath, extensions, scope == Scope::Directory));
   });
 }
 
@@ -374,9 +422,9 @@ int runSqlReplace(const std::vector<std::string>& args) {
   auto find = fromTerminal(common.positional[0], "искомый текст");
   auto replace = fromTerminal(common.positional[1], "текст замены");
   if (!find || !replace) return kExitUsage;
-  return forEachProject("sql-replace", common, 2, yes, [&](Workspace& ws, CliPlatform&) {
+  return forEachProject("sql-replace", common, 2, yes, [&](Workspace& ws, CliPlatform& cli) {
     ws.replaceSql({*find, *replace, SqlReplaceRequest::dataBlock(ws.grid)});
-    return somethingReplaced("sql-replace", ws.project.ProjFileFullName, ws.lastReport.replacedCells);
+    return somethingReplaced("sql-replace", ws.project.ProjFileFullName, ws.lastReport.replacedCells, cli);
   });
 }
 

@@ -17,6 +17,7 @@ namespace {
 int dispatch(const std::string& command, std::vector<std::string> args) {
   using namespace tamrel::cli;
   if (!takeCodePageOption(command, args)) return kExitUsage;
+  if (!takeVariableOptions(command, args)) return kExitUsage;
   if (command == "list") return runList(args);
   if (command == "sql") return runSql(args);
   if (command == "rewrite") return runRewrite(args);
@@ -52,6 +53,16 @@ int main(int argc, char** argv) {
     setMessageLanguage(language);
     args.erase(args.begin(), args.begin() + (joined ? 1 : std::min<std::ptrdiff_t>(2, static_cast<std::ptrdiff_t>(args.size()))));
   }
+  // The options every command shares may come before the command too: they are handed to it.
+  std::vector<std::string> leading;
+  while (!args.empty() && (args[0] == "--codepage" || args[0] == "--var" || args[0] == "--drive" ||
+                           args[0].rfind("--codepage=", 0) == 0 || args[0].rfind("--var=", 0) == 0)) {
+    const bool joined = args[0].find('=') != std::string::npos && args[0] != "--drive";
+    const std::size_t n = joined ? 1 : std::min<std::size_t>(2, args.size());
+    leading.insert(leading.end(), args.begin(), args.begin() + static_cast<std::ptrdiff_t>(n));
+    args.erase(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(n));
+  }
+  if (!leading.empty() && !args.empty()) args.insert(args.begin() + 1, leading.begin(), leading.end());
   if (!args.empty() && args[0] == "--version")
     return finishStdout(writeOut(std::string("tamrel-cli ") + TAMREL_VERSION + "\n") ? kExitDone : kExitFailed);
   if (args.empty()) {

@@ -238,7 +238,8 @@ TEST_F(ChooserFixture, AnUnavailableDriveIsReportedAndThePreviousDriveComesBack)
   const std::string chosen = run(dialog, preset, [&](FrmChDir& d) {
     QComboBox* drives = drive1(d);
     driveBefore = drives->currentIndex();
-    const int pulled = drives->findText("a:");
+    // The list shows the mount point with its label beside it.
+    const int pulled = drives->findText(QString::fromStdString(projectPath(tmp.path() / "pulled-out")) + " (a:)");
     ASSERT_GE(pulled, 0);
     drives->setCurrentIndex(pulled);  // as the user picks it
     ASSERT_EQ(prompter.asked.size(), 1u);
@@ -264,7 +265,7 @@ TEST_F(ChooserFixture, ADrivePresetOrPickedGoesToItsRootAndAPulledOutPresetIsRep
     SCOPED_TRACE("picked in the list");
     FrmChDir dialog(fileSystem, prompter);
     const std::string chosen = run(dialog, {}, [&](FrmChDir& d) {
-      drive1(d)->setCurrentIndex(drive1(d)->findText("STICK"));
+      drive1(d)->setCurrentIndex(drive1(d)->findText(" (STICK)", Qt::MatchEndsWith));
       EXPECT_EQ(shownDirectory(d), stick.string());
       button(d, 0)->click();
     });
@@ -276,7 +277,7 @@ TEST_F(ChooserFixture, ADrivePresetOrPickedGoesToItsRootAndAPulledOutPresetIsRep
     ChooserPreset preset;
     preset.drive = projectPath(stick);
     const std::string chosen = run(dialog, preset, [&](FrmChDir& d) {
-      EXPECT_EQ(drive1(d)->currentText().toStdString(), "STICK");
+      EXPECT_EQ(drive1(d)->currentText().toStdString(), projectPath(stick) + " (STICK)");
       button(d, 0)->click();
     });
     EXPECT_EQ(chosen, projectPath(stick));
@@ -289,7 +290,7 @@ TEST_F(ChooserFixture, ADrivePresetOrPickedGoesToItsRootAndAPulledOutPresetIsRep
     preset.drive = projectPath(tmp.path() / "gone");
     preset.directory = projectPath(stick / "maps");
     const std::string chosen = run(dialog, preset, [&](FrmChDir& d) {
-      EXPECT_EQ(drive1(d)->currentText().toStdString(), "STICK");
+      EXPECT_EQ(drive1(d)->currentText().toStdString(), projectPath(stick) + " (STICK)");
       button(d, 0)->click();
     });
     ASSERT_EQ(prompter.asked.size(), 1u);

@@ -1,5 +1,5 @@
 // The window's code page: a real German project shown and looked up in Windows-1252, chosen
-// in the root's context menu (remembered, the project reopened) or set for one run.
+// in the root's context menu (remembered for that project, the project reopened) or set for one run.
 #include <QMenu>
 #include <QSettings>
 
@@ -66,7 +66,9 @@ int fileImage(Workspace& ws, const QString& dirText, const std::string& file, co
 }
 
 struct ForgetCodePage {
-  ~ForgetCodePage() { QSettings(QStringLiteral("Tamrel"), QStringLiteral("tamrel")).remove(QStringLiteral("codePage")); }
+  ~ForgetCodePage() {
+    QSettings(QStringLiteral("Tamrel"), QStringLiteral("tamrel")).remove(QStringLiteral("projectCodePages"));
+  }
 };
 
 TEST(WindowCodePage, Windows1252ShowsAndFindsTheGermanDirectory) {
@@ -96,7 +98,8 @@ TEST(WindowCodePage, Windows1252ShowsAndFindsTheGermanDirectory) {
   menu->close();
   win.settle();
   EXPECT_EQ(&win.w.workspace().codePage(), &kWindows1252);
-  EXPECT_EQ(QSettings(QStringLiteral("Tamrel"), QStringLiteral("tamrel")).value(QStringLiteral("codePage")).toInt(), 1252);
+  EXPECT_EQ(gui::rememberedProjectCodePages().chosenFor(gui::projectCodePageKey(QString::fromStdString(g.project))),
+            &kWindows1252);
   EXPECT_TRUE(test::nodeNamed(tree, g.shownDir.toUtf8().constData()).isValid());
   EXPECT_FALSE(test::nodeNamed(tree, shown1251.toUtf8().constData()).isValid());
   EXPECT_EQ(fileImage(win.w.workspace(), g.shownDir, "point.shp", kWindows1252), static_cast<int>(Image::shp));
@@ -104,8 +107,10 @@ TEST(WindowCodePage, Windows1252ShowsAndFindsTheGermanDirectory) {
   QDir().mkpath(QStringLiteral(TAMREL_SCREENSHOT_DIR));
   EXPECT_TRUE(win.w.grab().save(QStringLiteral(TAMREL_SCREENSHOT_DIR "/tamrel-codepage-1252.png")));
 
-  // A new window starts in the remembered code page.
+  // A new window reads that project in the code page chosen for it.
   Window next;
+  EXPECT_EQ(&next.w.workspace().codePage(), &kWindows1251);
+  next.w.load(QString::fromStdString(g.project));
   EXPECT_EQ(&next.w.workspace().codePage(), &kWindows1252);
 }
 

@@ -43,14 +43,6 @@ TEST(WindowDrives, TheOptionIsTakenOutOfTheArgumentsOrRefused) {
   }
 }
 
-// The image of the file node with that name.
-int imageOf(const Workspace& ws, const std::string& file) {
-  for (int i = 1; i <= ws.tree.count(); ++i)
-    if (ws.tree.node(i).key[0] == 'f' && ws.tree.node(i).text == file) return ws.tree.node(i).image;
-  ADD_FAILURE() << "no node " << file;
-  return 0;
-}
-
 TEST(WindowDrives, AMappedLetterFindsItsFilesFromTheSettingOrTheCommandLine) {
   ForgetDrives forget;
   TempDir dir;

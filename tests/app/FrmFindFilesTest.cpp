@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QProgressBar>
+#include <QSettings>
 #include <QTableWidget>
 #include <QTreeView>
 
@@ -21,6 +22,8 @@ struct FindFixture {
   Window win;
   std::string original;
   explicit FindFixture(const std::vector<std::string>& paths) : original(projectWithPaths(paths)) {
+    // The dialog offers the folders of its last search: each case starts without them.
+    QSettings(QStringLiteral("Tamrel"), QStringLiteral("tamrel")).remove(QStringLiteral("findFolders"));
     win.w.load(QString::fromStdString(dir.write("p.apr", original)));
     win.w.show();
     win.settle();

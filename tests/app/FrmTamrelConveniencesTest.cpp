@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QSettings>
+#include <QShortcut>
 #include <QTableView>
 #include <QTest>
 #include <QTreeView>
@@ -116,6 +117,35 @@ TEST(WindowUndo, AnSqlEditIsUndoneAndTheEditorKeepsItsOwnKeys) {
   EXPECT_EQ(grid->model()->data(grid->model()->index(1, 3)).toString(), before);
   EXPECT_EQ(s.win.w.windowTitle(), titleOf("sample.apr", false));
   EXPECT_EQ(s.status(), q("Изменение SQL отменено."));
+
+  // The editor open while another window has the focus (which leaves it open): the undo key
+  // that reaches the window then is still the editor's.
+  s.key(Qt::Key_Y);
+  ASSERT_EQ(grid->model()->data(grid->model()->index(1, 3)).toString(), QStringLiteral("streets"));
+  grid->setFocus();
+  grid->setCurrentIndex(grid->model()->index(1, 3));
+  s.key(Qt::Key_F2, Qt::NoModifier);
+  ASSERT_TRUE(editor->isVisible());
+  QTest::keyClicks(editor, QStringLiteral("-x"));
+  QWidget other;
+  other.show();
+  QApplication::setActiveWindow(&other);
+  s.win.settle();
+  ASSERT_TRUE(editor->isVisible());
+  ASSERT_FALSE(editor->hasFocus());
+  int undoKeys = 0;
+  for (QShortcut* shortcut : s.win.w.findChildren<QShortcut*>())
+    if (shortcut->key() == QKeySequence(Qt::CTRL | Qt::Key_Z)) {
+      emit shortcut->activated();
+      ++undoKeys;
+    }
+  ASSERT_EQ(undoKeys, 1);
+  s.win.settle();
+  EXPECT_TRUE(editor->isVisible());
+  EXPECT_EQ(editor->text(), QStringLiteral("streets")) << "the editor's typing was undone";
+  EXPECT_EQ(grid->model()->data(grid->model()->index(1, 3)).toString(), QStringLiteral("streets"))
+      << "the committed edit stays";
+  EXPECT_EQ(s.win.w.windowTitle(), titleOf("sample.apr", true));
 }
 
 TEST(WindowStatusLine, CountsAReplacementWithCopyingUntilTheNextCommand) {
@@ -132,9 +162,11 @@ TEST(WindowStatusLine, CountsAReplacementWithCopyingUntilTheNextCommand) {
   EXPECT_TRUE(std::filesystem::exists(s.dir.path() / "moved" / "roads.shp"));
   auto* line = s.win.get<QLabel>("StatusLine");
   EXPECT_TRUE(line->isVisible());
-  EXPECT_EQ(s.status(), q("Изменено записей: 7, скопировано файлов: %1, "
-                          "<span style=\"color:#c00000\">нет файла на новом месте: 2</span>")
+  EXPECT_EQ(s.status(), q("Изменено: 7, <span style=\"color:#c00000\">нет файла: 2</span><br>Скопировано: %1")
                             .arg(report.copiedFiles));
+  EXPECT_EQ(line->toolTip(),
+            q("Изменено записей: 7, нет файла на новом месте: 2, скопировано файлов: %1, не скопировано: 0")
+                .arg(report.copiedFiles));
   // roads and rivers with their .shx, and города.dbf: every file of data/ that the project names.
   EXPECT_EQ(report.copiedFiles, 7);
   const int copied = report.copiedFiles;
@@ -143,7 +175,7 @@ TEST(WindowStatusLine, CountsAReplacementWithCopyingUntilTheNextCommand) {
   s.key(Qt::Key_Z);
   EXPECT_TRUE(std::filesystem::exists(s.dir.path() / "moved" / "roads.shp")) << "an undo removes no copied file";
   const QString undone = q("Замена путей отменена.") +
-                         (copied > 0 ? q(" Скопированные файлы (%1) остались на диске.").arg(copied) : QString());
+                         (copied > 0 ? q("<br>Файлы остались на диске: %1").arg(copied) : QString());
   EXPECT_EQ(s.status(), undone);
   s.win.click("CmdChangePath");  // the root is selected: a replacement that does nothing keeps the line
   EXPECT_EQ(s.status(), undone);
@@ -189,9 +221,11 @@ TEST(WindowKeys, CtrlSSavesCtrlShiftSSavesAsAndEnterReplaces) {
   EXPECT_EQ(cp1251::toUtf8(s.win.dialog.shown[2].title), "Проект ArcView");
 }
 
-void drop(QWidget& target, const QString& file) {
+void drop(QWidget& target, const QStringList& files) {
   QMimeData mime;
-  mime.setUrls({QUrl::fromLocalFile(file)});
+  QList<QUrl> urls;
+  for (const QString& f : files) urls << QUrl::fromLocalFile(f);
+  mime.setUrls(urls);
   QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&target, &enter);
   QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
@@ -199,17 +233,37 @@ void drop(QWidget& target, const QString& file) {
 }
 
 TEST(WindowDrop, ADroppedProjectOpensAsACommandLineNameDoes) {
-  Sample s(false);
-  EXPECT_EQ(s.win.w.windowTitle(), q("Смена пути в проекте"));
-  drop(s.win.w, s.file("sample.txt"));
-  EXPECT_TRUE(s.win.w.workspace().project.ProjFileFullName.empty()) << "only a project is taken";
-  drop(s.win.w, s.file());
-  s.win.settle();
-  EXPECT_EQ(gui::decoded(s.win.w.workspace().project.ProjFileFullName), s.file());
-  EXPECT_GT(s.win.w.workspace().tree.count(), 5);
-  EXPECT_EQ(s.win.w.windowTitle(), titleOf("sample.apr", false));
-  EXPECT_TRUE(s.win.dialog.shown.empty());
-  EXPECT_TRUE(s.win.prompter.asked.empty());
+  struct Case {
+    const char* name;
+    QStringList files;  // in the sample's directory
+    const char* opens;  // the project then open, or nullptr
+  };
+  const Case cases[] = {
+      {"no project", {q("sample.txt")}, nullptr},
+      {"a project", {q("sample.apr")}, "sample.apr"},
+      {"a project named in capitals", {q("SAMPLE.APR")}, "SAMPLE.APR"},
+      {"two projects at once", {q("sample.apr"), q("SAMPLE.APR")}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sample s(false);
+    std::filesystem::copy_file(s.dir.path() / "sample.apr", s.dir.path() / "SAMPLE.APR");
+    EXPECT_EQ(s.win.w.windowTitle(), q("Смена пути в проекте"));
+    QStringList files;
+    for (const QString& f : c.files) files << s.file(f.toUtf8().constData());
+    drop(s.win.w, files);
+    s.win.settle();
+    if (!c.opens) {
+      EXPECT_TRUE(s.win.w.workspace().project.ProjFileFullName.empty()) << "only one project is taken";
+      EXPECT_EQ(s.win.w.windowTitle(), q("Смена пути в проекте"));
+    } else {
+      EXPECT_EQ(gui::decoded(s.win.w.workspace().project.ProjFileFullName), s.file(c.opens));
+      EXPECT_GT(s.win.w.workspace().tree.count(), 5);
+      EXPECT_EQ(s.win.w.windowTitle(), titleOf(c.opens, false));
+    }
+    EXPECT_TRUE(s.win.dialog.shown.empty());
+    EXPECT_TRUE(s.win.prompter.asked.empty());
+  }
 }
 
 TEST(WindowRecent, TheOpenButtonOffersTheLastProjectsNewestFirst) {
@@ -239,8 +293,16 @@ TEST(WindowRecent, TheOpenButtonOffersTheLastProjectsNewestFirst) {
     std::filesystem::copy_file(s.dir.path() / "sample.apr", s.dir.path() / name);
     gui::RecentProjects::add(s.file(name.c_str()));
   }
-  EXPECT_EQ(gui::RecentProjects::list().size(), gui::RecentProjects::kLimit);
-  EXPECT_EQ(gui::RecentProjects::list().front(), s.file("p11.apr"));
+  // The ten newest, newest first: p11 down to p2.
+  QStringList ten;
+  for (int i = 11; i >= 2; --i) ten << s.file(("p" + std::to_string(i) + ".apr").c_str());
+  EXPECT_EQ(gui::RecentProjects::list(), ten);
+  emit open->customContextMenuRequested(QPoint(2, 2));
+  const auto menus = s.win.w.findChildren<QMenu*>(QStringLiteral("RecentProjectsMenu"));
+  ASSERT_FALSE(menus.isEmpty());
+  menu = menus.back();  // the one just opened
+  EXPECT_EQ(menu->actions().size(), 10);
+  menu->close();
 }
 
 TEST(WindowPictures, TheStatusLineAfterAReplacement) {

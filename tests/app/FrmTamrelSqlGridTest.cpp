@@ -147,6 +147,27 @@ TEST(WindowSqlEditor, AColumnZeroDoubleClickOpensNoEditorAndChangesNothing) {
   for (int r = 1; r <= 3; ++r) EXPECT_EQ(g.win.cell(r, 1), QString::number(r)) << "no sort either";
 }
 
+// The cells are the project's texts, read in its code page; the header row and column 0 are
+// the grid's own, never current, selected or edited.
+TEST(WindowSqlCells, CellsReadInTheProjectsCodePageAndTheFixedCellsTakeNoPart) {
+  GridOnDisk g("/3.2\r\n\r\n(SQLTbl.1\r\n\tQuery:\t\"SELECT name FROM Stra\xDF" "en WHERE ort = 'M\xFC" "nchen'\"\r\n"
+               "\tConnect:\t\"dsn=Gr\xF6\xDF" "e\"\r\n)\r\n");
+  EXPECT_EQ(g.win.cell(1, 3), q("StraЯen")) << "Windows-1251 until another code page is chosen";
+  g.win.w.setCodePage(kWindows1252);
+  g.win.settle();
+  EXPECT_EQ(g.win.cell(1, 2), q("name"));
+  EXPECT_EQ(g.win.cell(1, 3), q("Straßen"));
+  EXPECT_EQ(g.win.cell(1, 4), q("ort = 'München'"));
+  EXPECT_EQ(g.win.cell(1, 5), q("dsn=Größe"));
+  QAbstractItemModel* model = g.win.grid->model();
+  for (int r = 0; r < model->rowCount(); ++r)
+    for (int c = 0; c < model->columnCount(); ++c) {
+      const Qt::ItemFlags expected = r == 0 || c == 0 ? Qt::NoItemFlags : Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+      EXPECT_EQ(model->flags(g.win.index(r, c)), expected) << r << "," << c;
+    }
+  EXPECT_EQ(model->flags(QModelIndex()), Qt::NoItemFlags);
+}
+
 // ---- the selected block
 
 struct Block {
@@ -331,11 +352,30 @@ TEST(WindowSqlToolTips, OnlyACutOffCellShowsItsTextAndThatBounded) {
   EXPECT_FALSE(showsToolTip(g, 1, 2, &shown)) << shown.toStdString();
   EXPECT_FALSE(showsToolTip(g, 1, 5, &shown)) << "a short text";
   ASSERT_TRUE(showsToolTip(g, 1, 4, &shown));
-  EXPECT_EQ(shown, gui::boundedToolTip(QString::fromStdString(where)));
-  EXPECT_TRUE(shown.startsWith(q("x = 1 AND\nbbb"))) << "broken at the blank";
-  EXPECT_LE(QString(shown).remove(QLatin1Char('\n')).size(), gui::kToolTipChars);
-  for (const QString& line : shown.split(QLatin1Char('\n'))) EXPECT_LE(line.size(), gui::kToolTipLine);
-  EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << "the cut is marked";
+  // 1,000 characters, the last of them the ellipsis: "x = 1 AND" broken at its blank, then
+  // twelve lines of 80 "b", then 29 "b" and the ellipsis.
+  QString expected = q("x = 1 AND");
+  for (int line = 0; line < 12; ++line) expected += q("\n") + QString(80, QLatin1Char('b'));
+  expected += q("\n") + QString(29, QLatin1Char('b')) + QChar(0x2026);
+  EXPECT_EQ(shown, expected);
+}
+
+// The room a cell gives its text: the column less its grid line and the style's margin on
+// either side (Fusion: 1 + 2 px, so 7 px in all), the room in which the view itself draws the
+// text whole. A text exactly as wide fits; one pixel less room cuts it off.
+TEST(WindowSqlToolTips, ATextOnePixelTooWideForItsRoomIsCutOff) {
+  GridOnDisk g("/3.2\r\n\r\n(SQLTbl.1\r\n\tQuery:\t\"SELECT abcdefghij FROM x WHERE y\"\r\n\tConnect:\t\"x dsn\"\r\n)\r\n");
+  QTableView* view = g.win.grid;
+  ASSERT_EQ(view->style()->name(), q("fusion"));
+  const int advance = view->fontMetrics().horizontalAdvance(q("abcdefghij"));
+  QString shown;
+  view->setColumnWidth(2, advance + 7);
+  g.win.settle();
+  EXPECT_FALSE(showsToolTip(g, 1, 2, &shown)) << "fits exactly: " << shown.toStdString();
+  view->setColumnWidth(2, advance + 6);
+  g.win.settle();
+  ASSERT_TRUE(showsToolTip(g, 1, 2, &shown)) << "one pixel too wide";
+  EXPECT_EQ(shown, q("abcdefghij"));
 }
 
 TEST(WindowSqlToolTips, BoundedTextsBreakAtBlanksAndKeepShortTextsWhole) {
@@ -345,7 +385,13 @@ TEST(WindowSqlToolTips, BoundedTextsBreakAtBlanksAndKeepShortTextsWhole) {
     QString expected;
   };
   const QString word(50, QLatin1Char('w'));
-  const Case cases[] = {{"short", q("a = 1"), q("a = 1")},
+  // Texts of exactly the bound and one more: the bound is 1,000 characters, the ellipsis one of them.
+  QString full;
+  for (int line = 0; line < 12; ++line) full += QString(80, QLatin1Char('z')) + q("\n");
+  const Case cases[] = {{"exactly the bound: whole", QString(1000, QLatin1Char('z')), full + QString(40, QLatin1Char('z'))},
+                        {"one past the bound: cut", QString(1001, QLatin1Char('z')),
+                         full + QString(39, QLatin1Char('z')) + QChar(0x2026)},
+                        {"short", q("a = 1"), q("a = 1")},
                         {"broken at the last blank", word + q(" ") + word, word + q("\n") + word},
                         {"a long word broken inside", QString(100, QLatin1Char('z')),
                          QString(80, QLatin1Char('z')) + q("\n") + QString(20, QLatin1Char('z'))}};

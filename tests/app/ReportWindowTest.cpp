@@ -55,13 +55,14 @@ TEST(WindowReport, WritesTheOpenProjectsChangesToTheChosenFile) {
   EXPECT_EQ(s.dir.read("sample.apr.html"), html);
 }
 
-TEST(WindowReport, TheButtonStandsBesideChangesAndCoversNothing) {
+TEST(WindowReport, TheButtonStandsBesideFindFilesAndCoversNothing) {
   OpenedSample s;
   auto* button = s.win.get<QPushButton>("CmdReport");
   EXPECT_EQ(button->text(), q("Отчёт…"));
-  EXPECT_EQ(button->parentWidget(), s.win.get<QGroupBox>("Frame2"));
-  EXPECT_GT(button->geometry().left(), s.win.get<QPushButton>("CmdShowChanges")->geometry().right());
-  for (const char* name : {"CmdShowChanges", "ProgressBar1", "CmdExit", "StatusLine"}) {
+  EXPECT_EQ(button->parentWidget(), s.win.get<QGroupBox>("Frame1"));
+  EXPECT_GT(button->geometry().left(), s.win.get<QPushButton>("CmdFindFiles")->geometry().right());
+  EXPECT_LE(button->geometry().right(), s.win.get<QGroupBox>("Frame1")->contentsRect().right());
+  for (const char* name : {"CmdChangePath", "CmdFindFiles", "ChkOverwrite", "ChkCopyFile", "TxtNewPath"}) {
     QWidget* other = s.win.w.findChild<QWidget*>(QString::fromLatin1(name));
     ASSERT_NE(other, nullptr) << name;
     EXPECT_FALSE(button->geometry().intersects(other->geometry())) << name;

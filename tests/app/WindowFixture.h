@@ -32,7 +32,22 @@ inline QModelIndex nodeNamed(QTreeView* tree, const char* text) {
   return found.isEmpty() ? QModelIndex() : found.front();
 }
 
+// The image of the file node with that name.
+inline int imageOf(const Workspace& ws, const std::string& file) {
+  for (int i = 1; i <= ws.tree.count(); ++i)
+    if (ws.tree.node(i).key[0] == 'f' && ws.tree.node(i).text == file) return ws.tree.node(i).image;
+  ADD_FAILURE() << "no node " << file;
+  return 0;
+}
+
 inline std::string samplePath() { return std::string(TAMREL_SOURCE_DIR) + "/examples/sample/sample.apr"; }
+
+// The shipped sample, data files and all, copied into dir: its project's name there.
+inline QString copyOfSample(const TempDir& dir) {
+  std::filesystem::copy(std::filesystem::path(TAMREL_SOURCE_DIR) / "examples" / "sample", dir.path(),
+                        std::filesystem::copy_options::recursive);
+  return QString::fromStdString((dir.path() / "sample.apr").string());
+}
 
 struct Window {
   ScriptedPrompter prompter;

@@ -10,6 +10,12 @@
 #include "Scripted.h"
 #include "text/CodePage.h"
 
+#ifdef TAMREL_TEST_JSON_PARSER
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#endif
+
 namespace tamrel {
 namespace {
 
@@ -26,6 +32,9 @@ void makeArchive(const TempDir& dir) {
   dir.write("arch/a/one.apr", line("data/roads.shp") + line("data/lost.dbf"));
   dir.write("arch/b/c/TWO.APR", line("data/roads.shp") + line("z:/home/data/x.shp"));
   dir.write("arch/b/notes.txt", "not a project");
+  // Hidden ones, as backups and snapshots leave them: never part of a folder's projects.
+  dir.write("arch/.hidden.apr", line("data/roads.shp"));
+  dir.write("arch/b/.snapshot/three.apr", line("data/roads.shp"));
 }
 
 TEST(CliArchive, CheckSaysWhatIsFoundAndMissingInEveryProjectBelowADirectory) {
@@ -34,11 +43,11 @@ TEST(CliArchive, CheckSaysWhatIsFoundAndMissingInEveryProjectBelowADirectory) {
   const auto r = runCommand(TAMREL_CLI, {"check", "--format", "tsv", "-j", "1", "arch"}, dir.path().string());
   EXPECT_EQ(r.status, 1) << "something is missing: " << r.err;
   EXPECT_EQ(r.out,
-            "project\tentry\tpath\tresolved\tstate\n"
-            "arch/a/one.apr\t1\tdata/roads.shp\tarch/a/data/roads.shp\tfound\n"
-            "arch/a/one.apr\t2\tdata/lost.dbf\tarch/a/data/lost.dbf\tmissing\n"
-            "arch/b/c/TWO.APR\t1\tdata/roads.shp\tarch/b/c/data/roads.shp\tmissing\n"
-            "arch/b/c/TWO.APR\t2\tz:/home/data/x.shp\t\tmissing\n");
+            "project\tentry\tpath\tresolved\tstate\tkind\n"
+            "arch/a/one.apr\t1\tdata/roads.shp\tarch/a/data/roads.shp\tfound\tdata\n"
+            "arch/a/one.apr\t2\tdata/lost.dbf\tarch/a/data/lost.dbf\tmissing\tdata\n"
+            "arch/b/c/TWO.APR\t1\tdata/roads.shp\tarch/b/c/data/roads.shp\tmissing\tdata\n"
+            "arch/b/c/TWO.APR\t2\tz:/home/data/x.shp\t\tmissing\tdata\n");
   EXPECT_NE(r.err.find("всего: проектов 2, путей 4, есть 1, нет 3"), std::string::npos) << r.err;
 
   const auto missing = runCommand(TAMREL_CLI, {"check", "--missing", "--format", "json", "arch/a"}, dir.path().string());
@@ -51,6 +60,48 @@ TEST(CliArchive, CheckSaysWhatIsFoundAndMissingInEveryProjectBelowADirectory) {
   EXPECT_EQ(whole.status, 0) << whole.out << whole.err;
 }
 
+// The JSON form read back by Qt's parser: a backslash in the project's name as typed, a
+// control character and a Cyrillic letter in a path, two projects joined in one array.
+TEST(CliArchive, CheckJsonIsReadByAJsonParser) {
+#ifndef TAMREL_TEST_JSON_PARSER
+  GTEST_SKIP() << "no JSON parser in this build";
+#else
+  TempDir dir;
+  dir.write("a/data/roads.shp", "x");
+  dir.write("a/b.apr", line("data/roads.shp") + line("d\xd0ta/t\tq.shp"));
+  dir.write("c.apr", line("c:\\x\\y.dbf"));
+  const auto r = runCommand(TAMREL_CLI, {"check", "--format", "json", "-j", "1", "a\\b.apr", "c.apr"}, dir.path().string());
+  EXPECT_EQ(r.status, 1) << r.err;
+  // Qt's parser lets a raw tab pass inside a string; strict JSON does not.
+  for (char c : r.out) EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 || c == '\n') << static_cast<int>(c);
+  QJsonParseError error{};
+  const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(r.out), &error);
+  ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << "\n" << r.out;
+  const QJsonObject all = doc.object();
+  EXPECT_EQ(all.value("entries_total").toInt(), 3);
+  EXPECT_EQ(all.value("missing").toInt(), 2);
+  const QJsonArray projects = all.value("projects").toArray();
+  ASSERT_EQ(projects.size(), 2) << r.out;
+  const QJsonObject first = projects[0].toObject();
+  EXPECT_EQ(first.value("project").toString(), QStringLiteral("a\\b.apr"));
+  EXPECT_EQ(first.value("entries_total").toInt(), 2);
+  EXPECT_EQ(first.value("missing").toInt(), 1);
+  const QJsonArray entries = first.value("entries").toArray();
+  ASSERT_EQ(entries.size(), 2);
+  EXPECT_EQ(entries[0].toObject().value("entry").toInt(), 1);
+  EXPECT_EQ(entries[0].toObject().value("path").toString(), QStringLiteral("data/roads.shp"));
+  EXPECT_TRUE(entries[0].toObject().value("found").toBool());
+  EXPECT_EQ(entries[0].toObject().value("resolved").toString(), QStringLiteral("a/data/roads.shp"));
+  EXPECT_EQ(entries[1].toObject().value("path").toString(), QString::fromUtf8("dРta/t\tq.shp"));
+  EXPECT_FALSE(entries[1].toObject().value("found").toBool());
+  const QJsonObject second = projects[1].toObject();
+  EXPECT_EQ(second.value("project").toString(), QStringLiteral("c.apr"));
+  EXPECT_EQ(second.value("entries").toArray()[0].toObject().value("path").toString(), QStringLiteral("c:/x/y.dbf"));
+  EXPECT_EQ(second.value("entries").toArray()[0].toObject().value("resolved").toString(), QString())
+      << "a drive without a mount names nothing here";
+#endif
+}
+
 TEST(CliArchive, DriveMountsFindDrivePathsHere) {
 #ifdef _WIN32
   GTEST_SKIP() << "drive letters are the system's own on Windows: --drive mounts are a POSIX feature";
@@ -60,7 +111,7 @@ TEST(CliArchive, DriveMountsFindDrivePathsHere) {
   dir.write("mnt/z/home/data/x.shp", "x");
   const std::string mount = "z:=" + (dir.path() / "mnt/z").string();
   const auto r = runCommand(TAMREL_CLI, {"check", "--drive", mount, "--format", "tsv", "arch/b"}, dir.path().string());
-  EXPECT_NE(r.out.find("z:/home/data/x.shp\t" + (dir.path() / "mnt/z/home/data/x.shp").string() + "\tfound\n"),
+  EXPECT_NE(r.out.find("z:/home/data/x.shp\t" + (dir.path() / "mnt/z/home/data/x.shp").string() + "\tfound\tdata\n"),
             std::string::npos)
       << r.out;
   EXPECT_EQ(runCommand(TAMREL_CLI, {"check", "--drive", "zz", "arch"}, dir.path().string()).status, 2);
@@ -121,6 +172,8 @@ TEST(CliArchive, ADryRunWritesNothingAndSaysWhatWouldChange) {
        "строка 1: \"\tPath:\t\"data/roads.shp\"\" -> \"\tPath:\t\"new/roads.shp\"\""},
       {"replace with copying", {"replace", "--dry-run", "--copy", "--yes", "data/", "new/", "arch/a/one.apr"}, 0,
        "копия: arch/a/data/roads.shp -> arch/a/new/roads.shp"},
+      {"the backup it would make", {"replace", "--dry-run", "data/", "new/", "arch/a/one.apr"}, 0,
+       "  резервная копия: arch/a/one.old\n  был бы записан: arch/a/one.apr\n"},
       {"rewrite of unchanged projects", {"rewrite", "--dry-run", "arch"}, 1, "строк изменено 0"},
       {"a replacement that changes nothing", {"replace", "--dry-run", "nowhere/", "new/", "arch"}, 3, "ничего не заменено"},
   };
@@ -137,12 +190,15 @@ TEST(CliArchive, ADryRunWritesNothingAndSaysWhatWouldChange) {
 
 TEST(CliArchive, MappingFileRulesLongestFirstAtMostOneEach) {
   TempDir dir;
-  dir.write("p.apr", line("z:/home/data/a.shp") + line("z:/home/data/sub/b.shp") + line("z:/data/c.shp"));
-  dir.write("map.txt",
-            "# overlapping rules\n\nz:/home/\t/srv/\nz:/home/data/sub/\t/other/\nta/\tTA_X/\nnone/\tx/\n");
+  dir.write("p.apr", line("z:/home/data/a.shp") + line("z:/home/data/sub/b.shp") + line("z:/data/c.shp") +
+                        line("z:/home/keep/k.shp"));
+  // The last rule leaves its directory as it is, and so keeps the shorter z:/home/ off it.
+  dir.write("map.txt", "# overlapping rules\n\nz:/home/\t/srv/\nz:/home/data/sub/\t/other/\nta/\tTA_X/\nnone/\tx/\n"
+                       "z:/home/keep/\tz:/home/keep/\n");
   const auto prefix = runCommand(TAMREL_CLI, {"replace", "--prefix", "--map", "map.txt", "p.apr"}, dir.path().string());
   EXPECT_EQ(prefix.status, 1) << "a rule hit nothing: " << prefix.err;
-  EXPECT_EQ(dir.read("p.apr"), line("/srv/data/a.shp") + line("/other/b.shp") + line("z:/data/c.shp"))
+  EXPECT_EQ(dir.read("p.apr"),
+            line("/srv/data/a.shp") + line("/other/b.shp") + line("z:/data/c.shp") + line("z:/home/keep/k.shp"))
       << "ta/ is not at the start of data/";
   EXPECT_NE(prefix.err.find("правило строки 3 (z:/home/ -> /srv/): путей 1"), std::string::npos) << prefix.err;
   EXPECT_NE(prefix.err.find("правило строки 6 (none/ -> x/) не подошло"), std::string::npos) << prefix.err;

@@ -60,8 +60,12 @@ TEST(BatchSafety, OfSeveralProjectsOnlyTheOnesChangedAreWritten) {
   const std::string changes = dir.write("a.apr", golden("project.apr"));
   const std::string unrelated = dir.write("b.apr", "(FN.1\r\n\tPath:\t\"e:/elsewhere/x.shp\"\r\n)\r\n");
   const auto r = runCommand(TAMREL_CLI, {"replace", "c:/data/", "d:/gis", changes, unrelated});
-  EXPECT_EQ(r.status, 3) << r.err;
-  EXPECT_NE(r.err.find(unrelated + ": ничего не заменено"), std::string::npos) << r.err;
+  // The project that OLD does not touch is left as it is: no failure of the run.
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find(unrelated + ": путей изменено 0, ячеек SQL 0, скопировано файлов 0, нет на новом месте 0; без изменений"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(dir.read("b.apr"), "(FN.1\r\n\tPath:\t\"e:/elsewhere/x.shp\"\r\n)\r\n");
   EXPECT_TRUE(dir.read("a.apr") == golden("replace-whole.apr"));
   EXPECT_EQ(dir.read("a.old"), golden("project.apr"));
   EXPECT_FALSE(dir.exists("b.old"));

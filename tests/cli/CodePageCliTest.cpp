@@ -1,5 +1,6 @@
 // tamrel-cli --codepage: a real German project read, matched, listed and written in
 // Windows-1252, against data files whose names on disk hold letters that Windows-1251 lacks.
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -71,7 +72,10 @@ std::string replacedOnPathLines(const std::string& text, const std::string& newD
     std::size_t end = text.find('\n', from);
     end = end == std::string::npos ? text.size() : end + 1;
     const std::string line = text.substr(from, end - from);
-    out += isPathLine(line) ? StrTran(kOldDir, line, newDir, kWindows1252) : line;
+    // The work directory, written without its closing "/", moves with it and keeps its form.
+    const std::string oldBare = std::string(kOldDir, std::strlen(kOldDir) - 1) + "\"";
+    const std::string newBare = newDir.substr(0, newDir.size() - 1) + "\"";
+    out += isPathLine(line) ? StrTran(oldBare, StrTran(kOldDir, line, newDir, kWindows1252), newBare, kWindows1252) : line;
     from = end;
   }
   return out;

@@ -175,19 +175,38 @@ TEST(FindCli, DepthLimitsTheSearch) {
 }
 
 
-TEST(FindCli, APlaceThatNoRuleLineCanHoldIsACommentAndApplyStillMovesThere) {
-  test::TempDir t;
-  t.write("disk/tab\there/roads.shp", "x");
-  const std::string p = t.write("p.apr", test::projectWithPaths({"c:/gis/roads/roads.shp"}));
-  const auto listed = test::runCommand(TAMREL_CLI, {"find", "--search", (t.path() / "disk").string(), p});
-  EXPECT_EQ(listed.status, 0) << listed.err;
-  const auto parsed = parseMapping(listed.out, kWindows1251);
-  EXPECT_TRUE(parsed.rules.empty()) << listed.out;
-  EXPECT_TRUE(parsed.errors.empty()) << listed.out;
-  EXPECT_NE(listed.out.find("не записать строкой правила"), std::string::npos) << listed.out;
-  const auto applied = test::runCommand(TAMREL_CLI, {"find", "--apply", "--search", (t.path() / "disk").string(), p});
-  EXPECT_EQ(applied.status, 0) << applied.err;
-  EXPECT_NE(t.read("p.apr").find("tab\there/roads.shp"), std::string::npos);
+// A directory whose name holds a tab or a line feed cannot be a rule line: it is a comment.
+// --apply moves to the tab's directory, which a Path: line can hold between its quotes, and
+// refuses the line feed's, which would cut the line: the project stays as it was.
+TEST(FindCli, APlaceThatNoRuleLineCanHoldIsACommentAndApplyMovesThereOnlyWhereALineCanHoldIt) {
+  struct Case {
+    const char* name;
+    std::string directory;
+    int applyStatus;
+    bool moved;
+  };
+  for (const Case& c : {Case{"a tab", "tab\there", 0, true}, Case{"a line feed", "lf\nhere", 3, false}}) {
+    SCOPED_TRACE(c.name);
+    test::TempDir t;
+    t.write("disk/" + c.directory + "/roads.shp", "x");
+    const std::string original = test::projectWithPaths({"c:/gis/roads/roads.shp"});
+    const std::string p = t.write("p.apr", original);
+    const auto listed = test::runCommand(TAMREL_CLI, {"find", "--search", (t.path() / "disk").string(), p});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    const auto parsed = parseMapping(listed.out, kWindows1251);
+    EXPECT_TRUE(parsed.rules.empty()) << listed.out;
+    EXPECT_TRUE(parsed.errors.empty()) << listed.out;
+    EXPECT_NE(listed.out.find("не записать строкой правила"), std::string::npos) << listed.out;
+    const auto applied = test::runCommand(TAMREL_CLI, {"find", "--apply", "--search", (t.path() / "disk").string(), p});
+    EXPECT_EQ(applied.status, c.applyStatus) << applied.err;
+    if (c.moved) {
+      EXPECT_NE(t.read("p.apr").find(c.directory + "/roads.shp"), std::string::npos);
+    } else {
+      EXPECT_EQ(t.read("p.apr"), original);
+      EXPECT_FALSE(t.exists("p.old"));
+      EXPECT_NE(applied.err.find("символ LF"), std::string::npos) << applied.err;
+    }
+  }
 }
 
 
@@ -201,9 +220,15 @@ TEST(FindCli, SaysWhichOtherDirectoriesARuleWouldReachAsATextReplacement) {
   const std::string p = t.write(
       "p.apr", test::projectWithPaths({"c:/gis/roads.shp", "c:/gis/Sub/s.shp", "c:/gisx/q.shp"}));
   const auto r = test::runCommand(TAMREL_CLI, {"find", "--search", (t.path() / "disk").string(), p});
-  EXPECT_NE(r.out.find("# замена текста по всему проекту затронет и каталог c:/gis/Sub/\nc:/gis/\t"),
-            std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("# замена текста по всему проекту затронет и каталог c:/gis/Sub/\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("затронет и каталог c:/gisx/"), std::string::npos) << r.out;
+  // Sub's file is not under the new place: the rule would send it where nothing is, so it is
+  // only offered, with the entry it would break.
+  EXPECT_NE(r.out.find("#   c:/gis/Sub/s.shp -> " + (t.path() / "disk/new/Sub/s.shp").generic_string() + "\n# c:/gis/\t"),
+            std::string::npos)
+      << r.out;
+  EXPECT_TRUE(parseMapping(r.out, kWindows1251).rules.empty()) << r.out;
+  EXPECT_EQ(r.status, 1);
 }
 
 

@@ -23,7 +23,7 @@ struct Page {
   std::vector<Option> options;
 };
 
-const std::vector<Option> kBatch = {{"-j", "2"}, {"--drive", "c:=/mnt/c"}, {"--codepage", "1252"}};
+const std::vector<Option> kBatch = {{"-j", "2"}, {"--drive", "c:=/mnt/c"}, {"--var", "AVEXT=/opt/ext"}, {"--codepage", "1252"}};
 
 std::vector<Option> with(std::vector<Option> own, const std::vector<Option>& more) {
   own.insert(own.end(), more.begin(), more.end());
@@ -33,7 +33,7 @@ std::vector<Option> with(std::vector<Option> own, const std::vector<Option>& mor
 const std::vector<Page>& pages() {
   static const std::vector<Page> table = {
       {"list", with({{"--full", ""}, {"--raw", ""}}, kBatch)},
-      {"sql", {{"--raw", ""}, {"--codepage", "1252"}}},
+      {"sql", {{"--raw", ""}, {"--var", "AVEXT=/opt/ext"}, {"--codepage", "1252"}}},
       {"check",
        with({{"--missing", ""}, {"--format", "tsv"}, {"--report", "r.html"}, {"--share", "Z:=\\\\srv\\gis"}, {"--", ""}},
             kBatch)},
@@ -46,6 +46,7 @@ const std::vector<Page>& pages() {
                         {"--overwrite", ""},
                         {"--map", "rules.txt"},
                         {"--prefix", ""},
+                        {"--extensions", ""},
                         {"--to-unc", ""},
                         {"--to-drive", ""},
                         {"--share", "Z:=//srv/gis"},
@@ -57,8 +58,9 @@ const std::vector<Page>& pages() {
                        kBatch)},
       {"sql-replace",
        with({{"--yes", ""}, {"-o", "out.apr"}, {"--dry-run", ""}, {"--report", "r.html"}, {"--no-journal", ""}, {"--", ""}}, kBatch)},
-      {"find",
-       {{"--search", "."}, {"--depth", "1"}, {"--apply", ""}, {"--report", "r.html"}, {"--no-journal", ""}, {"--codepage", "1252"}, {"--", ""}}},
+      {"find", with({{"--search", "."}, {"--depth", "1"}, {"--apply", ""}, {"--extensions", ""}, {"--report", "r.html"},
+                     {"--no-journal", ""}, {"--", ""}},
+                    kBatch)},
   };
   return table;
 }
@@ -124,6 +126,16 @@ TEST(CommandHelp, EachOptionAPageNamesIsOneItsCommandReads) {
       EXPECT_EQ(unknown, o.name == "--bogus") << r.err;
       EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "an option without a project wrote nothing";
     }
+  }
+}
+
+TEST(CommandHelp, VersionIsTheBuildsOwnInEitherLanguage) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--version"},
+                                               std::vector<std::string>{"--lang", "en", "--version"}}) {
+    const auto r = runCommand(TAMREL_CLI, args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, std::string("tamrel-cli ") + TAMREL_EXPECTED_VERSION + "\n");
+    EXPECT_EQ(r.err, "");
   }
 }
 

@@ -117,16 +117,17 @@ TEST(CliReport, ARefusedProjectIsInTheReportWithItsReason) {
   TempDir dir;
   const test::ScopedStateFolder state(dir.path() / "state");
   dir.write("a.apr", line("c:/old/r.shp"));
-  dir.write("b.apr", line("c:/other/r.shp"));
+  dir.write("b.apr", line("c:/old/s.shp"));
+  // A file that nobody may write is not replaced, root's run included.
+  fs::permissions(dir.path() / "b.apr", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const auto r = runCommand(TAMREL_CLI, {"replace", "--report", "r.html", "c:/old/", "d:/new/", "a.apr", "b.apr"},
                             dir.path().string());
+  fs::permissions(dir.path() / "b.apr", fs::perms::owner_all);
   EXPECT_EQ(r.status, 3) << r.err;
   const std::string html = readNative(dir.path() / "r.html");
   EXPECT_NE(html.find("<td class=\"refused\">не записан</td>"), std::string::npos) << html;
-  EXPECT_NE(html.find("b.apr: ничего не заменено. Проект не записан.</li>"),
-            std::string::npos)
-      << html;
-  EXPECT_NE(html.find("<li class=\"refused\">tamrel-cli replace: "), std::string::npos) << html;
+  EXPECT_NE(html.find("b.apr) 70"), std::string::npos) << "the refusal and its failure number: " << html;
+  EXPECT_NE(html.find("<li class=\"refused\">"), std::string::npos) << html;
   EXPECT_NE(html.find("<td>записан</td>"), std::string::npos) << "a.apr";
 }
 

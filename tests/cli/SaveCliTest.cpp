@@ -86,10 +86,10 @@ TEST(CliSave, ADirectoryNodeWithoutItsSeparatorIsFoundByOld) {
   const std::string text = "/3.0\r\n(FN.1\r\n\tPath:\t\"$HOME\"\r\n)\r\n";
   const std::string project = dir.write("p.apr", text);
   const auto r = runCommand(TAMREL_CLI, {"replace", "--dir", "$HOME", "x:/home/", project});
-  EXPECT_EQ(r.status, 3) << r.err;
-  EXPECT_NE(r.err.find("ничего не заменено"), std::string::npos) << r.err;
+  EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err.find("нет каталога"), std::string::npos) << r.err;
-  EXPECT_EQ(dir.read("p.apr"), text);
+  // The entry names the directory itself: it moves and keeps its form, without a separator.
+  EXPECT_EQ(dir.read("p.apr"), "/3.0\r\n(FN.1\r\n\tPath:\t\"x:/home\"\r\n)\r\n");
 }
 
 TEST(CliSave, SeveralProjectsInOneCall) {

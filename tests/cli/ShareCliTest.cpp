@@ -101,7 +101,7 @@ TEST(CliShare, CheckFindsAFileInEitherSpelling) {
     if (ch == '/') ch = '\\';
   const auto r = runCommand(TAMREL_CLI, {"check", "--format", "tsv", "--share", "z:=\\" + share + "\\gis", "p.apr"},
                             dir.path().string());
-  EXPECT_NE(r.out.find("Z:/old/a.shp\t/" + (dir.path() / "gis/old/a.shp").string() + "\tfound\n"), std::string::npos)
+  EXPECT_NE(r.out.find("Z:/old/a.shp\t/" + (dir.path() / "gis/old/a.shp").string() + "\tfound\t"), std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("Z:/old/lost.shp\t"), std::string::npos);
   EXPECT_NE(r.err.find("есть 1, нет 1"), std::string::npos) << r.err;

@@ -149,11 +149,17 @@ TEST(Changes, PathsAndSqlObjectsAreWhatTheSaveThenWrites) {
   EXPECT_EQ(grid.textMatrix(1, 2), shown.textMatrix(1, 2)) << "the grid keeps its order";
   EXPECT_TRUE(o.h.prompter.asked.empty()) << "the view asks nothing";
 
-  // A query edit in the other object as well; then the save, and the file read back.
-  grid.setTextMatrix(o.rowSelecting("a"), 4, "x = 1");
+  // The other object's query and connect both edited: one object, listed once. Then the
+  // save, and the file read back.
+  const int first = o.rowSelecting("a");
+  grid.setTextMatrix(first, 4, "x = 1");
+  grid.setTextMatrix(first, 5, "dsn=third");
   const ProjectChanges beforeSave = o.h.ws.pendingChanges();
   ASSERT_EQ(beforeSave.sqlObjects.size(), 2u);
-  EXPECT_EQ(beforeSave.sqlObjects[0].query.newText, "\tQuery:\t\"SELECT a FROM t1 WHERE x = 1\"");
+  EXPECT_EQ(beforeSave.sqlObjects[0].query, (LineChange{8, "\tQuery:\t\"SELECT a FROM t1\"",
+                                                         "\tQuery:\t\"SELECT a FROM t1 WHERE x = 1\""}));
+  EXPECT_EQ(beforeSave.sqlObjects[0].connect, (LineChange{9, "\tConnect:\t\"dsn=gis\"", "\tConnect:\t\"dsn=third\""}));
+  EXPECT_EQ(beforeSave.sqlObjects[1].connect.line, 14);
   o.save();
   const std::string written = readFile(o.file);
   auto listed = linesListed(beforeSave);

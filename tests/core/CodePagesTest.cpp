@@ -133,6 +133,8 @@ TEST(CodePages, EncodingRefusesWhatTheCodePageCannotHold) {
       {1252, "Я"},  {1251, "ß"},          {1250, "ä€Я"}, {1253, "ä"},          {1254, "ł"},
       {1257, "α"},  {866, "€"},           {866, "ä"},    {1252, "\xC3"},       // cut short
       {1252, "\xC0\xA0"},                                                      // overlong
+      {1252, "\xE0\x80\xAF"},                                                  // overlong in three bytes
+      {1251, "\xF0\x80\x80\xAF"},                                              // overlong in four bytes
       {1252, "\xF0\x9F\x98\x80"},                                              // beyond U+FFFF
       {1252, "\x80"},                                                          // stray continuation
   };
@@ -174,31 +176,68 @@ TEST(CodePages, EveryByteRoundTripsAndOrdersByCodePoint) {
   }
 }
 
-TEST(CodePages, Windows1251AgreesWithTheHandWrittenTablesAndTheCp1251Routines) {
+// UTF-8 of a code point below U+10000, written out here so that the reference decides.
+std::string utf8Of(char16_t point) {
+  std::string out;
+  if (point < 0x80) {
+    out += static_cast<char>(point);
+  } else if (point < 0x800) {
+    out += static_cast<char>(0xC0 | (point >> 6));
+    out += static_cast<char>(0x80 | (point & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (point >> 12));
+    out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (point & 0x3F));
+  }
+  return out;
+}
+
+TEST(CodePages, Windows1251AndTheCp1251RoutinesAgreeWithTheHandWrittenTables) {
+  // Both the code page and the cp1251 routines that wrap it are held against the reference,
+  // never against each other.
   constexpr test::Cp1251Reference ref = test::makeCp1251Reference();
   EXPECT_EQ(kWindows1251.upperTable(), ref.upper);
-  EXPECT_EQ(kWindows1251.upperTable(), cp1251::kUpperTable);
+  EXPECT_EQ(cp1251::kUpperTable, ref.upper);
+  std::string all, allUtf8, allUpper, allLower;
   for (int b = 0; b < 256; ++b) {
     const std::string one = byteText(b);
+    const unsigned char upperByte = static_cast<unsigned char>(ref.upper[b]);
+    const unsigned char lowerByte = static_cast<unsigned char>(ref.lower[b]);
+    all += one;
+    allUtf8 += utf8Of(ref.unicode[b]);
+    allUpper += byteText(upperByte);
+    allLower += byteText(lowerByte);
     EXPECT_EQ(kWindows1251.toUnicode(b), static_cast<char32_t>(ref.unicode[b])) << b;
+    EXPECT_EQ(cp1251::toUnicode(b), static_cast<char32_t>(ref.unicode[b])) << b;
+    EXPECT_EQ(cp1251::upper(static_cast<char>(b)), static_cast<char>(upperByte)) << b;
+    EXPECT_EQ(kWindows1251.lower(one), byteText(lowerByte)) << b;
+    EXPECT_EQ(cp1251::lower(one), byteText(lowerByte)) << b;
+    EXPECT_EQ(kWindows1251.toUtf8(one), utf8Of(ref.unicode[b])) << b;
+    EXPECT_EQ(cp1251::toUtf8(one), utf8Of(ref.unicode[b])) << b;
+    EXPECT_EQ(cp1251::fromUtf8(utf8Of(ref.unicode[b])), one) << b;
     EXPECT_EQ(static_cast<unsigned char>(kWindows1251.sortKey(one, true)[0]), ref.upperRank[b]) << b;
-    EXPECT_EQ(kWindows1251.toUnicode(b), cp1251::toUnicode(b)) << b;
-    EXPECT_EQ(kWindows1251.lower(one), byteText(static_cast<unsigned char>(ref.lower[b]))) << b;
-    EXPECT_EQ(kWindows1251.lower(one), cp1251::lower(one)) << b;
-    EXPECT_EQ(kWindows1251.toUtf8(one), cp1251::toUtf8(one)) << b;
-    for (bool ignoreCase : {false, true}) EXPECT_EQ(kWindows1251.sortKey(one, ignoreCase), cp1251::sortKey(one, ignoreCase)) << b;
+    EXPECT_EQ(static_cast<unsigned char>(cp1251::sortKey(one, true)[0]), ref.upperRank[b]) << b;
+    EXPECT_EQ(static_cast<unsigned char>(cp1251::sortKey(one, false)[0]), ref.rank[b]) << b;
   }
-  // Ordering: the rank of each byte follows the reference code points, and compare agrees
-  // with the cp1251 routines on every pair of bytes, with and without case.
+  // Whole texts, as the program passes them.
+  EXPECT_EQ(cp1251::toUtf8(all), allUtf8);
+  EXPECT_EQ(cp1251::fromUtf8(allUtf8), all);
+  EXPECT_EQ(cp1251::upper(all), allUpper);
+  EXPECT_EQ(cp1251::lower(all), allLower);
+  std::string keys(all.size(), '\0');
+  cp1251::sortKeyInto(all, false, keys.data());
+  for (int b = 0; b < 256; ++b) EXPECT_EQ(static_cast<unsigned char>(keys[b]), ref.rank[b]) << b;
+  // Ordering: both compare as the reference code points order, on every pair of bytes.
   for (int x = 0; x < 256; ++x)
     for (int y = 0; y < 256; ++y) {
       const std::string a = "k" + byteText(x), b = "k" + byteText(y);
       const int byPoint = ref.unicode[x] < ref.unicode[y] ? -1 : ref.unicode[x] > ref.unicode[y] ? 1 : 0;
-      ASSERT_EQ(kWindows1251.compare(a, b, false), byPoint) << x << " " << y;
       const char16_t ux = ref.upperUnicode[x], uy = ref.upperUnicode[y];
-      ASSERT_EQ(kWindows1251.compare(a, b, true), ux < uy ? -1 : ux > uy ? 1 : 0) << x << " " << y;
-      ASSERT_EQ(kWindows1251.compare(a, b, true), cp1251::compare(a, b, true)) << x << " " << y;
-      ASSERT_EQ(kWindows1251.fromUtf8(kWindows1251.toUtf8(a)), cp1251::fromUtf8(cp1251::toUtf8(a)));
+      const int byUpperPoint = ux < uy ? -1 : ux > uy ? 1 : 0;
+      ASSERT_EQ(kWindows1251.compare(a, b, false), byPoint) << x << " " << y;
+      ASSERT_EQ(cp1251::compare(a, b, false), byPoint) << x << " " << y;
+      ASSERT_EQ(kWindows1251.compare(a, b, true), byUpperPoint) << x << " " << y;
+      ASSERT_EQ(cp1251::compare(a, b, true), byUpperPoint) << x << " " << y;
     }
 }
 

@@ -81,14 +81,23 @@ TEST(FailingWrite, EveryWritingCommandSaysSoAndChangesNothing) {
     TempDir dir;
     FailingHarness h;
     ASSERT_TRUE(h.ws.openSequence(dir.write("p.apr", kProject), true));
+    // An older backup, and one of the file Save As would replace: a failed write keeps both.
+    dir.write("p.old", "the only copy of an older version\r\n");
+    dir.write("q.old", "q's backup\r\n");
+    if (std::string(c.name) == "Save As") dir.write("q.apr", "q\r\n");
     h.prompter.asked.clear();
+    h.prompter.answers.push_back(Answer::Yes);  // Save As: replace q.apr
     h.ws.grid.setTextMatrix(1, 4, "x = 2");
     c.command(h, dir);
     EXPECT_EQ(h.fileSystem.writes, 1);
     ASSERT_FALSE(h.prompter.asked.empty());
     EXPECT_NE(h.prompter.asked.back().text.find("Диск заполнен"), std::string::npos) << h.prompter.asked.back().text;
     EXPECT_EQ(dir.read("p.apr"), kProject);
-    if (std::string(c.file) != "p.apr") {
+    EXPECT_EQ(dir.read("p.old"), "the only copy of an older version\r\n");
+    EXPECT_EQ(dir.read("q.old"), "q's backup\r\n");
+    if (std::string(c.name) == "Save As") {
+      EXPECT_EQ(dir.read("q.apr"), "q\r\n");
+    } else if (std::string(c.file) != "p.apr") {
       EXPECT_FALSE(dir.exists(c.file));
     }
   }

@@ -31,18 +31,28 @@ bool indexed(const FileIndex& index, const std::string& name) {
   return index.directoriesOf(cp1251::upper(name)) != nullptr;
 }
 
-TEST(FileIndex, SkipsHiddenEntriesAndCountsThem) {
+// Hidden entries are skipped and counted; names that differ only in case are one name, so a
+// directory holding both is listed once for it.
+TEST(FileIndex, SkipsHiddenEntriesAndNamesADirectoryOnceForCaseTwins) {
   TempDir t;
   t.write("root/a.shp", "x");
   t.write("root/.b.shp", "x");
   t.write("root/.hid/c.shp", "x");
+  t.write("root/sub/ROADS.shp", "x");
+  t.write("root/sub/roads.SHP", "x");
+  t.write("root/two/roads.shp", "x");
   PosixFileSystem fs;
   const FileIndex index = indexOf(fs, {t.dir() + "root"});
   EXPECT_TRUE(indexed(index, "a.shp"));
   EXPECT_FALSE(indexed(index, ".b.shp"));
   EXPECT_FALSE(indexed(index, "c.shp"));
   EXPECT_EQ(index.counts().hidden, 2);
-  EXPECT_EQ(index.counts().files, 1);
+  EXPECT_EQ(index.counts().files, 4) << "the files on disk, twins each";
+  const auto* places = index.directoriesOf("ROADS.SHP");
+  ASSERT_NE(places, nullptr);
+  std::vector<std::string> dirs;
+  for (int d : *places) dirs.push_back(index.directory(d).substr(t.dir().size()));
+  EXPECT_EQ(dirs, (std::vector<std::string>{"root/sub/", "root/two/"}));
 }
 
 TEST(FileIndex, FollowsLinksButNotIntoLoopsAndKnowsADirectoryByItsOwnPath) {
@@ -169,6 +179,12 @@ TEST(MoveFinder, ProposesADirectoryOnlyWhereItsFilesAreFoundTogether) {
       {"same name in two places", {"a/x.shp", "b/x.shp"}, {"x.shp"}, MoveKind::Ambiguous, {"a/", "b/"}, 1, 1},
       {"families gone to different places", {"a/x.shp", "a/x.dbf", "b/y.shp"}, {"x.shp", "x.dbf", "y.shp"},
        MoveKind::Ambiguous, {"a/", "b/"}, 2, 3},
+      {"an inner dot: roads.shp.xml is of the family roads", {"one/roads.shp", "one/roads.dbf", "two/roads.shp.xml"},
+       {"roads.shp", "roads.dbf", "roads.shp.xml"}, MoveKind::Ambiguous, {"one/", "two/"}, 0, 3},
+      {"an inner dot, the family whole", {"new/roads.shp", "new/roads.dbf", "new/roads.shp.xml"},
+       {"roads.shp", "roads.dbf", "roads.shp.xml"}, MoveKind::Proposed, {"new/"}, 3, 3},
+      {"case twins on disk count once", {"new/x.shp", "new/X.SHP", "new/x.dbf"}, {"x.shp", "x.dbf"},
+       MoveKind::Proposed, {"new/"}, 2, 2},
       {"nothing found", {"a/other.shp"}, {"x.shp"}, MoveKind::NotFound, {}, 0, 1},
   };
   for (const ProposalCase& c : cases) {

@@ -2,7 +2,9 @@
 // state through saves and undos, and the counts a replacement reports.
 #include <gtest/gtest.h>
 
+#include "FileSnapshot.h"
 #include "Scripted.h"
+#include "project/ProjectWriter.h"
 #include "text/CodePage.h"
 
 namespace tamrel {
@@ -282,6 +284,53 @@ TEST_F(HistoryTest, AReplacementCountsItsChangedEntriesAndTheFilesMissingAtTheNe
   EXPECT_EQ(h.ws.lastReport.changedEntries, 1);
   EXPECT_EQ(h.ws.lastReport.missingAtNewPlace, 1);
   EXPECT_EQ(table(h.ws.paths), "data/lakes.shp*\ndata/roads.dbf*\ndata/roads.shp*\nfar/rivers.shp*\n");
+}
+
+// What a replacement counts is what the writer would write differently: a path whose line
+// is too long to turn its backslashes keeps them in the table, and the whole project turns
+// them without that being a change; a run of paths equal but for case is changed whole.
+TEST(ReplacementCounts, OnlyTextsTheWriterWouldChangeAreCountedAndARunOfCaseTwinsIsCountedWhole) {
+  TempDir dir;
+  const std::string longPath = std::string(32760, 'x') + "\\b.shp";  // 32,768 bytes of its line before the backslash
+  const std::string project = dir.write("p.apr", test::projectWithPaths({"data/roads.shp", "DATA/ROADS.SHP", "data/lakes.shp", longPath}));
+  Harness h;
+  ASSERT_TRUE(h.ws.openSequence(project, true));
+  ASSERT_EQ(h.ws.paths.size(), 4u);
+  bool keptBackslashes = false;
+  for (const PathEntry& e : h.ws.paths.entries) keptBackslashes |= e.path == longPath;
+  ASSERT_TRUE(keptBackslashes) << "a line too long to convert keeps its backslashes in the table";
+  h.ws.nodeClick(h.ws.tree.find("dDATA/"));
+  h.ws.controls.TxtNewPath = "moved/";
+  h.ws.controls.ChkAllProj = true;
+  h.ws.changePath();
+  EXPECT_EQ(h.ws.lastReport.changedEntries, 3) << "the long path's slashes are no change";
+  EXPECT_EQ(h.ws.lastReport.missingAtNewPlace, 3) << "nor counted as missing at a new place";
+  int moved = 0;
+  for (const PathEntry& e : h.ws.paths.entries) moved += e.path.rfind("moved/", 0) == 0;
+  EXPECT_EQ(moved, 3) << "both spellings of roads.shp moved";
+}
+
+// A directory replaced by itself: no file is touched, the writer would write what it wrote
+// before, and undoing, where a step was recorded, gives back the opened state.
+TEST_F(HistoryTest, ADirectoryReplacedByItselfChangesNothing) {
+  const std::string before = dir.read("p.apr");
+  const auto files = test::snapshot(dir.path());
+  const std::string written = writeProject(before, h.ws.paths, h.ws.grid, h.ws.codePage()).text;
+  const std::string tree = treeTexts(h.ws.tree);
+  replaceDirectory("data/", "data/");
+  EXPECT_EQ(h.ws.lastReport.changedEntries, 0);
+  EXPECT_EQ(h.ws.lastReport.missingAtNewPlace, 0);
+  EXPECT_TRUE(test::snapshot(dir.path()) == files) << "no file written, copied or touched";
+  EXPECT_EQ(writeProject(before, h.ws.paths, h.ws.grid, h.ws.codePage()).text, written);
+  EXPECT_EQ(treeTexts(h.ws.tree), tree);
+  if (h.ws.canUndo()) {
+    ASSERT_NE(h.ws.undo(), nullptr);
+    EXPECT_EQ(table(h.ws.paths), opened);
+    EXPECT_EQ(treeTexts(h.ws.tree), tree);
+    EXPECT_FALSE(h.ws.modified());
+    EXPECT_FALSE(h.ws.canUndo());
+  }
+  EXPECT_EQ(writeProject(before, h.ws.paths, h.ws.grid, h.ws.codePage()).text, written);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Reading the Path: entries of a project and sorting them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "Scripted.h"
@@ -48,6 +49,27 @@ TEST(RtfToArray, ReadsEveryPathLineInFileOrder) {
   EXPECT_FALSE(h.progress.visible);
   EXPECT_GT(h.progress.value, 100) << "the bar moves by the bytes of the lines read";
   EXPECT_TRUE(h.prompter.asked.empty());
+}
+
+// A line whose backslash lies past what the slash turning can reach keeps its backslashes:
+// the table holds it as the file does, and the writer is the one to say it cannot write it.
+TEST(RtfToArray, ALineTooLongToConvertKeepsItsBackslashes) {
+  struct Case {
+    std::size_t before;  // bytes of the path before its backslash; the line has 8 more
+    bool converted;
+  };
+  for (const Case& c : {Case{32757, true}, Case{32758, false}}) {
+    SCOPED_TRACE(c.before);
+    TempDir dir;
+    const std::string path = std::string(c.before, 'x') + "\\b.shp";
+    Harness h;
+    h.ws.project.ProjFileFullName = dir.write("p.apr", "\tPath:\t\"" + path + "\"\r\n\tPath:\t\"c:\\d\\e.shp\"\r\n");
+    h.ws.RtfToArray();
+    std::string slashed = path;
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    EXPECT_EQ(pathsOf(h.ws.paths), (std::vector<std::string>{c.converted ? slashed : path, "c:/d/e.shp"}));
+    EXPECT_TRUE(h.prompter.asked.empty());
+  }
 }
 
 TEST(RtfToArray, ProjectWithoutPathLinesHasOneEmptyEntry) {

@@ -93,10 +93,11 @@ TEST(Save, RefusesAndLeavesTheProjectAsItIs) {
     std::optional<std::string> expectedContent;       // the project afterwards; nothing: missing
     std::vector<std::string> expectedFiles;
     const char* mentions;
+    bool writerRan = false;  // refused only after the new text was made
   };
   const std::vector<Case> cases = {
       {"no .apr in the name: the backup would be the file itself", "p.txt", [](const TempDir&) {}, kProject,
-       {"p.txt"}, "сам в себя"},
+       {"p.txt"}, "сам в себя", true},
       {"project hard-linked under another name", "p.apr",
        [](const TempDir& d) { std::filesystem::create_hard_link(d.path() / "p.apr", d.path() / "link.apr"); },
        kProject, {"link.apr", "p.apr"}, "жёстких ссылки"},
@@ -125,8 +126,10 @@ TEST(Save, RefusesAndLeavesTheProjectAsItIs) {
     c.afterOpen(dir);
     h.prompter.asked.clear();
     h.prompter.answers.push_back(Answer::Yes);
+    const int writerRuns = h.progress.starts;
     h.ws.save();
     ASSERT_EQ(h.prompter.asked.size(), 2u) << c.name << "\n" << boxes(h);
+    EXPECT_EQ(h.progress.starts - writerRuns, c.writerRan ? 1 : 0) << c.name << ": the writer runs only for a file it may replace";
     const auto& box = h.prompter.asked[1];
     EXPECT_EQ(box.title, "") << c.name;
     EXPECT_EQ(box.icon, Icon::Exclamation) << c.name;

@@ -2,6 +2,7 @@
 // line splitting, the Path: line rule and the code page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Scripted.h"
@@ -46,6 +47,39 @@ TEST(StrTran, PositionsPastThe16BitLimitOverflow) {
   EXPECT_EQ(StrTran("\\", std::string(30000, 'x') + "\\", "/", kWindows1251), std::string(30000, 'x') + "/");
 }
 
+TEST(StrTran, TheSlashLimitLiesBetween32765And32766BytesBeforeABackslash) {
+  // The 1-based position of a backslash within the rest of the line is 16-bit, and so is the
+  // start of the rest after it: 32,765 bytes before a backslash fit, 32,766 do not, both for
+  // the first stretch of a line and for one after an earlier backslash.
+  struct Case {
+    const char* name;
+    std::string text;
+    bool fits;
+  };
+  const std::vector<Case> cases = {
+      {"32,765 before the first", std::string(32765, 'x') + "\\y", true},
+      {"32,766 before the first", std::string(32766, 'x') + "\\y", false},
+      {"32,765 after an earlier one", "a\\" + std::string(32765, 'x') + "\\", true},
+      {"32,766 after an earlier one", "a\\" + std::string(32766, 'x') + "\\", false},
+      {"70,000 without one", std::string(70000, 'x'), true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(slashesFit(c.text), c.fits) << c.name;
+    bool threw = false;
+    try {
+      (void)StrTran("\\", c.text, "/", kWindows1251);
+    } catch (const Failure&) {
+      threw = true;
+    }
+    EXPECT_EQ(threw, !c.fits) << c.name;
+    std::string inPlace = c.text;
+    EXPECT_EQ(slashesInPlace(inPlace), c.fits) << c.name;
+    std::string expected = c.text;
+    if (c.fits) std::replace(expected.begin(), expected.end(), '\\', '/');
+    EXPECT_EQ(inPlace, expected) << c.name << ": converted whole, or left as it was";
+  }
+}
+
 struct SplitCase {
   const char* name;
   std::string path, dir, ext, fl;
@@ -80,6 +114,19 @@ std::vector<std::string> splitLines(const std::string& text) {
   std::string_view line;
   while (reader.next(line)) lines.emplace_back(line);
   return lines;
+}
+
+TEST(PathParts, AbsolutePathsByDriveNetworkOrRoot) {
+  struct Case {
+    const char* path;
+    bool absolute;
+  };
+  const std::vector<Case> cases = {
+      {"c:", true},     {"c:x", true},      {"c:/data/x.shp", true}, {"//srv", true}, {"\\\\srv\\a", true},
+      {"\\/srv", true}, {"/", true},        {"/mnt/x", true},        {"a/b", false},  {"", false},
+      {"c", false},     {"\\x", false},     {"data/c:", false},      {".", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isAbsolutePath(c.path), c.absolute) << "\"" << c.path << "\"";
 }
 
 TEST(LineReader, EndsLinesAtCrCrLfOrLf) {
@@ -174,6 +221,8 @@ TEST(CodePage, RoundTripAndRefusal) {
   EXPECT_FALSE(cp1251::fromUtf8("中文").has_value());
   EXPECT_FALSE(cp1251::fromUtf8("\xC3\x28").has_value()) << "invalid UTF-8";
   EXPECT_FALSE(cp1251::fromUtf8("\xC0\x80").has_value()) << "overlong form";
+  EXPECT_FALSE(cp1251::fromUtf8("\xE0\x80\xAF").has_value()) << "three-byte overlong \"/\"";
+  EXPECT_FALSE(cp1251::fromUtf8("\xF0\x80\x80\xAF").has_value()) << "four-byte overlong \"/\"";
   EXPECT_FALSE(cp1251::fromUtf8("ü").has_value()) << "German letters are not in the Cyrillic code page";
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -114,6 +115,30 @@ std::vector<WriteResult> checkAgainstArrayToFile(const std::string& name, const 
     EXPECT_TRUE(h.ws.ArrayToFile(bytes) == result.text);
     results.push_back(result);
   }
+  // What each edit must have made, by rules of this test's own rather than the writer's: the
+  // moves change Path: lines only, each to a path that begins with its "moved" directory;
+  // the SQL edit changes one line more than no edit, the query line that got the new field.
+  if (results.size() == 3) {
+    const std::vector<std::string> none = linesOf(results[0].text), moved = linesOf(results[1].text),
+                                   sql = linesOf(results[2].text);
+    for (std::size_t i = 0; i < std::min(none.size(), moved.size()); ++i) {
+      if (none[i] == moved[i]) continue;
+      std::string lower = moved[i];
+      std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+      const std::size_t quote = moved[i].find('"');
+      EXPECT_TRUE(lower.find("path:") < quote && quote != std::string::npos &&
+                  moved[i].compare(quote + 1, 5, "moved") == 0)
+          << name << ": line " << i << " " << moved[i];
+    }
+    std::vector<std::string> sqlLines;
+    for (std::size_t i = 0; i < std::min(none.size(), sql.size()); ++i)
+      if (none[i] != sql[i]) sqlLines.push_back(sql[i]);
+    EXPECT_LE(sqlLines.size(), 1u) << name;
+    if (!sqlLines.empty()) {
+      EXPECT_EQ(sqlLines[0].rfind("\tQuery:\t\"SELECT ", 0), 0u) << name << ": " << sqlLines[0];
+      EXPECT_NE(sqlLines[0].find(" , extra"), std::string::npos) << name << ": " << sqlLines[0];
+    }
+  }
   return results;
 }
 
@@ -123,6 +148,9 @@ TEST(WriteProject, LeavesTheWorkspaceAloneAndMakesArrayToFilesTextOnTheFixtures)
   const auto sql = checkAgainstArrayToFile("sql", test::testData("writer/sql.apr"));
   ASSERT_EQ(scripts.size(), 3u);
   ASSERT_EQ(sql.size(), 3u);
+  // Unedited, each is the rewritten file checked in beside it.
+  EXPECT_TRUE(scripts[0].text == test::testData("writer/scripts.rewritten.apr"));
+  EXPECT_TRUE(sql[0].text == test::testData("writer/sql.rewritten.apr"));
   EXPECT_FALSE(scripts[0].changedLines.empty());
   EXPECT_NE(scripts[1].text, scripts[0].text);
   EXPECT_NE(sql[1].text, sql[0].text);

@@ -441,6 +441,7 @@ TEST(WriterSqlQuotes, QuotedSqlIsShownDecodedAndWrittenEncoded) {
 TEST(WriterSqlObjects, OnlyRealChangesInsideObjectsAreToldAndOnlyOnce) {
   const std::string project =
       "\tPath:\t\"c:/a.shp\"\r\n(SQLtbl.1\r\n\tPath:\t\"c:\\in.dbf\"\r\n\tPath:\t\"c:/same.dbf\"\r\n"
+      "\tPath:\tno quotes\r\n\tPath:\t\"c:/one quote.dbf\r\n"  // read as empty paths: nothing to lose
       "\tQuery:\t\"SELECT a FROM t\"\r\n\tConnect:\t\"d\"\r\n)\r\n";
   TempDir dir;
   Harness h;
@@ -458,6 +459,8 @@ TEST(WriterSqlObjects, OnlyRealChangesInsideObjectsAreToldAndOnlyOnce) {
   };
   saveYes(h);
   ASSERT_EQ(warnings().size(), 1u);
+  EXPECT_EQ(warnings()[0], "Эти пути стоят внутри объектов SQL, их строки записаны без изменений:\n\re:/in.dbf")
+      << "the lines without quotes hold what was read";
   EXPECT_NE(warnings()[0].find("e:/in.dbf"), std::string::npos);
   EXPECT_EQ(warnings()[0].find("same.dbf"), std::string::npos) << warnings()[0];
   EXPECT_EQ(warnings()[0].find("a.shp"), std::string::npos) << warnings()[0];

@@ -1,5 +1,6 @@
 #include "Scripted.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -67,6 +68,9 @@ std::filesystem::path realDataDir() {
   auto dir = std::filesystem::path(TAMREL_SOURCE_DIR).parent_path() / "shared" / "realdata";
   if (std::filesystem::exists(dir / "MANIFEST.md")) return dir;
 #endif
+  // A checkout that is not beside them (a second worktree) names them in TAMREL_REALDATA.
+  if (const char* named = std::getenv("TAMREL_REALDATA"); named && std::filesystem::exists(std::filesystem::path(named) / "MANIFEST.md"))
+    return named;
   return {};
 }
 

@@ -11,9 +11,21 @@
 
 namespace tamrel {
 
+namespace {
+
+// A word of the listing in the project's code page, where it holds it, so that the file is
+// one text in one code page; in English where it cannot (Windows-1252 has no Cyrillic).
+std::string listingWord(const CodePage& codePage, const char* russianUtf8, const char* english) {
+  auto word = codePage.fromUtf8(russianUtf8);
+  return word ? std::move(*word) : std::string(english);
+}
+
+}  // namespace
+
 std::string exportListing(Workspace& ws, bool fullForm) {
   FileSystem& fs = ws.platform().fileSystem;
   const ProjectState& p = ws.project;
+  const CodePage& cp = ws.codePage();
   std::string out;
   if (fullForm) appendLine(out, "Description\tDirectory\tFileTitle\tFileFullPath\tFileType\tFileExists");
   for (int i = 1; i <= ws.tree.count(); ++i) {
@@ -21,11 +33,11 @@ std::string exportListing(Workspace& ws, bool fullForm) {
     const NodeKind kind = nodeKindOf(node.key);
     if (kind == NodeKind::Root) {
       if (fullForm)
-        appendLine(out, cp1251::ru("Проект") + "\t" + p.ProjHomeDir + "\t" + p.ProjFileTitle + "\t" + p.ProjFileFullName);
+        appendLine(out, listingWord(cp, "Проект", "Project") + "\t" + p.ProjHomeDir + "\t" + p.ProjFileTitle + "\t" + p.ProjFileFullName);
       else
         appendLine(out, "<APR>\t" + p.ProjFileFullName);
     } else if (kind == NodeKind::Directory) {
-      appendLine(out, (fullForm ? cp1251::ru("Директория") : std::string("<DIR>")) + "\t" + node.text);
+      appendLine(out, (fullForm ? listingWord(cp, "Директория", "Directory") : std::string("<DIR>")) + "\t" + node.text);
     } else if (kind == NodeKind::File) {
       const std::string dir = node.parent ? ws.tree.node(node.parent).text : std::string();
       const std::string full = dir + node.text;
@@ -34,9 +46,8 @@ std::string exportListing(Workspace& ws, bool fullForm) {
         continue;
       }
       const std::string type(afterFirstDotOrName(node.text));
-      const std::string lookup = isAbsolutePath(full) ? full : p.ProjHomeDir + full;
-      const bool exists = fs.findsAny(lookup, false);
-      appendLine(out, cp1251::ru("Файл") + "\t" + dir + "\t" + node.text + "\t" + full + "\t" + type + "\t" +
+      const bool exists = fs.findsAny(ws.lookupPath(full).path, false);
+      appendLine(out, listingWord(cp, "Файл", "File") + "\t" + dir + "\t" + node.text + "\t" + full + "\t" + type + "\t" +
                           (exists ? "Yes" : "No"));
     }
   }

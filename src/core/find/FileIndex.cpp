@@ -75,6 +75,15 @@ void FileIndex::walk(FileSystem& fs, Pending pending, const IndexOptions& option
   m_visited.emplace(id, self);
   m_directories.push_back({pending.path, pending.parent, listing.device, listing.inode});
   ++m_counts.directories;
+  {
+    // Its own name: the last component of its path, which ends in "/".
+    const std::string_view path(pending.path);
+    const std::size_t end = path.size() > 1 ? path.size() - 1 : path.size();
+    const std::size_t start = path.find_last_of('/', end > 0 ? end - 1 : 0);
+    const std::string_view name = path.substr(start == std::string_view::npos ? 0 : start + 1, end - (start == std::string_view::npos ? 0 : start + 1));
+    if (!name.empty()) m_directoriesByName[m_codePage->upper(name)].push_back(self);
+    m_directoryByPath.emplace(m_codePage->upper(path), self);
+  }
 
   std::sort(listing.entries.begin(), listing.entries.end(),
             [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
@@ -114,6 +123,23 @@ void FileIndex::walk(FileSystem& fs, Pending pending, const IndexOptions& option
   // The stack takes the last first: put the subdirectories back into name order.
   std::reverse(realDirs.begin() + static_cast<std::ptrdiff_t>(firstSubdir), realDirs.end());
   if (options.progress) options.progress(m_counts);
+}
+
+bool FileIndex::knows(std::string_view upperDirectory, std::string_view upperName, bool& found) const {
+  const auto dir = m_directoryByPath.find(upperDirectory);
+  if (dir == m_directoryByPath.end()) return false;
+  found = false;
+  if (upperName.empty()) {
+    found = true;  // the directory itself
+  } else if (const std::vector<int>* places = directoriesOf(upperName)) {
+    found = std::find(places->begin(), places->end(), dir->second) != places->end();
+  }
+  return true;
+}
+
+const std::vector<int>* FileIndex::directoriesNamed(std::string_view upperName) const {
+  auto it = m_directoriesByName.find(upperName);
+  return it == m_directoriesByName.end() ? nullptr : &it->second;
 }
 
 const std::vector<int>* FileIndex::directoriesOf(std::string_view upperName) const {

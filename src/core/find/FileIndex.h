@@ -56,6 +56,13 @@ class FileIndex {
   // The directories holding an ordinary file of that name; the name upper-cased in the code
   // page. Each directory once, in the order they were walked.
   const std::vector<int>* directoriesOf(std::string_view upperName) const;
+  // The indexed directories whose own name is that (upper-cased in the code page), in the
+  // order they were walked: where a directory that a project names went.
+  const std::vector<int>* directoriesNamed(std::string_view upperName) const;
+  // Whether the index knows the directory (a path as directory() gives it, upper-cased) and
+  // then, in found, whether it holds an ordinary file of that upper-cased name: every file of
+  // an indexed directory is in the index, so its answer is the disk's as it was walked.
+  bool knows(std::string_view upperDirectory, std::string_view upperName, bool& found) const;
   // An indexed directory as a project would write it: absolute, "/" separators, closing "/".
   const std::string& directory(int index) const { return m_directories[static_cast<std::size_t>(index)].path; }
   int directoryCount() const { return static_cast<int>(m_directories.size()); }
@@ -88,6 +95,8 @@ class FileIndex {
 
   std::vector<Directory> m_directories;
   std::unordered_map<std::string, std::vector<int>, NameHash, std::equal_to<>> m_byName;
+  std::unordered_map<std::string, std::vector<int>, NameHash, std::equal_to<>> m_directoriesByName;
+  std::unordered_map<std::string, int, NameHash, std::equal_to<>> m_directoryByPath;  // upper-cased
   std::unordered_map<std::pair<std::uint64_t, std::uint64_t>, int, IdHash> m_visited;
   IndexCounts m_counts;
   std::vector<RootFailure> m_rootFailures;

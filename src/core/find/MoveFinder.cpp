@@ -1,8 +1,13 @@
 #include "find/MoveFinder.h"
 
+#include "find/FoundPlaces.h"
+
 #include <algorithm>
+#include <map>
+#include <set>
 #include <tuple>
 
+#include "replace/ApplyMapping.h"
 #include "text/CodePage.h"
 #include "text/Failure.h"
 #include "text/PathRules.h"
@@ -61,10 +66,19 @@ MoveProposal propose(const FileIndex& index, const MissingDirectory& dir, Scratc
     s.touchedFamily.clear();
   }
   proposal.places = static_cast<int>(s.touched.size());
-  // The best places first; among equals the one walked first.
+  // The best places first; among equals the nearest to the old directory, so that the few
+  // kept of many are the likeliest; then the one walked first.
+  std::vector<Nearness> near;
+  if (s.touched.size() > kMaxCandidates) {
+    near.resize(static_cast<std::size_t>(index.directoryCount()));
+    for (int d : s.touched) near[static_cast<std::size_t>(d)] = nearness(dir.directory, index.directory(d));
+  }
   auto better = [&](int a, int b) {
     const auto x = static_cast<std::size_t>(a), y = static_cast<std::size_t>(b);
-    return std::tie(s.found[y], s.present[y], a) < std::tie(s.found[x], s.present[x], b);
+    if (s.found[x] != s.found[y]) return s.found[x] > s.found[y];
+    if (s.present[x] != s.present[y]) return s.present[x] > s.present[y];
+    if (!near.empty() && (near[x].nearerThan(near[y]) || near[y].nearerThan(near[x]))) return near[x].nearerThan(near[y]);
+    return a < b;
   };
   const std::size_t kept = std::min<std::size_t>(s.touched.size(), kMaxCandidates);
   std::partial_sort(s.touched.begin(), s.touched.begin() + static_cast<std::ptrdiff_t>(kept), s.touched.end(), better);
@@ -103,7 +117,7 @@ std::vector<MissingDirectory> missingDirectories(Workspace& ws) {
         // Without an extension the tree's icon does not tell: test as the tree does.
         const std::string path = dirNode.text + file.text;
         try {
-          absent = !fs.findsAny(isAbsolutePath(path) ? path : ws.project.ProjHomeDir + path, dot == std::string::npos);
+          absent = !fs.findsAny(ws.lookupPath(path).path, dot == std::string::npos);
         } catch (const Failure&) {
           absent = false;
         }
@@ -113,6 +127,120 @@ std::vector<MissingDirectory> missingDirectories(Workspace& ws) {
     if (!missing.files.empty()) result.push_back(std::move(missing));
   }
   return result;
+}
+
+std::vector<MissingDirectoryEntry> missingDirectoryEntries(Workspace& ws) {
+  std::vector<MissingDirectoryEntry> result;
+  std::set<std::string> seen;
+  FileSystem& fs = ws.platform().fileSystem;
+  for (const PathEntry& e : ws.paths.entries) {
+    if (e.empty || e.path.empty()) continue;
+    std::string dir = slashes(e.path);
+    const bool closing = dir.back() == '/';
+    if (!closing) {
+      const std::size_t sep = dir.rfind('/');
+      if (dir.find('.', sep == std::string::npos ? 0 : sep + 1) != std::string::npos) continue;
+      dir += '/';
+    }
+    const LookedUpPath at = ws.lookupPath(e.path);
+    if (at.variableUnset()) continue;
+    try {
+      if (fs.directoryExists(at.path)) continue;
+    } catch (const Failure&) {
+      continue;
+    }
+    if (!seen.insert(ws.codePage().upper(dir)).second) continue;
+    const std::size_t end = dir.size() - 1;
+    const std::size_t start = end == 0 ? std::string::npos : dir.rfind('/', end - 1);
+    std::string name = dir.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1));
+    if (name.empty() || name.back() == ':' || name[0] == '$') continue;  // a drive or a variable alone
+    result.push_back({std::move(dir), std::move(name)});
+  }
+  return result;
+}
+
+void proposeDirectoryEntryMoves(const FileIndex& index, const std::vector<MissingDirectoryEntry>& entries,
+                                std::vector<MoveProposal>& proposals) {
+  const CodePage& cp = index.codePage();
+  std::set<std::string> proposed;
+  for (const MoveProposal& p : proposals) proposed.insert(cp.upper(slashes(p.oldDirectory)));
+  for (const MissingDirectoryEntry& e : entries) {
+    if (proposed.count(cp.upper(e.directory))) continue;
+    MoveProposal proposal;
+    proposal.oldDirectory = e.directory;
+    proposal.missing = 1;
+    if (const std::vector<int>* places = index.directoriesNamed(cp.upper(e.name))) {
+      proposal.places = static_cast<int>(places->size());
+      for (std::size_t k = 0; k < places->size() && k < static_cast<std::size_t>(kMaxCandidates); ++k)
+        proposal.candidates.push_back({index.directory((*places)[k]), 1, 1});
+      proposal.kind = places->size() == 1 ? MoveKind::Proposed : MoveKind::Ambiguous;
+    }
+    proposals.push_back(std::move(proposal));
+  }
+}
+
+bool pathFound(FileSystem& fs, const std::string& path, const std::string& homeDir, const PathVariables& variables) {
+  const LookedUpPath at = lookupPath(path, homeDir, variables, fs.codePage());
+  if (at.variableUnset()) return false;
+  try {
+    if (!at.path.empty() && (at.path.back() == '/' || at.path.back() == '\\')) return fs.directoryExists(at.path);
+    const std::size_t sep = lastSeparatorAt(at.path);
+    const bool dotless = at.path.find('.', sep == std::string::npos ? 0 : sep + 1) == std::string::npos;
+    return fs.findsAny(at.path, dotless);
+  } catch (const Failure&) {
+    return false;
+  }
+}
+
+std::vector<std::vector<std::string>> checkRules(const std::vector<MappingRule>& rules,
+                                                 const std::vector<ProjectPaths>& projects, FileSystem& fs,
+                                                 const PathVariables& variables, bool extensions,
+                                                 const FileIndex* index) {
+  const CodePage& cp = fs.codePage();
+  // A file with a dot in its name (a data file) in an indexed directory is answered by the
+  // index; anything else (a directory entry, a name without a dot) by the disk.
+  auto foundAt = [&](const std::string& path, const std::string& homeDir) {
+    if (index && isAbsolutePath(path) && leadingVariable(path).empty()) {
+      const std::string upper = cp.upper(slashes(path));
+      const std::size_t sep = upper.rfind('/');
+      if (sep != std::string::npos && upper.find('.', sep + 1) != std::string::npos) {
+        bool found = false;
+        if (index->knows(std::string_view(upper).substr(0, sep + 1), std::string_view(upper).substr(sep + 1), found))
+          return found;
+      }
+    }
+    return pathFound(fs, path, homeDir, variables);
+  };
+  std::vector<std::vector<std::string>> broken(rules.size());
+  std::vector<char> kept(rules.size(), 1);
+  std::map<std::string, bool> found;  // new path (with the project's directory) -> found
+  for (;;) {
+    std::vector<MappingRule> active;
+    std::vector<std::size_t> of;
+    for (std::size_t i = 0; i < rules.size(); ++i)
+      if (kept[i]) active.push_back(rules[i]), of.push_back(i);
+    const RuleSet ruleSet(active, cp);
+    bool dropped = false;
+    for (const ProjectPaths& project : projects) {
+      for (const std::string& path : project.paths) {
+        if (!extensions && isExtensionPath(path, cp)) continue;
+        const RuleResult r = ruleSet.apply(path, RuleMatch::Anywhere);
+        if (r.rule < 0 || r.path == slashes(path)) continue;
+        const std::string key = project.homeDir + '\0' + r.path;
+        auto it = found.find(key);
+        if (it == found.end()) it = found.emplace(key, foundAt(r.path, project.homeDir)).first;
+        if (it->second) continue;
+        const std::size_t rule = of[static_cast<std::size_t>(r.rule)];
+        broken[rule].push_back(path + " -> " + r.path);
+        if (kept[rule]) kept[rule] = 0, dropped = true;
+      }
+    }
+    if (!dropped) break;
+    // A rule dropped: the entries it took may fall to a shorter rule, which is checked again.
+    for (std::size_t i = 0; i < rules.size(); ++i)
+      if (kept[i]) broken[i].clear();
+  }
+  return broken;
 }
 
 std::vector<MoveProposal> proposeMoves(const FileIndex& index, const std::vector<MissingDirectory>& missing,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "find/FileIndex.h"
+#include "replace/PathMapping.h"
 #include "workspace/Workspace.h"
 
 namespace tamrel {
@@ -48,6 +49,44 @@ inline constexpr int kMaxCandidates = 16;
 // Stops early, with the proposals made so far, when cancel is set.
 std::vector<MoveProposal> proposeMoves(const FileIndex& index, const std::vector<MissingDirectory>& missing,
                                        const std::atomic<bool>* cancel = nullptr);
+
+// An entry that names a directory itself (its path ends in a separator, or its last name has
+// no dot: a work directory, a coverage) and that is not where it says.
+struct MissingDirectoryEntry {
+  std::string directory;  // the entry's path with one closing "/", as a rule's old path
+  std::string name;       // the directory's own name
+};
+
+// The entries naming a directory that is not there, each directory once; those whose
+// variable has no value are left out (where they are cannot be told).
+std::vector<MissingDirectoryEntry> missingDirectoryEntries(Workspace& ws);
+
+// Proposals for the missing directory entries whose directory has no proposal yet among
+// `proposals` (a directory whose files are missing moves with them): the indexed directories
+// of that name. Appended to proposals.
+void proposeDirectoryEntryMoves(const FileIndex& index, const std::vector<MissingDirectoryEntry>& entries,
+                                std::vector<MoveProposal>& proposals);
+
+// The paths of one project as the check of rules sees them.
+struct ProjectPaths {
+  std::vector<std::string> paths;  // its entries (the empty ones left out)
+  std::string homeDir;             // where its relative paths are read from
+};
+
+// Whether an entry's path names something here: a path with its closing separator a
+// directory, one whose last name has no dot a directory or a file, any other an ordinary file.
+bool pathFound(FileSystem& fs, const std::string& path, const std::string& homeDir, const PathVariables& variables);
+
+// The rules that may be applied together without sending any entry where nothing is: the
+// rules as replace --map makes them (text rules, the longest old text first, one per entry),
+// checked over every project; a rule that would change an entry into a path where nothing
+// was found is dropped, and the others checked again without it. For each rule, the entries
+// it would break (empty for a rule that is kept).
+// A path inside a directory of `index` is answered by the index, without a look at the disk.
+std::vector<std::vector<std::string>> checkRules(const std::vector<MappingRule>& rules,
+                                                 const std::vector<ProjectPaths>& projects, FileSystem& fs,
+                                                 const PathVariables& variables, bool extensions,
+                                                 const FileIndex* index = nullptr);
 
 // One directory replacement to make: the old directory as a node text, the new directory.
 struct DirectoryMove {

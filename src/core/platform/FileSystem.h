@@ -204,8 +204,13 @@ class FileSystem {
   // The label of the volume that holds path; empty when there is none.
   virtual std::string volumeLabel(const std::string& path) = 0;
 
+  // Told the bytes of the file being copied so far as copyFile goes, for a progress bar; an
+  // empty function tells nobody. A layer that copies in one call tells nothing.
+  void setCopyListener(std::function<void(std::int64_t)> listener) { m_copyListener = std::move(listener); }
+
  protected:
   const CodePage* m_codePage = &kWindows1251;
+  std::function<void(std::int64_t)> m_copyListener;
 };
 
 // Today's way, where a file system has no better one: the backup copied from the project

@@ -52,6 +52,9 @@ Failure errnoFailure(int err, const std::string& what) {
     case EISDIR: return Failure(75, about(MessageId::FailIsDirectory), "FileSystem");
     // Opening a socket, or a device without its driver.
     case ENXIO: case ENODEV: return Failure(75, about(MessageId::FailNotOrdinary), "FileSystem");
+    // The system's own words for these would be English in a Russian box.
+    case ENAMETOOLONG: return Failure(failure::kIoError, about(MessageId::FailNameTooLong), "FileSystem");
+    case ELOOP: return Failure(failure::kIoError, about(MessageId::FailLinkLoop), "FileSystem");
     default: {
       char buffer[256] = {};
       auto sys = cp1251::fromUtf8(systemMessage(::strerror_r(err, buffer, sizeof buffer), buffer));
@@ -175,7 +178,7 @@ void writeAll(int fd, const char* data, std::size_t size, off_t at, const std::s
 // Copies the bytes of in (whose stat is source) to out at the same places, skipping the
 // holes of a sparse file, and gives out the same length.
 void copyBytes(int in, int out, const struct stat& sourceStat, const std::string& source,
-               const std::string& destination) {
+               const std::string& destination, const std::function<void(std::int64_t)>& listener) {
   const off_t size = sourceStat.st_size;
   std::vector<char> buf(static_cast<std::size_t>(std::clamp<off_t>(size, 1, 1 << 16)));
   off_t written = 0;  // the end of the last bytes written
@@ -191,6 +194,7 @@ void copyBytes(int in, int out, const struct stat& sourceStat, const std::string
       writeAll(out, buf.data(), static_cast<std::size_t>(n), from, destination);
       from += n;
       written = from;
+      if (listener) listener(static_cast<std::int64_t>(written));
     }
   };
   off_t pos = 0;
@@ -1084,7 +1088,7 @@ bool PosixFileSystem::copy(const std::string& source, const std::string& destina
     meta.durable = false;
   }
   replaceAtomically(
-      destination, landing.native, [&](int fd) { copyBytes(in.get(), fd, ss, source, destination); }, meta);
+      destination, landing.native, [&](int fd) { copyBytes(in.get(), fd, ss, source, destination, m_copyListener); }, meta);
   return true;
 }
 

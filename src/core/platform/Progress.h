@@ -12,6 +12,15 @@ class Progress {
   virtual void start(std::int64_t maximum) = 0;
   virtual void set(std::int64_t value) = 0;
   virtual void finish() = 0;
+
+  // The copying of a replacement's data files, one family at a time: a family of `files`
+  // files and `bytes` bytes begins, `filesDone` of them and `bytesDone` of its bytes are
+  // copied, the copying ends. Between two files the copying asks whether the user cancelled
+  // it; what is copied by then stays. A progress that shows no copy cancels nothing.
+  virtual void startCopy(int /*files*/, std::int64_t /*bytes*/) {}
+  virtual void copied(int /*filesDone*/, std::int64_t /*bytesDone*/) {}
+  virtual void finishCopy() {}
+  virtual bool cancelRequested() { return false; }
 };
 
 class NoProgress final : public Progress {

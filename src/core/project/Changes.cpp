@@ -69,6 +69,21 @@ ProjectChanges projectChanges(std::string_view input, const WriteResult& written
   return result;
 }
 
+LineExcerpt excerptAroundChange(std::string_view text, std::string_view other, std::size_t context,
+                                std::size_t whole) {
+  if (text.size() <= whole) return {text};
+  const std::size_t shorter = std::min(text.size(), other.size());
+  std::size_t prefix = 0;
+  while (prefix < shorter && text[prefix] == other[prefix]) ++prefix;
+  // The common end may not reach into the common beginning of either side.
+  std::size_t suffix = 0;
+  while (suffix < shorter - prefix && text[text.size() - 1 - suffix] == other[other.size() - 1 - suffix]) ++suffix;
+  const std::size_t begin = prefix > context ? prefix - context : 0;
+  const std::size_t tail = suffix > context ? suffix - context : 0;
+  const std::size_t end = text.size() - tail;
+  return {text.substr(begin, end - begin), begin > 0, end < text.size()};
+}
+
 ProjectChanges Workspace::pendingChanges() const {
   const auto& input = project.readBytes;
   if (!input) return {};

@@ -35,6 +35,22 @@ struct ProjectChanges {
   bool empty() const { return paths.empty() && sqlObjects.empty(); }
 };
 
+// The part of a changed line worth showing beside its other version: from a little before
+// the first byte where the two differ to a little after the last one, so that a long query
+// changed in its middle shows its change and not two equal beginnings. The common parts
+// outside it are left out, which cutStart and cutEnd say.
+struct LineExcerpt {
+  std::string_view text;
+  bool cutStart = false;
+  bool cutEnd = false;
+};
+
+// The excerpt of `text` (one side of a change whose other side is `other`) keeping `context`
+// bytes of the common beginning and end around the difference; the whole text when it is
+// no longer than `whole`.
+LineExcerpt excerptAroundChange(std::string_view text, std::string_view other, std::size_t context = 24,
+                                std::size_t whole = 80);
+
 // The lines of `input` that `written` (the writer's result over that input) changed, with
 // their new text: exactly the lines whose text the save would replace.
 std::vector<LineChange> lineChanges(std::string_view input, const WriteResult& written);

@@ -28,6 +28,20 @@ std::string homeOfBareName(FileSystem& fs, const std::string& name) {
   }
   return std::string(".") + kNativeSeparator;
 }
+// Whether the directory entry of that name is a pipe, socket or device (neither a file, a
+// directory nor a link): what a name that is there but finds no file may be.
+bool isNoFile(FileSystem& fs, const std::string& path) {
+  const std::string dir = DirName(path);
+  const std::string name = dir.size() < path.size() ? path.substr(dir.size()) : path;
+  try {
+    for (const DirectoryEntry& e : fs.listDirectory(dir.empty() || dir == path ? fs.currentDir() : dir).entries)
+      if (e.name == name) return e.kind == EntryKind::Other && !e.symlink;
+  } catch (const Failure&) {
+    // Unreadable: nothing more can be said than that no project is there.
+  }
+  return false;
+}
+
 }  // namespace
 
 bool Workspace::OpenProject(const std::string& fileArg, bool fromCmdLine) {
@@ -44,7 +58,10 @@ bool Workspace::OpenProject(const std::string& fileArg, bool fromCmdLine) {
       }
       const auto found = fs.find(fileArg, false);
       if (found.empty()) {
-        ask(Message(MessageId::OpenFileNotFound).text(fileArg), Buttons::Ok, Icon::Exclamation);
+        // A pipe, socket or device under the name is there, only no file: said as such.
+        const bool other = fs.entryExists(fileArg) && isNoFile(fs, fileArg);
+        ask(Message(other ? MessageId::OpenNotOrdinary : MessageId::OpenFileNotFound).text(fileArg), Buttons::Ok,
+            Icon::Exclamation);
         return false;
       }
       const std::string dir = DirName(fileArg);

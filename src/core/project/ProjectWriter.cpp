@@ -8,6 +8,7 @@
 #include <numeric>
 #include <vector>
 
+#include "replace/ApplyMapping.h"
 #include "sql/SqlText.h"
 #include "text/CodePage.h"
 #include "text/Failure.h"
@@ -32,6 +33,82 @@ std::vector<std::size_t> placesOfNumbers(const PathTable& paths) {
     placeOf[static_cast<std::size_t>(n)] = k;
   }
   return placeOf;
+}
+
+// Whether the line's quoted text already reads as the entry's path: the same apart from
+// backslashes, which every written Path: line turns into slashes anyway.
+bool holdsPath(std::string_view inside, std::string_view path) {
+  return std::equal(inside.begin(), inside.end(), path.begin(), path.end(), [](char a, char b) {
+    return a == b || (a == '\\' && b == '/') || (a == '/' && b == '\\');
+  });
+}
+
+// Whether the writer substitutes the entry's path into its line: a path the replacement
+// changed, and any path that differs from what the line holds. The second is what an undo
+// past a save leaves: the entry is back to its text as opened, unmarked, while the file holds
+// the replacement that the save wrote.
+bool substitutes(const PathEntry& entry, std::string_view line) {
+  std::string_view inside;
+  const bool quoted = quotedText(line, inside);
+  return entry.changed || (quoted && !holdsPath(inside, entry.path));
+}
+
+// The extensions whose paths the table changes, old path to new: ArcView lists a project's
+// extensions a second time in the header object's "Dependencies:" string, which must name the
+// same files. Looked for only where an entry is an extension, with one look at the input.
+std::vector<std::pair<std::string, std::string>> movedExtensions(std::string_view inputBytes, const PathTable& paths,
+                                                                 const std::vector<std::size_t>& placeOf,
+                                                                 const CodePage& codePage) {
+  std::vector<std::pair<std::string, std::string>> moved;
+  const bool any = std::any_of(paths.entries.begin(), paths.entries.end(),
+                               [&](const PathEntry& e) { return isExtensionPath(e.path, codePage); });
+  if (!any) return moved;
+  LineReader reader(inputBytes);
+  std::string_view line;
+  std::size_t counter = 0;
+  while (reader.next(line)) {
+    if (!isPathLine(line)) continue;
+    if (counter >= paths.size()) break;
+    const PathEntry& entry = paths[placeOf[counter++]];
+    std::string_view inside;
+    if (!substitutes(entry, line) || !quotedText(line, inside) || !isExtensionPath(inside, codePage)) continue;
+    if (slashes(inside) != slashes(entry.path)) moved.emplace_back(std::string(inside), entry.path);
+  }
+  return moved;
+}
+
+// The header's "Dependencies:" line with the moved extensions' paths changed in it, and only
+// those: its items are separated by the two characters "\n".
+bool changeDependencies(std::string_view line, const std::vector<std::pair<std::string, std::string>>& moved,
+                        const CodePage& codePage, std::string& out) {
+  const std::size_t first = line.find_first_not_of(" \t");
+  if (first == std::string_view::npos || line.compare(first, 13, "Dependencies:") != 0) return false;
+  const std::size_t open = line.find('"'), close = line.rfind('"');
+  if (open == std::string_view::npos || close <= open) return false;
+  const std::string_view inside = line.substr(open + 1, close - open - 1);
+  std::string items;
+  bool changed = false;
+  for (std::size_t at = 0; at < inside.size();) {
+    std::size_t end = inside.find("\\n", at);
+    if (end == std::string_view::npos) end = inside.size();
+    const std::string_view item = inside.substr(at, end - at);
+    const auto it = std::find_if(moved.begin(), moved.end(), [&](const auto& m) {
+      return equalsIgnoreCase(slashes(m.first), slashes(item), codePage);
+    });
+    if (it != moved.end()) {
+      items += it->second;
+      changed = true;
+    } else {
+      items += item;
+    }
+    if (end < inside.size()) items += "\\n";
+    at = end + 2;
+  }
+  if (!changed) return false;
+  out.assign(line.substr(0, open + 1));
+  out += items;
+  out += line.substr(close);
+  return true;
 }
 
 }  // namespace
@@ -91,10 +168,12 @@ WriteResult writeProject(std::string_view inputBytes, const PathTable& paths, co
       const std::size_t counter = static_cast<std::size_t>(entryCounter);
       if (counter < paths.size()) {
         const PathEntry& entry = paths[placeOf[counter]];
-        // Only a path that the line does not already hold is lost.
+        // Only a path that the line does not already hold is lost; a line without two quotes
+        // holds the empty path the reading gave it.
         std::string_view inside;
-        if (entry.changed && !(quotedText(l, inside) && slashes(inside) == entry.path))
-          result.unwritten.push_back({entry.number, entry.path});
+        const bool quoted = quotedText(l, inside);
+        const bool held = quoted ? holdsPath(inside, entry.path) : entry.path.empty();
+        if ((entry.changed || quoted) && !held) result.unwritten.push_back({entry.number, entry.path});
       }
       ++entryCounter;
     };
@@ -107,8 +186,19 @@ WriteResult writeProject(std::string_view inputBytes, const PathTable& paths, co
 
     // One buffer for every substituted Path: line.
     std::string text;
+    const auto moved = movedExtensions(inputBytes, paths, placeOf, codePage);
+    bool inHeader = false;  // within the first object, "(ODB.1"
+    std::string header;
     while (!reader.atEnd()) {
       readLine(line, true);
+      if (!moved.empty()) {
+        if (lineNumber <= 2 && line.rfind("(ODB.", 0) == 0) inHeader = true;
+        else if (inHeader && line.rfind(")", 0) == 0) inHeader = false;
+        else if (inHeader && changeDependencies(line, moved, codePage, header)) {
+          emit(lineNumber, line, header);
+          continue;
+        }
+      }
       // Whether an SQL object begins is decided on the line as read, as the loading decides
       // it: a new path that happens to hold "(SQLtbl." must not make the lines after it an object.
       const bool objectStarts = isSqlObjectStart(line);
@@ -118,7 +208,7 @@ WriteResult writeProject(std::string_view inputBytes, const PathTable& paths, co
         const std::size_t counter = static_cast<std::size_t>(entryCounter);
         const PathEntry& entry = paths[placeOf[counter]];
         text.assign(line);
-        if (entry.changed) {
+        if (substitutes(entry, line)) {
           const std::size_t p1 = line.find('"');
           const std::size_t p2 = p1 == std::string_view::npos ? p1 : line.find('"', p1 + 1);
           if (p2 == std::string_view::npos)
@@ -141,12 +231,25 @@ WriteResult writeProject(std::string_view inputBytes, const PathTable& paths, co
       if (objectStarts) {
         const int row = objectCounter + 1;
         if (objectCounter >= kMax16) throw overflowFailure();
+        // An object that the end of the file cuts off is named with its line: the file is
+        // damaged there, and nothing after it can be written.
+        const std::string objectName(line.substr(0, std::min<std::size_t>(line.find_last_not_of(" \t\r") + 1, 80)));
+        const int objectLineNumber = lineNumber + 1;
+        auto readObjectLine = [&](std::string_view& into, bool counted) {
+          try {
+            readLine(into, counted);
+          } catch (const Failure& f) {
+            if (f.number != failure::kInputPastEnd) throw;
+            throw Failure(failure::kInputPastEnd,
+                          Message(MessageId::FailSqlObjectCutOff).text(objectName).number(objectLineNumber));
+          }
+        };
         // The object's first lines, up to its query line, are copied as they are.
         std::string_view objectLine = line;
         std::string_view objectOriginal = original;
         for (;;) {
           emit(lineNumber, objectOriginal, objectLine);
-          readLine(objectLine, true);
+          readObjectLine(objectLine, true);
           objectOriginal = objectLine;
           if (isQueryLine(objectLine)) break;
           countPathLine(objectLine);
@@ -155,7 +258,7 @@ WriteResult writeProject(std::string_view inputBytes, const PathTable& paths, co
         const int queryLineNumber = lineNumber;
         countPathLine(queryLine);
         std::string_view connectLine;
-        readLine(connectLine, false);
+        readObjectLine(connectLine, false);
         countPathLine(connectLine);
 
         // Only an object whose row the user changed is rebuilt: rebuilding the others would

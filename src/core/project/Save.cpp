@@ -128,6 +128,14 @@ void Workspace::saveAs() {
   try {
     // A hidden file is still a file that the user would lose: it is asked about too.
     const bool exists = fs.entryExists(target);
+    // The project's own backup is the one copy of its version before: said as such, and
+    // kept, rather than refused as a copy of a file onto itself.
+    if (exists && !project.ProjFileFullName.empty() &&
+        fs.sameFile(target, backupPath(project.ProjFileFullName, codePage())) &&
+        !fs.sameFile(target, project.ProjFileFullName)) {
+      ask(Message(MessageId::SaveAsOntoBackup, title).text(target), Buttons::Ok, Icon::Exclamation);
+      return;
+    }
     if (exists) {
       fs.checkReplaceable(target);
       const Answer answer =

@@ -6,7 +6,6 @@
 
 #include "text/CodePage.h"
 #include "text/Failure.h"
-#include "text/PathRules.h"
 #include "text/PathText.h"
 #include "workspace/Workspace.h"
 
@@ -14,60 +13,132 @@ namespace tamrel {
 
 namespace {
 
-std::string asDirectory(std::string_view path) {
-  std::string dir = slashes(path);
-  addClosingSlash(dir);
-  return dir;
-}
+bool endsWithSeparator(std::string_view text) { return !text.empty() && (text.back() == '/' || text.back() == '\\'); }
 
 }  // namespace
 
-std::vector<int> applyMapping(Workspace& ws, const std::vector<MappingRule>& rules, RuleMatch match) {
-  std::vector<int> hits(rules.size(), 0);
-  std::vector<std::string> oldUpper, newPaths;
-  for (const MappingRule& r : rules) {
-    oldUpper.push_back(ws.codePage().upper(asDirectory(r.oldPath)));
-    newPaths.push_back(asDirectory(r.newPath));
-  }
-  // The longest old path first; of equally long ones the earlier line.
-  std::vector<std::size_t> order(rules.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return oldUpper[a].size() > oldUpper[b].size(); });
-
-  std::vector<std::pair<int, std::string>> batch;
-  std::map<std::string, std::size_t> ruleOfDirectory;  // upper-cased directory text -> rule
-  const int root = ws.tree.count() ? 1 : 0;
-  for (int d = root ? ws.tree.firstChild(root) : 0; d; d = ws.tree.nextSibling(d)) {
-    if (!ws.tree.firstChild(d)) continue;
-    const std::string dir = slashes(ws.tree.node(d).text);
-    const std::string dirUpper = ws.codePage().upper(dir);
-    for (std::size_t i : order) {
-      const std::string& old = oldUpper[i];
-      const std::size_t at = dirUpper.find(old);
-      if (old.empty() || at == std::string::npos || (match == RuleMatch::AtStart && at != 0)) continue;
-      std::string newDir;
-      try {
-        newDir = match == RuleMatch::AtStart ? newPaths[i] + dir.substr(old.size())
-                                             : StrTran(old, dir, newPaths[i], ws.codePage());
-      } catch (const Failure&) {
-        break;  // too long to build: the directory keeps its text
+RuleSet::RuleSet(const std::vector<MappingRule>& rules, const CodePage& codePage)
+    : m_rules(&rules), m_codePage(&codePage), m_order(rules.size()) {
+  std::iota(m_order.begin(), m_order.end(), 0);
+  std::stable_sort(m_order.begin(), m_order.end(),
+                   [&](std::size_t a, std::size_t b) { return rules[a].oldPath.size() > rules[b].oldPath.size(); });
+  // The trie of the upper-cased old texts, built with its edges in a map, then kept sorted.
+  m_nodes.emplace_back();
+  std::map<std::uint64_t, int> edges;
+  for (std::size_t place = 0; place < m_order.size(); ++place) {
+    m_old.push_back(slashes(rules[m_order[place]].oldPath));
+    const std::string upper = codePage.upper(m_old.back());
+    if (upper.empty()) continue;
+    int node = 0;
+    for (unsigned char c : upper) {
+      const std::uint64_t key = static_cast<std::uint64_t>(node) << 8 | c;
+      auto it = edges.find(key);
+      if (it == edges.end()) {
+        it = edges.emplace(key, static_cast<int>(m_nodes.size())).first;
+        Node n;
+        n.depth = m_nodes[static_cast<std::size_t>(node)].depth + 1;
+        m_nodes.push_back(n);
       }
-      if (newDir == dir) break;  // the rule changes nothing here
-      batch.emplace_back(d, std::move(newDir));
-      ruleOfDirectory.emplace(dirUpper, i);
-      break;
+      node = it->second;
+    }
+    // The first place is the best: longer, or the same length and an earlier line.
+    if (m_nodes[static_cast<std::size_t>(node)].output < 0) m_nodes[static_cast<std::size_t>(node)].output = static_cast<int>(place);
+  }
+  m_edges.assign(edges.begin(), edges.end());
+  // Fail links, breadth first: the longest proper suffix of a node's text that is in the trie.
+  std::vector<std::vector<std::pair<unsigned char, int>>> children(m_nodes.size());
+  for (const auto& [key, to] : m_edges) children[static_cast<std::size_t>(key >> 8)].emplace_back(static_cast<unsigned char>(key & 0xFF), to);
+  std::vector<int> queue;
+  for (const auto& [c, to] : children[0]) queue.push_back(to);
+  for (std::size_t q = 0; q < queue.size(); ++q) {
+    const int node = queue[q];
+    for (const auto& [c, to] : children[static_cast<std::size_t>(node)]) {
+      int f = m_nodes[static_cast<std::size_t>(node)].fail;
+      int next = child(f, c);
+      while (next < 0 && f != 0) {
+        f = m_nodes[static_cast<std::size_t>(f)].fail;
+        next = child(f, c);
+      }
+      Node& n = m_nodes[static_cast<std::size_t>(to)];
+      n.fail = next >= 0 && next != to ? next : 0;
+      const Node& fn = m_nodes[static_cast<std::size_t>(n.fail)];
+      n.nextOutput = fn.output >= 0 ? n.fail : fn.nextOutput;
+      queue.push_back(to);
     }
   }
-  if (batch.empty()) return hits;
-  for (const PathEntry& e : ws.paths.entries) {
-    if (e.empty) continue;
-    const std::size_t sep = lastSeparatorAt(e.path);
-    if (sep == std::string::npos) continue;
-    auto it = ruleOfDirectory.find(ws.codePage().upper(e.path.substr(0, sep + 1)));
-    if (it != ruleOfDirectory.end()) ++hits[it->second];
+}
+
+int RuleSet::child(int node, unsigned char c) const {
+  const std::uint64_t key = static_cast<std::uint64_t>(node) << 8 | c;
+  auto it = std::lower_bound(m_edges.begin(), m_edges.end(), std::make_pair(key, -1));
+  return it != m_edges.end() && it->first == key ? it->second : -1;
+}
+
+RuleResult RuleSet::apply(const std::string& path, RuleMatch match) const {
+  const std::string text = slashes(path);
+  // Looked for in the path with a closing "/" added: only an old text that ends in "/" can
+  // match across it, and that is a directory written without its separator.
+  const bool open = !endsWithSeparator(text);
+  const std::string upper = m_codePage->upper(open ? text + '/' : text);
+  int best = -1;  // the best place found so far
+  int node = 0;
+  for (std::size_t i = 0; i < upper.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(upper[i]);
+    int next = child(node, c);
+    while (next < 0 && node != 0) {
+      node = m_nodes[static_cast<std::size_t>(node)].fail;
+      next = child(node, c);
+    }
+    node = next < 0 ? 0 : next;
+    for (int at = m_nodes[static_cast<std::size_t>(node)].output >= 0 ? node : m_nodes[static_cast<std::size_t>(node)].nextOutput;
+         at >= 0; at = m_nodes[static_cast<std::size_t>(at)].nextOutput) {
+      const Node& n = m_nodes[static_cast<std::size_t>(at)];
+      const std::size_t start = i + 1 - static_cast<std::size_t>(n.depth);
+      // A match that takes in the added "/" belongs to an old text that ends in "/".
+      if (match == RuleMatch::AtStart && start != 0) continue;
+      if (best < 0 || n.output < best) best = n.output;
+    }
   }
-  ws.changeDirectories(batch, {ws.controls.ChkCopyFile, ws.controls.ChkOverwrite});
+  if (best < 0) return {};
+  const std::size_t place = static_cast<std::size_t>(best);
+  const std::string& old = m_old[place];
+  const MappingRule& rule = (*m_rules)[m_order[place]];
+  const bool bare = open && endsWithSeparator(old);
+  const std::string subject = bare ? text + '/' : text;
+  RuleResult result{static_cast<int>(m_order[place]), {}};
+  try {
+    result.path = match == RuleMatch::AtStart ? rule.newPath + subject.substr(old.size())
+                                              : StrTran(old, subject, rule.newPath, *m_codePage);
+  } catch (const Failure&) {
+    result.path = path;  // too long to build: the entry keeps its text
+    return result;
+  }
+  result.path = slashes(result.path);
+  if (bare && endsWithSeparator(result.path)) result.path.pop_back();
+  return result;
+}
+
+bool isExtensionPath(std::string_view path, const CodePage& codePage) {
+  const std::size_t sep = lastSeparatorAt(path);
+  const std::string_view name = sep == std::string_view::npos ? path : path.substr(sep + 1);
+  const std::size_t dot = name.find('.');
+  return dot != std::string_view::npos && equalsIgnoreCase(name.substr(dot + 1), "avx", codePage);
+}
+
+std::vector<int> applyMapping(Workspace& ws, const std::vector<MappingRule>& rules, const MappingScope& scope) {
+  std::vector<int> hits(rules.size(), 0);
+  const RuleSet ruleSet(rules, ws.codePage());
+  std::vector<std::pair<std::size_t, std::string>> batch;
+  for (std::size_t i = 0; i < ws.paths.size(); ++i) {
+    const PathEntry& e = ws.paths[i];
+    if (e.empty || (!scope.extensions && isExtensionPath(e.path, ws.codePage()))) continue;
+    RuleResult r = ruleSet.apply(e.path, scope.match);
+    if (r.rule < 0 || r.path == slashes(e.path)) continue;
+    ++hits[static_cast<std::size_t>(r.rule)];
+    batch.emplace_back(i, std::move(r.path));
+  }
+  if (batch.empty()) return hits;
+  ws.replaceEntryPaths(batch, {ws.controls.ChkCopyFile, ws.controls.ChkOverwrite});
   return hits;
 }
 

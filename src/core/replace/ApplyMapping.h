@@ -1,7 +1,10 @@
-// The rules of a mapping file made in one project in one command: each directory of the
-// project is changed by at most one rule, the one with the longest old path it matches.
+// The rules of a mapping file made in one project in one command. The rules are text rules:
+// each applies to the whole path text of an entry (its directories and its file name), the
+// longest old text first, at most one rule per entry, and only the matched text changes.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "replace/PathMapping.h"
@@ -9,15 +12,56 @@
 namespace tamrel {
 
 class Workspace;
+class CodePage;
 
-// Where a rule's old path may stand in a directory: anywhere, as the window's whole-project
+// Where a rule's old text may stand in a path: anywhere, as the window's whole-project
 // replacement finds it, or only at its start.
 enum class RuleMatch { Anywhere, AtStart };
 
-// Makes the rules in ws as directory replacements (copying as the check boxes say) and
-// returns, for each rule, how many table entries it changed. Old and new paths are
-// directories: each gets the closing "/" that the new-path box gives. Letter case and "\"
-// against "/" are ignored in matching.
-std::vector<int> applyMapping(Workspace& ws, const std::vector<MappingRule>& rules, RuleMatch match);
+struct MappingScope {
+  RuleMatch match = RuleMatch::Anywhere;
+  // Extension entries (.avx) are left alone unless asked for, as the tree leaves them out.
+  bool extensions = false;
+};
+
+// The result of the rules on one path: the new path and the rule that made it (its index in
+// the rules as given); the rule -1 when none matches.
+struct RuleResult {
+  int rule = -1;
+  std::string path;
+};
+
+// Rules ready to be tried on many paths: the longest old text first (of equally long ones the
+// earlier line), at most one rule per path. Letter case and "\" against "/" are ignored in
+// matching; a path without a closing separator that names a rule's old directory (old text
+// with its separator) changes with it and keeps its form. Every old text is looked for in one
+// pass over a path, however many rules there are (an automaton over all of them).
+class RuleSet {
+ public:
+  RuleSet(const std::vector<MappingRule>& rules, const CodePage& codePage);
+  RuleResult apply(const std::string& path, RuleMatch match) const;
+
+ private:
+  struct Node {
+    int fail = 0;
+    int output = -1;      // the best rule (a place in m_order) whose old text ends here
+    int nextOutput = -1;  // the nearest node down the fail links that has an output
+    int depth = 0;
+  };
+  int child(int node, unsigned char c) const;
+  const std::vector<MappingRule>* m_rules;
+  const CodePage* m_codePage;
+  std::vector<std::size_t> m_order;      // places -> rule indices, in the order rules are tried
+  std::vector<std::string> m_old;        // by place: the old text with "/"
+  std::vector<Node> m_nodes;
+  std::vector<std::pair<std::uint64_t, int>> m_edges;  // (node << 8 | byte) -> node, sorted
+};
+
+// Whether the entry names an extension (its file name ends in ".avx", any case).
+bool isExtensionPath(std::string_view path, const CodePage& codePage);
+
+// Makes the rules in ws (copying as the check boxes say) and returns, for each rule, how many
+// table entries it changed: together, the entries changed.
+std::vector<int> applyMapping(Workspace& ws, const std::vector<MappingRule>& rules, const MappingScope& scope);
 
 }  // namespace tamrel

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "text/CodePage.h"
 #include "text/Failure.h"
 #include "text/PathRules.h"
@@ -73,7 +76,7 @@ void Workspace::CopyFiles(std::string OldFullPath, std::string NewFullPath, bool
     }
   };
 
-  if (!isAbsolutePath(OldFullPath)) OldFullPath = project.ProjHomeDir + OldFullPath;
+  OldFullPath = lookupPath(OldFullPath).path;
 
   bool found = false;
   // A directory's family (dir\stem.*) whose listing fails is a failure, not an absence.
@@ -85,7 +88,7 @@ void Workspace::CopyFiles(std::string OldFullPath, std::string NewFullPath, bool
   }
   if (!found) return;
 
-  if (!isAbsolutePath(NewFullPath)) NewFullPath = project.ProjHomeDir + NewFullPath;
+  NewFullPath = lookupPath(NewFullPath).path;
   const std::string oldDir = directoryOf(OldFullPath);
   const std::string oldStem = stemOf(OldFullPath);
   std::string newDir = directoryOf(NewFullPath);
@@ -180,11 +183,54 @@ void Workspace::CopyFiles(std::string OldFullPath, std::string NewFullPath, bool
     }
   }
 
+  // The family's files and bytes go to the progress bar as they are copied; a cancel asked
+  // for there stops the copying before the next file, as Abort does, and what is copied stays.
+  Progress& progress = m_platform.progress;
+  if (!session.progressShown) {
+    session.progressShown = true;
+    if (own) own->endsProgress = true;
+  }
+  struct EndOwnProgress {
+    std::optional<CopySession>& own;
+    Progress& progress;
+    FileSystem& fs;
+    ~EndOwnProgress() {
+      fs.setCopyListener({});
+      if (own && own->endsProgress) progress.finishCopy();
+    }
+  } endOwnProgress{own, progress, fs};
+  std::vector<std::int64_t> lengths(members.size(), 0);
+  std::int64_t familyBytes = 0;
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    try {
+      lengths[i] = fs.fileLength(members[i].source);
+    } catch (const Failure&) {
+      // Unknown: the copy itself says what is wrong with the file.
+    }
+    familyBytes += lengths[i];
+  }
+  progress.startCopy(static_cast<int>(members.size()), familyBytes);
+  std::int64_t bytesBefore = 0;  // of the members before the one being copied
+  int filesDone = 0;
+  std::size_t current = 0;
+  fs.setCopyListener([&](std::int64_t inFile) { progress.copied(filesDone, bytesBefore + std::min(inFile, lengths[current])); });
+  auto cancelled = [&] {
+    if (!progress.cancelRequested()) return false;
+    session.aborted = true;
+    return true;
+  };
+
   // FileSystem::copyFile refuses a copy onto its own source, however the two paths are
   // spelled (it compares the resolved files), so a file is never copied onto itself.
   const bool overwrite = options.overwrite;
   for (std::size_t i = 0; i < members.size(); ++i) {
     const Member& m = members[i];
+    current = i;
+    if (i > 0) {
+      bytesBefore += lengths[i - 1];
+      progress.copied(filesDone, bytesBefore);
+    }
+    if (cancelled()) return notCopied(i);
     // Two members whose names differ only in case would share a target: the first one wins.
     if (session.copiedTargets.count(m.key)) {
       leftBehind(m);
@@ -206,11 +252,15 @@ void Workspace::CopyFiles(std::string OldFullPath, std::string NewFullPath, bool
     if (o == Outcome::Aborted) return notCopied(i);
     if (o == Outcome::Done) {
       ++lastReport.copiedFiles;
+      ++filesDone;
       session.copiedTargets.insert(m.key);
     } else {
       leftBehind(m);
     }
   }
+  progress.copied(filesDone, familyBytes);
+  // A cancel during the family's last file holds for the families after it.
+  cancelled();
 }
 
 }  // namespace tamrel

@@ -5,6 +5,16 @@
 
 namespace tamrel {
 
+std::string driveText(const Volume& volume) {
+  std::string root = volume.root;
+  while (root.size() > 1 && (root.back() == '/' || root.back() == '\\')) root.pop_back();
+  const std::size_t sep = root.find_last_of("/\\");
+  const std::string_view last = sep == std::string::npos ? std::string_view(root) : std::string_view(root).substr(sep + 1);
+  if (volume.label.empty() || volume.label == last || volume.label == root) return root;
+  return root + " (" + volume.label + ")";
+}
+
+
 DriveList::DriveList(FileSystem& fileSystem, Prompter& prompter)
     : m_fileSystem(fileSystem), m_prompter(prompter), m_drives(fileSystem.volumes()) {
   setPath(m_fileSystem.currentDir());

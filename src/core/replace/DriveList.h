@@ -27,6 +27,10 @@ namespace tamrel {
 // "/"); -1 when none does. A relative path is held by no volume.
 int volumeIndexOf(const std::vector<Volume>& volumes, std::string_view path);
 
+// How the drive list names a volume: its mount point, with its label beside it where the
+// label says more ("/ (vda)", "/media/usb").
+std::string driveText(const Volume& volume);
+
 class DriveList {
  public:
   // Reads the volumes and starts on the volume of the current directory, its path being

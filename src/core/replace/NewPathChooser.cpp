@@ -29,7 +29,9 @@ void Workspace::chooseNewPath() {
         const std::string& parentText = tree.node(node->parent).text;
         // A directory with a drive, and any other absolute one ("/" or a network path),
         // is the place itself; only a relative one is looked for under the project.
-        if (parentText.find(':') != std::string::npos || isAbsolutePath(parentText)) {
+        if (const LookedUpPath at = lookupPath(parentText); !leadingVariable(parentText).empty() && !at.variableUnset()) {
+          dir = at.path;  // the directory the variable holds
+        } else if (parentText.find(':') != std::string::npos || isAbsolutePath(parentText)) {
           dir = parentText;
         } else {
           try {

@@ -34,6 +34,9 @@ struct ReplaceRequest {
   int node = 0;
   std::string oldPath, newPath;  // in the project's code page
   CopyOptions copy;
+  // The directory scopes change the extension entries (.avx, which the tree leaves out) of
+  // the directories they cover too.
+  bool extensions = false;
 
   // Copying a file copies its whole family, so the same-named files are replaced with it.
   void setCopy(CopyOptions options);

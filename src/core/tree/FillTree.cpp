@@ -63,11 +63,15 @@ void Workspace::FillTree() {
     if (ext == "avx" || file == "$HOME") continue;
 
     try {
-      if (isAbsolutePath(path)) {
-        exists = fs.findsAny(path, dotless);
+      if (path.empty() || path[0] != '$' || variables.empty()) {
+        if (isAbsolutePath(path)) {
+          exists = fs.findsAny(path, dotless);
+        } else {
+          lookup.assign(project.ProjHomeDir).append(path);
+          exists = fs.findsAny(lookup, dotless);
+        }
       } else {
-        lookup.assign(project.ProjHomeDir).append(path);
-        exists = fs.findsAny(lookup, dotless);
+        exists = fs.findsAny(lookupPath(path).path, dotless);
       }
     } catch (const Failure&) {
       // The search itself failed: the entry keeps the result of the one before.

@@ -86,6 +86,10 @@ bool History::record(const HistoryStep& step, const PathTable& paths, const Grid
   return true;
 }
 
+void History::unchanged(const HistoryStep& step) {
+  if (!m_states.empty()) happened(HistoryEvent::Unchanged, step);
+}
+
 const HistoryStep* History::undo() {
   if (!canUndo()) return nullptr;
   const State& from = m_states[m_at];
@@ -160,7 +164,13 @@ void Workspace::resetHistory() {
 
 void Workspace::recordCommand(CommandKind kind) {
   if (!undoWanted) return;
-  history.record({kind, kind == CommandKind::Replace ? lastReport.copiedFiles : 0}, paths, grid);
+  const HistoryStep step{kind, kind == CommandKind::Replace ? lastReport.copiedFiles : 0};
+  // A replacement that changed no text is still said: "changed 0 entries" is its answer.
+  if (!history.record(step, paths, grid) && kind == CommandKind::Replace) history.unchanged(step);
+}
+
+void Workspace::recordNothingChanged() {
+  if (undoWanted) history.unchanged({CommandKind::Replace, lastReport.copiedFiles});
 }
 
 void Workspace::finishReplacement() {

@@ -28,7 +28,8 @@ struct HistoryStep {
 };
 
 // What last happened to the history, so that a front end can say it.
-enum class HistoryEvent { None, Reset, Recorded, Undone, Redone, Saved };
+// Unchanged: a command ran and changed nothing, so that no state was recorded for it.
+enum class HistoryEvent { None, Reset, Recorded, Unchanged, Undone, Redone, Saved };
 
 // The paths of a table by entry number, all in one block of text: what a replacement's
 // report compares with when no history is kept, at the cost of two allocations instead of
@@ -54,6 +55,8 @@ class History {
   // new state after it, and the states that were undone are dropped. False when nothing
   // differs, or when no project was ever opened.
   bool record(const HistoryStep& step, const PathTable& paths, const Grid& grid);
+  // A command that changed nothing: no state, only the event, so that a front end can say so.
+  void unchanged(const HistoryStep& step);
 
   bool canUndo() const { return !m_states.empty() && m_at > 0; }
   bool canRedo() const { return m_at + 1 < m_states.size(); }

@@ -19,6 +19,7 @@
 #include "platform/Progress.h"
 #include "platform/Prompter.h"
 #include "project/Changes.h"
+#include "project/PathLookup.h"
 #include "project/PathTable.h"
 #include "project/ProjectState.h"
 #include "replace/ReplaceRequest.h"
@@ -29,6 +30,8 @@
 #include "workspace/History.h"
 
 namespace tamrel {
+
+struct DirectoryEntries;
 
 struct Platform {
   Prompter& prompter;
@@ -46,6 +49,8 @@ struct Controls {
   bool ChkAllNamesEnabled = true;
   bool ChkAllNames = false, ChkAllProj = false, ChkCopyFile = false, ChkOverwrite = false;
   std::string TxtOldSQL, TxtNewSQL;
+  // The directory replacements change the extension entries (.avx) of what they cover too.
+  bool ReplaceExtensions = false;
 };
 
 // What the last replacement (changePath) or SQL replacement (replaceSQL) did, so that the
@@ -73,10 +78,20 @@ struct EditedCell {
 // for the rest of the command, whether the user aborted it, and the targets it copied.
 // (A namespace-level type: a nested one with member initialisers cannot be made by the
 // enclosing class's own members before that class is complete, which clang enforces.)
+// An entry that a replacement visited without changing its text: marked changed (and its
+// backslashes turned, unless the replacement failed on it) only when the command changes
+// some other entry's text.
+struct VisitedEntry {
+  std::size_t place = 0;
+  bool turnSlashes = false;
+};
+
 struct CopySession {
   std::optional<bool> createDirectories;
-  bool aborted = false;
+  bool aborted = false;  // by Abort in a failure box, or by a cancel in the progress
   std::set<std::string> copiedTargets;  // upper-cased, slashes
+  bool progressShown = false;  // a copy has begun: the progress is told when the session ends
+  bool endsProgress = false;   // this session is one CopyFiles call's own
 };
 
 class Workspace {
@@ -107,6 +122,13 @@ class Workspace {
   EditedCell editedCell;
   CommandReport lastReport;
   History history;
+  // The values of ArcView's path variables ($AVEXT, $HOME...) that the user gave.
+  PathVariables variables;
+  // Where a path of the table is looked for: its variable replaced, a relative one read from
+  // the project's directory (every lookup of a data file goes through here).
+  LookedUpPath lookupPath(std::string_view path) const {
+    return tamrel::lookupPath(path, project.ProjHomeDir, variables, codePage());
+  }
 
   // ---- Opening (Load event and the open button) ----
   // The open sequence: OpenProject, then the path reading, sort, tree and SQL loading.
@@ -137,6 +159,10 @@ class Workspace {
   // makes it for that node with its own text as the old path, copying as `copy` says, then
   // one sort and one tree rebuild.
   void changeDirectories(const std::vector<std::pair<int, std::string>>& nodesAndNewPaths, const CopyOptions& copy);
+  // New paths for table entries (by index) in one command: each entry marked changed, the
+  // files of the changed ones copied as `copy` says (each family once), then one sort and one
+  // tree rebuild. A mapping file's rules are made this way.
+  void replaceEntryPaths(const std::vector<std::pair<std::size_t, std::string>>& newPaths, const CopyOptions& copy);
   void chooseNewPath();
   void newPathLostFocus();
   void clickCopyFile();
@@ -199,10 +225,25 @@ class Workspace {
  private:
   // The entries that a request names, replaced, and their files copied; true when it visited
   // any entry. The table is not sorted and the tree not rebuilt.
-  bool replaceEntries(const ReplaceRequest& request);
+  // The entries that name a directory themselves are found once per command (directoryEntries
+  // is made on first need).
+  bool replaceEntries(const ReplaceRequest& request, std::optional<DirectoryEntries>& directoryEntries);
+  // The entries that name `directory` itself (with or without its closing separator),
+  // replaced as a directory replacement replaces; how many were visited.
+  int replaceDirectoryEntries(DirectoryEntries& entries, const std::string& directory, const std::string& oldPath,
+                              const std::string& newPath);
   // The same for one directory node's entries.
   bool replaceInDirectory(int node, const std::string& oldPath, const std::string& newPath, const CopyOptions& copy,
                           std::string& buffer);
+  // A new path from a mapping or a found directory that would cut its Path: line (a quote or
+  // a line break): said, and true.
+  bool refusedNewPath(const std::string& newPath);
+  // The end of a replacement that changed entries: the sort, the new tree, the history, and
+  // the files its copying left behind said once.
+  void endReplacement();
+  // Marks the entries that the replacement visited and left as they read, when it changed
+  // any text; false when it changed none.
+  bool markVisited();
   // FillSQLGrid over bytes already read.
   void loadSqlGrid(std::string_view bytes);
   // The history's hooks: the opening starts it, each command that may change the table or
@@ -210,6 +251,9 @@ class Workspace {
   void resetHistory();
   void recordCommand(CommandKind kind);
   void finishReplacement();
+  // A replacement that visited no entry, or was given nothing to search for: the history
+  // hears that it ran and changed nothing.
+  void recordNothingChanged();
   void restoreFromHistory();
 
   Platform m_platform;
@@ -232,6 +276,7 @@ class Workspace {
     return m_writtenGrid && m_writtenGrid->bytes == bytes.size() && m_writtenGrid->hash == contentHash(bytes);
   }
   std::optional<CopySession> m_copySession;  // while changePath runs
+  std::vector<VisitedEntry> m_visitedUnchanged;  // while a replacement runs
   // Paths inside SQL objects that a save has already said it could not write, by entry number.
   std::map<int, std::string> m_toldUnwritten;
 };

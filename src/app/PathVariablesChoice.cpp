@@ -1,0 +1,123 @@
+#include "PathVariablesChoice.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QVBoxLayout>
+
+#include "CommandLineOption.h"
+#include "FrmTamrel.h"
+#include "project/PathLookup.h"
+
+namespace tamrel::gui {
+
+namespace {
+
+QSettings settings() { return QSettings(QStringLiteral("Tamrel"), QStringLiteral("tamrel")); }
+
+const QString kVariables = QStringLiteral("variables");
+const QString kExtensions = QStringLiteral("extensions");
+
+}  // namespace
+
+bool parseVariable(const QString& mapping, QString& name, QString& dir) {
+  const qsizetype eq = mapping.indexOf(QLatin1Char('='));
+  if (eq < 0) return false;
+  name = mapping.left(eq).trimmed();
+  if (name.startsWith(QLatin1Char('$'))) name.remove(0, 1);
+  dir = mapping.mid(eq + 1);
+  return !dir.isEmpty() && isVariableName(name.toStdString()) && name.size() == qsizetype(name.toStdString().size());
+}
+
+QStringList rememberedVariables() {
+  QStringList variables;
+  for (const QString& mapping : settings().value(kVariables).toStringList()) {
+    QString name, dir;
+    if (parseVariable(mapping, name, dir)) variables.append(mapping);
+  }
+  return variables;
+}
+
+void rememberVariables(const QStringList& mappings) { settings().setValue(kVariables, mappings); }
+
+bool rememberedReplaceExtensions() { return settings().value(kExtensions, false).toBool(); }
+void rememberReplaceExtensions(bool on) { settings().setValue(kExtensions, on); }
+
+bool takeVariableArguments(QStringList& args, QStringList& chosen, QString& error) {
+  return takeOptionValues(
+      args, QStringLiteral("--var"), QString::fromUtf8("после --var не указано ИМЯ=КАТАЛОГ"),
+      [&](const QString& value) {
+        QString name, dir;
+        if (!parseVariable(value, name, dir))
+          return QString::fromUtf8("--var ждёт ИМЯ=КАТАЛОГ, например AVEXT=/opt/av/ext32, указано \"%1\"").arg(value);
+        chosen.append(value);
+        return QString();
+      },
+      error);
+}
+
+bool editVariables(QWidget* parent, QStringList& mappings) {
+  QDialog dialog(parent);
+  dialog.setObjectName(QStringLiteral("FrmVariables"));
+  dialog.setWindowTitle(QString::fromUtf8("Переменные путей"));
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* label = new QLabel(QString::fromUtf8("Путь, который начинается с $ИМЯ, ищется в каталоге переменной.\n"
+                                             "По одной на строке: ИМЯ=КАТАЛОГ, например AVEXT=/opt/av/ext32"),
+                           &dialog);
+  layout->addWidget(label);
+  auto* text = new QPlainTextEdit(&dialog);
+  text->setObjectName(QStringLiteral("TxtVariables"));
+  text->setPlainText(mappings.join(QLatin1Char('\n')));
+  layout->addWidget(text);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  layout->addWidget(buttons);
+  QStringList result;
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
+    result.clear();
+    const QStringList lines = text->toPlainText().split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+      const QString line = lines[i].trimmed();
+      if (line.isEmpty()) continue;
+      QString name, dir;
+      if (!parseVariable(line, name, dir)) {
+        QMessageBox::warning(&dialog, dialog.windowTitle(),
+                             QString::fromUtf8("Строка %1: нужно ИМЯ=КАТАЛОГ (в имени буквы, цифры и _), указано \"%2\"")
+                                 .arg(i + 1)
+                                 .arg(line));
+        return;
+      }
+      result.append(name + QLatin1Char('=') + dir);
+    }
+    dialog.accept();
+  });
+  dialog.resize(480, 240);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  mappings = result;
+  return true;
+}
+
+void addVariableActions(FrmTamrel& window, QMenu& menu) {
+  QAction* variables = menu.addAction(QString::fromUtf8("Переменные путей…"));
+  variables->setObjectName(QStringLiteral("PathVariablesAction"));
+  QObject::connect(variables, &QAction::triggered, &window, [&window] {
+    QStringList mappings = window.variables();
+    if (!editVariables(&window, mappings)) return;
+    rememberVariables(mappings);
+    window.setVariables(mappings);
+  });
+  QAction* extensions = menu.addAction(QString::fromUtf8("Заменять и пути расширений (.avx)"));
+  extensions->setObjectName(QStringLiteral("ReplaceExtensionsAction"));
+  extensions->setCheckable(true);
+  extensions->setChecked(window.workspace().controls.ReplaceExtensions);
+  QObject::connect(extensions, &QAction::toggled, &window, [&window](bool on) {
+    rememberReplaceExtensions(on);
+    window.workspace().controls.ReplaceExtensions = on;
+  });
+}
+
+}  // namespace tamrel::gui
