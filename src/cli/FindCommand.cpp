@@ -60,6 +60,10 @@ struct ProjectFound {
   std::vector<std::pair<std::string, std::string>> dirs;  // its directories with files: upper-cased, as shown
   ProjectPaths paths;
   int extensionsLeft = 0;  // missing extensions not looked for (no --extensions)
+  // Missing extensions named by a variable: no rule mends them, the variable's value does.
+  // The path as written and where it was looked for (empty: the variable has no value), in
+  // the project's code page.
+  std::vector<std::pair<std::string, std::string>> variableExtensions;
 };
 
 // A rule of the mapping file: which project's proposal made it first.
@@ -85,6 +89,12 @@ void writeProposals(MappingWriter& out, const ProjectFound& p, const std::vector
   if (p.extensionsLeft > 0)
     out.comment("расширений (.avx) нет на месте: " + std::to_string(p.extensionsLeft) +
                 "; чтобы искать и их, добавьте --extensions");
+  if (!p.variableExtensions.empty()) {
+    out.comment("расширений (.avx) с переменной в пути нет на месте: " + std::to_string(p.variableExtensions.size()) +
+                "; правил для них нет, задайте переменной их каталог (--var ИМЯ=КАТАЛОГ):");
+    for (const auto& [path, at] : p.variableExtensions)
+      out.comment("  " + cp.toUtf8(path) + " (" + (at.empty() ? std::string("переменная не задана") : cp.toUtf8(at)) + ")");
+  }
   std::set<std::string> mapped;
   for (const MoveProposal& m : p.proposals)
     if (m.kind == MoveKind::Proposed) mapped.insert(cp.upper(m.oldDirectory));
@@ -222,8 +232,13 @@ int runFind(const std::vector<std::string>& args) {
       // The extensions, which the tree leaves out: looked for with --extensions, else counted.
       // One named by a variable is where its variable says; its value is what to mend.
       for (const PathEntry& e : ws.paths.entries) {
-        if (e.empty || !isExtensionPath(e.path, ws.codePage()) || !leadingVariable(e.path).empty()) continue;
+        if (e.empty || !isExtensionPath(e.path, ws.codePage())) continue;
         if (pathFound(ws.platform().fileSystem, e.path, ws.project.ProjHomeDir, ws.variables)) continue;
+        if (!leadingVariable(e.path).empty()) {
+          const LookedUpPath at = ws.lookupPath(e.path);
+          f.variableExtensions.emplace_back(e.path, at.variableUnset() ? std::string() : at.path);
+          continue;
+        }
         if (!extensions) {
           ++f.extensionsLeft;
           continue;
@@ -278,7 +293,9 @@ int runFind(const std::vector<std::string>& args) {
       if (m.kind != MoveKind::Proposed) return true;
       return !broken[ruleOf.at(projectCodePage().upper(m.oldDirectory))].empty();
     });
-    if (unresolved && status == 0) status = 1;
+    // With --extensions a missing extension is looked for like a data file: one that no rule
+    // can mend is left unfound.
+    if ((unresolved || (extensions && !f.variableExtensions.empty())) && status == 0) status = 1;
   }
   if (apply) {
     // The kept rules, as replace --map applies them: what the mapping file says is made.

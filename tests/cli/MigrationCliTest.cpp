@@ -153,6 +153,35 @@ TEST(CliExtensions, AMovedExtensionTakesTheHeadersEntryAlongAndNothingElse) {
   }
 }
 
+TEST(CliFind, AMissingExtensionNamedByAVariableIsSaidAndWithExtensionsLeftUnfound) {
+  TempDir dir;
+  dir.write("ext/other.avx", "x");
+  dir.write("found/dialog.avx", "x");
+  const std::string project =
+      dir.write("p.apr", "/3.2\r\n(ODB.1\r\n\tDependencies:\t\"$AVEXT/dialog.avx\\n\"\r\n)\r\n(Ext.2\r\n" +
+                             line("$AVEXT/dialog.avx") + ")\r\n");
+  const std::string ext = "AVEXT=" + (dir.path() / "ext").generic_string();
+  const std::string search = (dir.path() / "found").string();
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    bool unset;  // the variable has no value
+    int status;
+  };
+  for (const Case& c : {Case{"looked for", {"--var", ext, "find", "--extensions", "--search", search, project}, false, 1},
+                        Case{"no value", {"find", "--extensions", "--search", search, project}, true, 1},
+                        // Without --extensions the extensions are out of the search: said, not failed.
+                        Case{"not looked for", {"--var", ext, "find", "--search", search, project}, false, 0}}) {
+    SCOPED_TRACE(c.name);
+    const auto r = runCommand(TAMREL_CLI, c.args);
+    EXPECT_EQ(r.status, c.status) << r.err << r.out;
+    EXPECT_NE(r.out.find("с переменной в пути нет на месте: 1"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("#   $AVEXT/dialog.avx ("), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("(переменная не задана)") != std::string::npos, c.unset) << r.out;
+    EXPECT_TRUE(parseMapping(r.out, kWindows1251).rules.empty()) << "no rule for a variable's path: " << r.out;
+  }
+}
+
 TEST(CliMapping, AFileOfRulesThatContradictsItselfOrCannotBeReadIsRefusedNamingItsLines) {
   TempDir dir;
   const std::string original = line("c:/gis/a.shp") + line("z:/home/adrian/default_values.dbf");
