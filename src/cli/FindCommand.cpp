@@ -3,6 +3,7 @@
 // and with --apply the unambiguous ones are made as directory replacements and saved.
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -50,6 +51,30 @@ std::vector<std::string> reachedToo(const std::vector<std::pair<std::string, std
   for (; it != sortedDirs.end() && it->first.compare(0, key.size(), key) == 0; ++it)
     if (!mappedUpper.count(it->first)) reached.push_back(it->second);
   return reached;
+}
+
+// A directory found below a folder that --drive gives a letter, as a path on that drive (the
+// longest such folder): the project is read by ArcView on Windows, where that folder is the
+// drive. Elsewhere the directory as found.
+std::string onMappedDrive(const std::string& found) {
+#ifdef _WIN32
+  return found;  // drive letters are the system's own
+#else
+  namespace fs = std::filesystem;
+  std::string result = found;
+  std::size_t longest = 0;
+  const std::string normal = fs::path(found).lexically_normal().generic_string();
+  for (const auto& [letter, dir] : batchOptions().drives) {
+    std::error_code ec;
+    std::string root = fs::absolute(fs::path(dir), ec).lexically_normal().generic_string();
+    if (ec || root.empty()) continue;
+    if (root.back() != '/') root += '/';
+    if (root.size() <= longest || normal.compare(0, root.size(), root) != 0) continue;
+    longest = root.size();
+    result = std::string(1, letter) + ":/" + normal.substr(root.size());
+  }
+  return result;
+#endif
 }
 
 // What the first look at a project found, kept until every project's rules are known.
@@ -252,6 +277,8 @@ int runFind(const std::vector<std::string>& args) {
       }
       f.proposals = proposeMoves(index, missing);
       proposeDirectoryEntryMoves(index, missingDirectoryEntries(ws), f.proposals);
+      for (MoveProposal& m : f.proposals)
+        for (MoveCandidate& c : m.candidates) c.directory = onMappedDrive(c.directory);
       for (int d = ws.tree.count() ? ws.tree.firstChild(1) : 0; d; d = ws.tree.nextSibling(d))
         if (ws.tree.firstChild(d)) f.dirs.emplace_back(ws.codePage().upper(ws.tree.node(d).text), ws.tree.node(d).text);
       std::sort(f.dirs.begin(), f.dirs.end());

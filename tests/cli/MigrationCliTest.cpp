@@ -318,6 +318,45 @@ TEST(CliArchiveRuns, SharedOptionsComeBeforeTheCommandAndFindTakesDrives) {
   EXPECT_NE(r.out.find(*kCp866.fromUtf8("Проект")), std::string::npos) << r.out;
 }
 
+TEST(CliFind, APlaceBelowAMappedDriveIsProposedOnThatDrive) {
+#ifdef _WIN32
+  GTEST_SKIP() << "drive letters are the system's own on Windows";
+#endif
+  TempDir dir;
+  dir.write("disk/d/gis/roads.shp", "x");
+  dir.write("disk/d/gis/roads.dbf", "x");
+  dir.write("elsewhere/lost.dbf", "x");
+  const std::string original = line("c:/old/roads.shp") + line("c:/old/roads.dbf") + line("c:/gone/lost.dbf");
+  const std::string p = dir.write("p.apr", original);
+  const std::string disk = (dir.path() / "disk/d").string();
+  struct Case {
+    const char* name;
+    std::vector<std::string> drives;  // the --drive options
+    std::string roads;                // the rule's NEW for c:/old/
+  };
+  for (const Case& c : {Case{"the mapped folder", {"--drive", "d:=" + disk}, "d:/gis/"},
+                        Case{"written with a closing slash and a detour", {"--drive", "D:=" + disk + "/../d/"}, "D:/gis/"},
+                        Case{"the longest mapping", {"--drive", "d:=" + disk, "--drive", "g:=" + disk + "/gis"}, "g:/"}}) {
+    SCOPED_TRACE(c.name);
+    dir.write("p.apr", original);
+    auto with = [&](std::vector<std::string> args) {
+      args.insert(args.begin(), c.drives.begin(), c.drives.end());
+      return runCommand(TAMREL_CLI, args);
+    };
+    auto r = with({"find", "--search", disk, "--search", (dir.path() / "elsewhere").string(), p});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("\nc:/old/\t" + c.roads + "\n"), std::string::npos) << r.out;
+    // A place under no mapped folder stays as it is found.
+    EXPECT_NE(r.out.find("\nc:/gone/\t" + (dir.path() / "elsewhere").generic_string() + "/\n"), std::string::npos) << r.out;
+    const std::string rules = dir.write("rules.txt", r.out);
+    r = with({"replace", "--map", rules, p});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(dir.read("p.apr").find(line(c.roads + "roads.shp")), std::string::npos) << dir.read("p.apr");
+    r = with({"check", p});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+  }
+}
+
 // The real projects, their data made under a fake root, moved to another directory and
 // another disk: check, find, replace --map with find's mapping, and check again at zero.
 TEST(CliMigration, RealProjectsMigrateToZeroMissingWithOnlyTheirPathsChanged) {
