@@ -16,11 +16,12 @@
 #include "platform/TemporaryFiles.h"
 #include "QtPlatform.h"
 #include "WindowTexts.h"
+#include "text/Licence.h"
 
 int main(int argc, char** argv) {
   // Asked from a shell, where there may be no display: answered before any window exists.
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("tamrel %s\n", TAMREL_VERSION);
+    std::printf("tamrel %s\n%.*s", TAMREL_VERSION, static_cast<int>(tamrel::kLicenceNotice.size()), tamrel::kLicenceNotice.data());
     return 0;
   }
   // A window ended by a signal (its terminal closed, a logout, kill) during a save leaves

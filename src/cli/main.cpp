@@ -11,6 +11,7 @@
 #include "Runner.h"
 #include "Terminal.h"
 #include "platform/TemporaryFiles.h"
+#include "text/Licence.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ int main(int argc, char** argv) {
   }
   if (!leading.empty() && !args.empty()) args.insert(args.begin() + 1, leading.begin(), leading.end());
   if (!args.empty() && args[0] == "--version")
-    return finishStdout(writeOut(std::string("tamrel-cli ") + TAMREL_VERSION + "\n") ? kExitDone : kExitFailed);
+    return finishStdout(writeOut(std::string("tamrel-cli ") + TAMREL_VERSION + "\n" + std::string(tamrel::kLicenceNotice)) ? kExitDone : kExitFailed);
   if (args.empty()) {
     std::fputs(overviewHelp().data(), stderr);
     return kExitUsage;

@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 
+#include "text/Licence.h"
 #include "RunCommand.h"
 #include "Scripted.h"
 
@@ -129,12 +130,12 @@ TEST(CommandHelp, EachOptionAPageNamesIsOneItsCommandReads) {
   }
 }
 
-TEST(CommandHelp, VersionIsTheBuildsOwnInEitherLanguage) {
+TEST(CommandHelp, VersionIsTheBuildsOwnInEitherLanguageWithTheLicence) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{"--version"},
                                                std::vector<std::string>{"--lang", "en", "--version"}}) {
     const auto r = runCommand(TAMREL_CLI, args);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, std::string("tamrel-cli ") + TAMREL_EXPECTED_VERSION + "\n");
+    EXPECT_EQ(r.out, std::string("tamrel-cli ") + TAMREL_EXPECTED_VERSION + "\n" + std::string(kLicenceNotice));
     EXPECT_EQ(r.err, "");
   }
 }
