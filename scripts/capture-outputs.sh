@@ -14,6 +14,9 @@ mkdir -p "$out"
 out=$(cd "$out" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The runs' journal goes into the temporary directory, not the user's own.
+export HOME="$work/home" XDG_STATE_HOME="$work/home/state" XDG_DATA_HOME="$work/home/data"
+mkdir -p "$HOME"
 
 inputs=("$root/examples/sample/sample.apr")
 while IFS= read -r f; do inputs+=("$f"); done < <(find "$root/fuzz/corpus" -type f | LC_ALL=C sort)
@@ -50,7 +53,8 @@ run() {
   (cd "$dir" && "$cli" "${args[@]}" >"$out/$name.stdout" 2>"$out/$name.stderr") || status=$?
   echo "$status" >"$out/$name.status"
   # Messages and listings name the temporary directory; the comparison is about everything else.
-  sed -i "s|$dir|DIR|g; s|$work|WORK|g" "$out/$name.stdout" "$out/$name.stderr"
+  # A journal's run names its time: the comparison is about everything else too.
+  sed -i -E "s|$dir|DIR|g; s|$work|WORK|g; s/[0-9]{8}-[0-9]{6}-[0-9]{3}-[0-9a-f]{4}/RUN/g" "$out/$name.stdout" "$out/$name.stderr"
   # The files the command left (copies among them), with their contents.
   (cd "$dir" && find . -type f | LC_ALL=C sort | xargs -d '\n' md5sum) >"$out/$name.files"
   for f in "$dir"/*.apr "$dir"/*.old "$dir"/*.txt; do
