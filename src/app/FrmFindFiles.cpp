@@ -20,7 +20,7 @@
 
 #include "QtPlatform.h"
 #include "find/FoundPlaces.h"
-#include "platform/PosixFileSystem.h"
+#include "platform/NativeFileSystem.h"
 #include "text/CodePage.h"
 
 namespace tamrel::gui {
@@ -49,8 +49,12 @@ QString countsText(const IndexCounts& c) {
 
 }  // namespace
 
-FrmFindFiles::FrmFindFiles(std::vector<MissingDirectory> missing, QWidget* parent, std::string projectHome)
-    : QDialog(parent), m_missing(std::move(missing)), m_projectHome(std::move(projectHome)) {
+FrmFindFiles::FrmFindFiles(std::vector<MissingDirectory> missing, QWidget* parent, std::string projectHome,
+                           SearchPlatform platform)
+    : QDialog(parent),
+      m_missing(std::move(missing)),
+      m_projectHome(std::move(projectHome)),
+      m_platform(std::move(platform)) {
   setObjectName(QStringLiteral("FrmFindFiles"));
   setWindowTitle(u("Поиск перемещённых файлов"));
   chooseFolder = [this] { return QFileDialog::getExistingDirectory(this, u("Папка для поиска")); };
@@ -123,7 +127,7 @@ FrmFindFiles::FrmFindFiles(std::vector<MissingDirectory> missing, QWidget* paren
 
   // The folders searched last time are offered again.
   for (const QString& folder : QSettings(QStringLiteral("Tamrel"), QStringLiteral("tamrel")).value(kFoldersKey).toStringList())
-    if (!folder.isEmpty() && encoded(folder)) LstFolders->addItem(folder);
+    if (!folder.isEmpty() && encoded(folder, *m_platform.codePage)) LstFolders->addItem(folder);
 
   int files = 0;
   for (const MissingDirectory& d : m_missing) files += static_cast<int>(d.files.size());
@@ -164,8 +168,11 @@ void FrmFindFiles::stopThread() {
 void FrmFindFiles::addFolder() {
   const QString folder = chooseFolder ? chooseFolder() : QString();
   if (folder.isEmpty()) return;
-  if (!encoded(folder)) {
-    LblStatus->setText(u("Имя папки содержит знаки, которых нет в кодовой странице Windows-1251: ") + folder);
+  if (!encoded(folder, *m_platform.codePage)) {
+    LblStatus->setText(u("Имя папки содержит знаки, которых нет в кодовой странице %1: ")
+                           .arg(QString::fromUtf8(m_platform.codePage->name().data(),
+                                                  static_cast<qsizetype>(m_platform.codePage->name().size()))) +
+                       folder);
     return;
   }
   if (LstFolders->findItems(folder, Qt::MatchExactly).isEmpty()) {
@@ -194,7 +201,7 @@ void FrmFindFiles::forgetResults() {
 void FrmFindFiles::startSearch() {
   if (searching() || LstFolders->count() == 0) return;
   std::vector<std::string> roots;
-  for (int i = 0; i < LstFolders->count(); ++i) roots.push_back(*encoded(LstFolders->item(i)->text()));
+  for (int i = 0; i < LstFolders->count(); ++i) roots.push_back(*encoded(LstFolders->item(i)->text(), *m_platform.codePage));
   const int depth = SpnDepth->value();
   m_cancel = false;
   m_proposals.clear();
@@ -208,8 +215,10 @@ void FrmFindFiles::startSearch() {
   LblStatus->setText(u("Поиск…"));
   // The worker has its own file system object and its own copy of everything it reads;
   // what it finds comes back to this thread as queued calls.
-  m_thread = QThread::create([this, roots, depth, missing = m_missing] {
-    PosixFileSystem fs;
+  m_thread = QThread::create([this, roots, depth, missing = m_missing, platform = m_platform] {
+    NativeFileSystem fs;
+    fs.setCodePage(*platform.codePage);
+    for (const auto& [letter, dir] : platform.drives) fs.mountDrive(letter, dir);
     FileIndex index;
     IndexOptions options;
     options.depth = depth;
@@ -250,7 +259,7 @@ void FrmFindFiles::searchDone(std::vector<MoveProposal> proposals, IndexCounts c
   CmdRemoveFolder->setEnabled(true);
   QString status = countsText(counts);
   for (const RootFailure& f : failures)
-    status += u("\nПапка %1 не прочитана: %2").arg(decoded(f.root), decoded(f.reason));
+    status += u("\nПапка %1 не прочитана: %2").arg(decoded(f.root, *m_platform.codePage), decoded(f.reason));
   if (cancelled) {
     LblStatus->setText(u("Поиск прерван. ") + status);
     return;
@@ -266,12 +275,12 @@ void FrmFindFiles::fillTable() {
   TblProposals->setRowCount(static_cast<int>(m_proposals.size()));
   for (int row = 0; row < static_cast<int>(m_proposals.size()); ++row) {
     const MoveProposal& p = m_proposals[static_cast<std::size_t>(row)];
-    auto* old = new QTableWidgetItem(decoded(p.oldDirectory));
+    auto* old = new QTableWidgetItem(decoded(p.oldDirectory, *m_platform.codePage));
     auto* found = new QTableWidgetItem();
     if (p.kind == MoveKind::Proposed) {
       old->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
       old->setCheckState(Qt::Checked);
-      TblProposals->setItem(row, 1, new QTableWidgetItem(decoded(p.candidates[0].directory)));
+      TblProposals->setItem(row, 1, new QTableWidgetItem(decoded(p.candidates[0].directory, *m_platform.codePage)));
       found->setText(foundText(p.candidates[0], p.missing));
     } else if (p.kind == MoveKind::Ambiguous) {
       // Several places: nothing is ticked until the user picks one.
@@ -280,7 +289,7 @@ void FrmFindFiles::fillTable() {
       auto* choices = new QComboBox(TblProposals);
       choices->addItem(u("выберите одно из мест: %1").arg(p.places));
       for (const MoveCandidate& c : p.candidates)
-        choices->addItem(decoded(c.directory) + u(" (") + foundText(c, p.missing) + u(")"));
+        choices->addItem(decoded(c.directory, *m_platform.codePage) + u(" (") + foundText(c, p.missing) + u(")"));
       // The places beyond the likeliest few are counted, not listed.
       if (p.places > static_cast<int>(p.candidates.size())) {
         choices->addItem(u("… и ещё мест: %1").arg(p.places - static_cast<int>(p.candidates.size())));

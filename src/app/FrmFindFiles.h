@@ -8,9 +8,11 @@
 #include <atomic>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "find/MoveFinder.h"
+#include "text/CodePages.h"
 
 class QLabel;
 class QListWidget;
@@ -22,13 +24,24 @@ class QThread;
 
 namespace tamrel::gui {
 
+// Drive letters and the directories they are looked up in (project form), as mounted.
+using DriveMounts = std::vector<std::pair<char, std::string>>;
+
+// What the search's own file system is made of: the project's code page, in which folders are
+// given and places come back, and the window's drive mappings.
+struct SearchPlatform {
+  const CodePage* codePage = &kWindows1251;
+  DriveMounts drives;
+};
+
 class FrmFindFiles final : public QDialog {
   Q_OBJECT
 
  public:
   // `projectHome`: the project's directory, absolute, with a closing "/" (the project's code
   // page), against which candidates are ordered by how near they are to the old place.
-  FrmFindFiles(std::vector<MissingDirectory> missing, QWidget* parent, std::string projectHome = {});
+  FrmFindFiles(std::vector<MissingDirectory> missing, QWidget* parent, std::string projectHome = {},
+               SearchPlatform platform = {});
   ~FrmFindFiles() override;
 
   // Asks for one folder to search (native name); empty when cancelled. Tests put their own here.
@@ -57,6 +70,7 @@ class FrmFindFiles final : public QDialog {
   void rememberFolders();
   std::vector<MissingDirectory> m_missing;
   std::string m_projectHome;
+  SearchPlatform m_platform;
   std::vector<MoveProposal> m_proposals;
   std::atomic<bool> m_cancel{false};
   QThread* m_thread = nullptr;

@@ -628,12 +628,16 @@ void FrmTamrel::applyVariables() {
 
 void FrmTamrel::mountDrives() {
   m_fileSystem.clearDrives();
+  m_mounted.clear();
   for (const QString& mapping : m_drives) {
     char letter = 0;
     QString dir;
     // A directory the code page cannot spell could name no path of the project either.
     if (!parseDrive(mapping, letter, dir)) continue;
-    if (const auto bytes = encoded(dir, m_ws->codePage())) m_fileSystem.mountDrive(letter, *bytes);
+    if (const auto bytes = encoded(dir, m_ws->codePage())) {
+      m_fileSystem.mountDrive(letter, *bytes);
+      m_mounted.emplace_back(letter, *bytes);
+    }
   }
 }
 
@@ -1020,7 +1024,7 @@ void FrmTamrel::findFiles() {
   std::string home = m_ws->project.ProjHomeDir;
   if (!home.empty() && !isAbsolutePath(home)) home = m_fileSystem.currentDir() + "/" + home;
   toSlashes(home);
-  auto* dialog = new FrmFindFiles(missingDirectories(*m_ws), this, home);
+  auto* dialog = new FrmFindFiles(missingDirectories(*m_ws), this, home, SearchPlatform{&m_ws->codePage(), m_mounted});
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->applyMoves = [this, home](const std::vector<DirectoryMove>& moves) {
     // A relative project keeps relative paths where the files were found inside its directory.
