@@ -6,11 +6,13 @@
 #include <QDialog>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "FindFilesSession.h"
 #include "find/MoveFinder.h"
 #include "text/CodePages.h"
 
@@ -50,28 +52,29 @@ class FrmFindFiles final : public QDialog {
   std::function<void(const std::vector<DirectoryMove>&)> applyMoves;
 
   bool searching() const { return m_thread != nullptr; }
-  const std::vector<MoveProposal>& proposals() const { return m_proposals; }
+  const std::vector<MoveProposal>& proposals() const { return m_session.proposals(); }
 
  protected:
   void reject() override;
 
  private:
   void addFolder();
-  void forgetResults();
   void startSearch();
   void cancelSearch();
   void showProgress(const IndexCounts& counts);
-  void searchDone(std::vector<MoveProposal> proposals, IndexCounts counts, bool cancelled,
-                  std::vector<RootFailure> failures);
+  void searchDone(presentation::SearchResult result);
+  // The folder list, the table and the buttons as the session now has them.
+  void refresh();
   void fillTable();
+  void showRow(int row);
   void apply();
   void stopThread();
 
   void rememberFolders();
-  std::vector<MissingDirectory> m_missing;
-  std::string m_projectHome;
   SearchPlatform m_platform;
-  std::vector<MoveProposal> m_proposals;
+  presentation::FindFilesSession m_session;
+  std::uint64_t m_shownRevision = ~std::uint64_t{0};
+  bool m_filling = false;
   std::atomic<bool> m_cancel{false};
   QThread* m_thread = nullptr;
 
