@@ -32,6 +32,7 @@
 #include "CodePageChoice.h"
 #include "DriveMappings.h"
 #include "PathVariablesChoice.h"
+#include "ShareSetting.h"
 #include "FrmChDir.h"
 #include "GridDelegate.h"
 #include "FrmFindFiles.h"
@@ -517,7 +518,7 @@ void FrmTamrel::connectHandlers() {
   connect(CmdExit, &QPushButton::clicked, this, [this] { close(); });
   connect(CmdAbout, &QPushButton::clicked, this, [this] { about(); });
   connect(CmdChangePath, &QPushButton::clicked, this,
-          [this] { press(CmdChangePath, [](Workspace& ws) { ws.changePath(); }); });
+          [this] { press(CmdChangePath, [](Workspace& ws) { changePathOnShares(ws, rememberedShares()); }); });
   connect(CmdFindFiles, &QPushButton::clicked, this, [this] { findFiles(); });
   connect(CmdChNewPath, &QPushButton::clicked, this,
           [this] { press(CmdChNewPath, [](Workspace& ws) { ws.chooseNewPath(); }); });

@@ -75,6 +75,8 @@ constexpr Caption kCaptions[] = {
     {"не найдено", "not found"},
     {"Изменения…", "Changes…"},
     {"что запишет сохранение", "what saving would write"},
+    {"Отчёт…", "Report…"},
+    {"отчёт об изменениях проекта в файле HTML", "a report of the project's changes in an HTML file"},
     {"Изменения перед сохранением", "Changes before saving"},
     {"Сохранение остановится: %1", "Saving would stop: %1"},
     {"Сохранение ничего не изменит в файле проекта.", "Saving would change nothing in the project file."},

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "CliPlatform.h"
+#include "RunReportFile.h"
 #include "ProjectArgs.h"
 #include "Runner.h"
 #include "replace/ApplyMapping.h"
@@ -168,6 +169,11 @@ int runFind(const std::vector<std::string>& args) {
       apply = true;
     } else if (!optionsEnd && a == "--extensions") {
       extensions = true;
+    } else if (!optionsEnd && a == "--no-journal") {
+      RunJournal::current().disable();
+    } else if (!optionsEnd && a == "--report" && i + 1 < args.size()) {
+      if (!reportNameAccepted("find", args[i + 1])) return 2;
+      RunReportFile::current().setFile(args[++i]);
     } else if (!optionsEnd && a.size() > 1 && a[0] == '-') {
       // The options every command shares: -j, --drive.
       const OptionRead shared = readBatchOption("find", args, i, false);
