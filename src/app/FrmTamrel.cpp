@@ -30,6 +30,7 @@
 #include "Conveniences.h"
 #include "CaptionFrame.h"
 #include "CodePageChoice.h"
+#include "MainLayout.h"
 #include "DriveMappings.h"
 #include "PathVariablesChoice.h"
 #include "ShareSetting.h"
@@ -49,9 +50,8 @@ namespace tamrel::gui {
 
 namespace {
 
-// Design client area of the window, in twips.
-constexpr int kClientWidth = 9180;
-constexpr int kClientHeight = 5595;
+using presentation::kClientHeight;
+using presentation::kClientWidth;
 // The narrowest a grid column may become when the window narrows, in pixels.
 constexpr int kMinColumnPixels = 15;
 
@@ -433,26 +433,14 @@ void FrmTamrel::resizeEvent(QResizeEvent* event) {
   }
   const int dW = width - m_lastWidth;
   const int dH = height - m_lastHeight;
-  const double half = dW / 2.0;
   if (dW != 0 || dH != 0) {
-    movePlace(SSTab1, 0, 0, dW, 0);
-    movePlace(MSFlexGrid1, 0, 0, dW, 0);
+    for (const presentation::ResizeShare& share : presentation::kResizeRule) {
+      auto* control = findChild<QWidget*>(QString::fromLatin1(share.control.data(), static_cast<qsizetype>(share.control.size())));
+      if (!control) continue;
+      movePlace(control, share.leftPerWidth * dW, share.topPerHeight * dH, share.widthPerWidth * dW,
+                share.heightPerHeight * dH);
+    }
     ColWidth(dW);
-    movePlace(TreeView1, 0, 0, half, 0);
-    movePlace(Frame1, half, 0, half, 0);
-    movePlace(TxtNewPath, 0, 0, half, 0);
-    movePlace(TxtOldPath, 0, 0, half, 0);
-    movePlace(CmdChNewPath, half, 0, 0, 0);
-    movePlace(Frame2, 0, 0, dW, 0);
-    movePlace(CmdExit, dW, 0, 0, 0);
-    movePlace(Frame3, 0, 0, dW, 0);
-    movePlace(CmdAbout, dW, 0, 0, 0);
-    movePlace(MSFlexGrid1, 0, 0, 0, dH);
-    movePlace(SSTab1, 0, 0, 0, dH);
-    movePlace(TreeView1, 0, 0, 0, dH);
-    movePlace(Frame1, 0, 0, 0, dH);
-    movePlace(Frame2, 0, dH, 0, 0);
-    movePlace(Frame3, 0, dH, 0, 0);
   }
   m_lastWidth = width;
   m_lastHeight = height;
@@ -460,7 +448,7 @@ void FrmTamrel::resizeEvent(QResizeEvent* event) {
 }
 
 void FrmTamrel::ColWidth(int deltaW) {
-  static constexpr double kShare[6] = {0, 0, 0.5, 0.3, 0.1, 0};
+  const auto& kShare = presentation::kGridColumnShares;
   adoptLoadedColumnWidths();
   const int smallest = m_twips.xTwips(kMinColumnPixels);
   Grid& grid = m_ws->grid;
