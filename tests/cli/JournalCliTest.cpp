@@ -55,7 +55,12 @@ bool copyRealProjects(const TempDir& dir) {
   const auto real = test::realProjects();
   if (real.empty()) return false;
   fs::create_directories(dir.path() / "arch");
-  for (const auto& p : real) fs::copy_file(p, dir.path() / "arch" / p.filename());
+  for (const auto& p : real) {
+    // The originals are kept read-only; a copy the runs may save over has its owner's write bit.
+    const fs::path copy = dir.path() / "arch" / p.filename();
+    fs::copy_file(p, copy);
+    fs::permissions(copy, fs::perms::owner_write, fs::perm_options::add);
+  }
   return true;
 }
 
