@@ -105,6 +105,22 @@ TEST(WindowForeignCodePage, TheChooserOpensOnAndReturnsTheDirectoryInTheProjects
   }
 }
 
+// The project opened in the code page, "Найти файлы…" open on it and the folder (UTF-8) added.
+gui::FrmFindFiles* openFindFiles(Window& win, const CodePage& codePage, const std::string& project,
+                                 const std::string& folder) {
+  win.w.setRunCodePage(codePage);
+  win.w.load(QString::fromStdString(project));
+  win.w.show();
+  win.settle();
+  win.click("CmdFindFiles");
+  win.settle();
+  auto* dialog = win.w.findChild<gui::FrmFindFiles*>();
+  if (!dialog) return nullptr;
+  dialog->chooseFolder = [folder] { return QString::fromStdString(folder); };
+  dialog->findChild<QPushButton*>("CmdAddFolder")->click();
+  return dialog;
+}
+
 TEST(WindowForeignCodePage, FindFilesSearchesShowsAndAppliesInTheProjectsCodePage) {
   for (const ForeignProject& p : kProjects) {
     SCOPED_TRACE(p.what);
@@ -116,16 +132,8 @@ TEST(WindowForeignCodePage, FindFilesSearchesShowsAndAppliesInTheProjectsCodePag
     const std::string project = dir.write("p.apr", projectWithPaths({in(*p.codePage, gone + "roads.shp")}));
 
     Window win;
-    win.w.setRunCodePage(*p.codePage);
-    win.w.load(QString::fromStdString(project));
-    win.w.show();
-    win.settle();
-    win.click("CmdFindFiles");
-    win.settle();
-    auto* dialog = win.w.findChild<gui::FrmFindFiles*>();
+    auto* dialog = openFindFiles(win, *p.codePage, project, dir.dir() + "disk/");
     ASSERT_NE(dialog, nullptr);
-    dialog->chooseFolder = [&] { return QString::fromStdString(dir.dir() + "disk/"); };
-    dialog->findChild<QPushButton*>("CmdAddFolder")->click();
     dialog->findChild<QPushButton*>("CmdSearch")->click();
     QElapsedTimer t;
     t.start();
@@ -152,16 +160,8 @@ TEST(WindowForeignCodePage, FindFilesRefusesAFolderOutsideTheProjectsCodePageByI
   std::filesystem::create_directories(dir.path() / "Карты");
   const std::string project = dir.write("p.apr", projectWithPaths({"/gone/a/roads.shp"}));
   Window win;
-  win.w.setRunCodePage(kWindows1252);
-  win.w.load(QString::fromStdString(project));
-  win.w.show();
-  win.settle();
-  win.click("CmdFindFiles");
-  win.settle();
-  auto* dialog = win.w.findChild<gui::FrmFindFiles*>();
+  auto* dialog = openFindFiles(win, kWindows1252, project, dir.dir() + "Карты");
   ASSERT_NE(dialog, nullptr);
-  dialog->chooseFolder = [&] { return QString::fromStdString(dir.dir() + "Карты"); };
-  dialog->findChild<QPushButton*>("CmdAddFolder")->click();
   EXPECT_EQ(dialog->findChild<QListWidget*>("LstFolders")->count(), 0);
   const QString status = dialog->findChild<QLabel*>("LblStatus")->text();
   EXPECT_TRUE(status.contains(q("Windows-1252"))) << status.toStdString();
