@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the benchmarks share: a generated project written to a temporary file, and a
 // workspace with silent dialogs over the real file system.
 #pragma once

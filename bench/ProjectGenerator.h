@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Large ArcView projects for the benchmarks: FN objects with Path: lines spread over many
 // directories, SQL table objects, and Avenue scripts whose long strings continue over
 // several physical lines as ArcView writes them.

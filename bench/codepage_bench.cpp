@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The code page routines on the hot paths (sort keys for the path sort, upper-casing for
 // case-ignoring look-ups, comparison), over the Path: lines of a generated project of 32,767
 // paths: the hand-written Windows-1251 routines as they were before the code pages became

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Migrating a whole archive (1,000 real-size projects in a folder tree, made by make_archive.sh):
 # tamrel-cli replace over the folder, parallel, with one worker and with an OLD that occurs
 # nowhere (everything but the saves), side by side in one hyperfine run with one sed -i

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # tamrel-cli find on the 32,767-path project whose 4,950 directories all moved into a tree of
 # 100,000 files in 5,000 directories, side by side in one hyperfine run with GNU find looking
 # for one file name ignoring case in the same tree (the floor: one walk, no matching).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What the journal of runs costs a migration of a whole archive (the 1,000 projects of
 # make_archive.sh): tamrel-cli replace with the journal (the default) and with --no-journal,
 # side by side in one hyperfine run, each from a fresh copy of the archive and a fresh journal;

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # tamrel-cli rewrite and tamrel-cli replace --whole-project (each with its save) on the
 # generated 32,767-path project, side by side in one hyperfine run with sed -i of the same
 # substitution on a copy and with cp of the file; then the peak memory of both commands.

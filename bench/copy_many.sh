@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Copying 2,000 small data files into a directory that already holds 100,000 files, through
 # tamrel-cli replace --copy (the replacement's own copying of each file and its family, then
 # the save), side by side in one hyperfine run with cp of the same 2,000 files.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding moved files: indexing a tree of 100,000 files in 5,000 directories, and proposing
 // new directories for a 32,767-path project whose files all moved there. The tree and the
 // project are made once in the temporary directory and reused; `find_bench --make-tree`

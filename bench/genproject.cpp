@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tamrel-genproject OUT [--paths N] [--dirs N] [--sql N] [--scripts N]: writes a large
 // generated project for timing the commands.
 #include <cstdio>

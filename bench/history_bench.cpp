@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the undo history costs a command on a generated project: recording the state a
 // whole-project replacement left (the table compared and copied, the grid compared), recording
 // after a command that changed nothing (both compared in full), an SQL cell edit's record (the

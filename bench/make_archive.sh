@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes an archive of 1,000 real-size projects in a nested folder tree from the ten real
 # ArcView projects, each copy naming its data under its own directory: most under
 # z:/home/adrian/ (some of them in capitals), the rest on other drives, so that a migration of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening a project as the window does it, without showing it: reading the Path: lines, the
 // sort, the tree and the SQL grid; and the listing that tamrel-cli list prints.
 #include <benchmark/benchmark.h>

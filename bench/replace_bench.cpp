@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-project replacement on a generated project: one pass over the entries, one sort and
 // one tree build, as the replace command does it with "Во всем проекте" ticked.
 #include <benchmark/benchmark.h>

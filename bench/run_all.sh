@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Reproduces every figure of bench/README.md on this machine, side by side in one run:
 #   the opening benchmark (read, sort, tree, SQL grid) over three sizes of generated project;
 #   tamrel-cli list --full, tamrel-cli replace --whole-project with its save, sed -i and cp of

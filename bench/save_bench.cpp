@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The writer and the whole save: ArrayToFile over the generated project with nothing changed
 // and with every path changed, and Save with its backup and atomic write.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading the SQL table objects of a generated project into the grid, as opening and the
 // "SQL" button do, and sorting the loaded rows.
 #include <benchmark/benchmark.h>

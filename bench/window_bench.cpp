@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window on generated projects: opened as the program starts it (the window built, the
 // Load event with the project's name, shown) until its first picture is painted; and, with the
 // big project open, the tree fully expanded and scrolled to its last row and repainted, which

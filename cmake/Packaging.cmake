@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package: `cpack -G DEB` in the build folder makes tamrel_VERSION_amd64.deb with
 # both programs, the desktop entry, the icons and the .apr file type (everything that
 # `cmake --install` installs), plus the manual pages, the copyright and the changelog that a

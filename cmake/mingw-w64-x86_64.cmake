@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross-compiling for 64-bit Windows with Debian's MinGW-w64 in its POSIX thread model (the
 # one that std::thread and std::mutex need). Everything is linked statically, so that the one
 # .exe runs on a clean Windows 10 or 11 without the compiler's DLLs beside it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A workspace over the in-memory file system with silent dialogs, for the fuzz targets.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A file system held in memory for the fuzz targets: files by exact name, no directories but
 // those the files imply, every write kept in the map.
 #pragma once

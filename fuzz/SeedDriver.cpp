@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A main for the fuzz targets without libFuzzer: runs each file named on the command line (or
 // each file of each directory named) through LLVMFuzzerTestOneInput once. The ordinary build
 // uses it to run the seed corpus as a test, so that the targets compile with every change of

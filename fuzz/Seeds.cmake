@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The fuzz targets built with any compiler over a plain main that runs their seed corpus once,
 # as tests of the ordinary build: a change of the interfaces they use, or of the behaviour
 # their invariants describe, shows in every test run and not only when fuzzing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading any bytes as a project into the path table and the tree: no crash, and the table
 // and tree keep their invariants.
 #include <cstdlib>

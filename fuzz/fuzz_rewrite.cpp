@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rewriting an unchanged project: the writer's text must be the input with every line ended
 // by CR LF and the backslashes of its Path: lines turned into slashes, nothing else. Inside
 // an SQL object (from its "(SQLtbl." line to the line after its query line) lines are copied

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading the SQL table objects of any bytes: no crash; the sequence numbers run 1 to N and
 // the grid remembers exactly the rows it loaded.
 #include <cstdlib>

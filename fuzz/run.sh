@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
 # and runs each for the given number of seconds (default 60), starting from the seed corpus.
 # The seeds in fuzz/corpus/ are copied first, so the run leaves the repository as it was.

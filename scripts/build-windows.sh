@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross-compiles tamrel-cli.exe for 64-bit Windows with Debian's MinGW-w64, with its tests,
 # and packs it with the README into tamrel-cli-windows-x86_64.zip in the build folder.
 #   scripts/build-windows.sh          install what is missing, build, pack

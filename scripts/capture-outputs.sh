@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs every tamrel-cli command over a fixed set of inputs and records what each one printed,
 # its exit status and every file it wrote, so that two builds can be compared byte for byte:
 #   scripts/capture-outputs.sh BUILD_DIR OUT_DIR      (then: diff -r OUT_A OUT_B)

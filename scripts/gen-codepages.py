@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes src/core/text/CodePageTables.cpp: for each 8-bit code page the program reads, the
 Unicode code point of every byte and the byte-for-byte upper- and lower-casing.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the set-up scripts: install_missing PACKAGE... installs with apt-get those of the
 # Debian packages that are not installed yet, using sudo when not run as root.
 install_missing() {

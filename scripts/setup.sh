@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up a fresh Debian machine for Tamrel, builds it, and then either opens the window on the
 # sample project (run) or runs every test (test).
 #   scripts/setup.sh run     install what is missing, build, open examples/sample/sample.apr

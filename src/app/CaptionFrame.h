@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A frame with a caption drawn on its border line, the line running through the caption's
 // middle: the design places of the controls inside it (the first 240 twips down) expect the
 // frame's border at the top and not, as the style would draw it, under a caption row.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The code page the window reads a project in: given for one run by "--codepage N" on the
 // command line, or chosen for that project in the context menu of the project tree's root
 // (remembered by the project's file name; it reopens the project), else Windows-1251.

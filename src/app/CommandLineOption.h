@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Taking an option with a value ("--name VALUE" or "--name=VALUE", repeatable) out of the
 // window's command line, before the rest is joined into the project's name.
 #pragma once

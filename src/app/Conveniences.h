@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the main window offers beyond its own controls, as a desktop editor does: undo and
 // redo keys, keys for the bottom frame's commands, Enter in the new-path box, the project's
 // name and unsaved mark in the title, the status line after a replacement, the recent

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the window looks up the paths of a drive letter on a system without drive letters:
 // mappings like "c:=/mnt/c", remembered in the settings ("drives") and given for one run by
 // "--drive c:=/mnt/c" on the command line, as the command line program takes them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own modal directory chooser: a drive list of the mounted volumes above a tree
 // of directories, "Открыть" and "Отмена". The drive rules (the labels, following the opened
 // directory, the "Диск ... недоступен" fallback) are the core's DriveList; this window only

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The view of what a save would write, before it is written: every changed Path: line and
 // every changed SQL object's query and connect line, each as its old and new text, with the
 // counts above them. It only shows; nothing in it changes the project.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog of "Найти файлы…": the folders to search and the depth, the search off the
 // interface thread with a progress bar and a cancel button, and the table of proposals whose
 // ticked rows become directory replacements in the main window.

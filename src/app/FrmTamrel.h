@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: every control in its design place (kept in twips), bound to one
 // Workspace. Each handler copies the widgets into the workspace's controls, calls the
 // workspace's command and shows what it changed; the rules themselves live in the core.

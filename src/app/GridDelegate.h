@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the SQL grid's cells are drawn and explained: a cell whose text its column cuts off
 // shows that text as a tooltip, shortened and wrapped so that it never covers the screen.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SQL grid view's model: the core Grid cell for cell, so that the core's row and column
 // numbers are the view's. Row 0 and column 0 are the grid's fixed cells: the view shows them
 // in its own headers (headerData), which stay in place while the rows scroll, and hides them

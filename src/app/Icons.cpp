@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every picture is drawn on a 16-unit grid and rendered at 16 and 32 pixels, so that the
 // tree and the buttons stay sharp on a high-DPI screen without any image files to ship.
 #include "Icons.h"

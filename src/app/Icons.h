@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own small pictures, drawn in code: the ten tree images, the picture
 // buttons' icons and the application icon.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's path variables ($AVEXT, $HOME...): "NAME=DIR" each, remembered in the settings
 // ("variables"), given for one run by "--var NAME=DIR" on the command line, and edited in a
 // small dialog from the context menu of the project (beside its code page). Without any, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt faces of the platform interfaces: message boxes, the shared file dialog, and the
 // progress bar of the bottom frame.
 #pragma once

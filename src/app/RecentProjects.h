@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The projects opened last, newest first, kept in the program's settings file (organisation
 // "Tamrel", application "tamrel") so that the open button can offer them again. Without a
 // settings file the list is empty.

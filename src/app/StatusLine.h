@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line in the bottom frame that says what the last replacement, undo or redo did, as the
 // core words it: its rows as rich text, the warning parts in red, and its tooltip.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tree view's model: a thin view of the core Tree, where an item's internal id is the
 // node's Index. Rebuilt in one reset after each build of the tree.
 #pragma once

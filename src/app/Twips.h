@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Design places are kept in twips (1440 to one logical inch of the screen), so that the
 // window's resize arithmetic stays exact; they become pixels only when a widget is placed.
 #pragma once

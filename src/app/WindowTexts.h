@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's own captions, tooltips, tab names, column headers and dialog texts in the
 // window's language: the Russian text is the program's caption and the key of its English
 // one, so that in Russian every caption stays exactly what it always was.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starts the window on the project named by the command line (its arguments joined with
 // single spaces), or with the open dialog when there is none; `--lang en` among them chooses
 // English for the window and its messages, `--codepage N` the project's code page and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // check: every Path: entry of projects, with the file it resolves to here and whether that
 // file is there; a summary per project and for the whole run. Nothing is written.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The platform of the batch front end: message boxes become lines on stderr and are answered
 // by the command's flags, the file dialog answers with the -o file, nothing is shown.
 #pragma once

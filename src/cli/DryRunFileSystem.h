@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file system of a dry run: reads go to the real one, every change (a save, a backup, a
 // copy, a new directory, a deletion) is recorded instead of done, and later questions are
 // answered as if it had been done, so that a command run over it goes exactly as the real

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a dry run says of one project: the lines its save would change, the counts, the
 // copies, directories and files the run would have made.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // find: where the missing data files of projects went. The search roots are indexed once for
 // all projects; the proposals are printed as a mapping file (counts and choices as comments),
 // and with --apply the unambiguous ones are made as directory replacements and saved.

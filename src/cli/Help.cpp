@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every help text of tamrel-cli in one table, so that a command's page, its usage line in the
 // overview and the options it reads are compared in one place when one of them changes.
 #include "Help.h"

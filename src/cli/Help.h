@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help texts of tamrel-cli: the overview of every command (--help) and one page per
 // command (COMMAND --help), all kept in Help.cpp.
 #pragma once

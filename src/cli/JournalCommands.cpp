@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tamrel-cli journal and tamrel-cli undo: the runs the journal holds, and the taking back of
 // one of them. An undo puts back each project whose bytes are still exactly what the run
 // wrote, through the ordinary save (lock, check, ".old" backup); a project changed since is

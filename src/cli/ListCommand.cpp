@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tamrel-cli list [--full] [--raw] PROJECT|DIR...: the export listing of each project on
 // stdout, in the terminal's encoding, or with --raw as the exact bytes of the export file.
 #include "CliPlatform.h"

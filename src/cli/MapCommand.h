@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // replace --map FILE: the rules of a mapping file made in every project of one run, with
 // each rule's hits counted over the whole run.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The projects a command names: a project file as written, or a directory standing for every
 // project file below it. Shared by every command that takes projects.
 #pragma once

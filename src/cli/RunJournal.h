@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The journal entry of the present command's run: the projects it wrote with the bytes they
 // had before, and the data files it copied, recorded once the command is done, so that
 // `tamrel-cli undo` can take the whole run back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // --report FILE.html: the report of the present command's run, gathered per project while the
 // workers run (by the project's place in the run) and written once the command is done.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Running one command over many projects: the options every such command shares, projects
 // done by several workers at once with each project's output kept together and printed in
 // the order of the arguments, and the summary that closes the run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The batch commands that change projects: rewrite, replace and sql-replace. Each opens a
 // project as the window opens a command-line name, does what the window's command does,
 // and saves it: over itself with its ".old" backup, or with -o to another file.

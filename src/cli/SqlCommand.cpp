@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tamrel-cli sql [--raw] PROJECT: the SQL table objects that the loading put into the grid,
 // one line each, in file order; in the terminal's encoding, or with --raw in the project's
 // code page with CR LF.

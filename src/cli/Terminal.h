@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The terminal that tamrel-cli talks to: its arguments as UTF-8 texts, and stdout and stderr
 // set up so that UTF-8 messages read right and stdout's bytes pass unchanged.
 #pragma once

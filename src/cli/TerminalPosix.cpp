@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A POSIX terminal speaks UTF-8 already, and its streams have no text mode.
 #include <fcntl.h>
 #include <unistd.h>

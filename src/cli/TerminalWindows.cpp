@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Windows console: the arguments come from the wide command line (argv holds them in the
 // ANSI code page, which may not spell every name), the console shows UTF-8, and stdout is
 // binary so that the project's CR LF lines are not turned into CR CR LF.

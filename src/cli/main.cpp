@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tamrel-cli: the batch front end. Each command opens projects as the window opens a
 // command-line name and does what the window's command does.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The session of "Найти файлы…": the folders to search and the depth, the search job that a
 // window runs off its interface thread, and the proposals with their tick and choice, which
 // become the directory moves the user applies. Names are UTF-8 where the user sees them and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's layout rules that do not depend on a toolkit: how each control's design
 // place (in twips) follows a change of the window's size, and how the grid's widening or
 // narrowing is shared among its columns.

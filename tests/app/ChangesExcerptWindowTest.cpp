@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Изменения…" with a long query changed in its middle: the two cells show the change, not
 // two equal beginnings, and the tooltip holds the whole line.
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The view of the changes before a save: after a replacement and an SQL edit it lists exactly
 // the lines the save then writes; with nothing edited it says so; and its pictures.
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The directory chooser window, shown modally for real and driven from inside its own modal
 // loop: what "Открыть", "Отмена", Esc and the close box return, the presets, and the drive
 // list's refusal of a drive that is not there.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The code page chosen for one project holds for that project only: a Russian project opened
 // after a German one is read in Windows-1251 again, the German one comes back in its own,
 // "--codepage" holds for every project of the run, and the menu says why it waits while

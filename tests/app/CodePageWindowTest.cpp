@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's code page: a real German project shown and looked up in Windows-1252, chosen
 // in the root's context menu (remembered for that project, the project reopened) or set for one run.
 #include <QMenu>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A replacement that copies a large family: the window shows the copy in the bottom frame
 // and keeps answering; its cancel stops before the next file, the status line counts what
 // was left behind, and Exit during the copy closes the window once the copy has stopped.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drive letters on a system without them: the window's remembered mappings and its --drive
 // option decide where "t:/..." is looked up, and so whether the tree marks its files present.
 #include <QSettings>

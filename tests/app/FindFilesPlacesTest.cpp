@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Найти файлы…" for a relative project: the found folder inside the project's directory is
 // written relative; the folders searched are offered again next time; and a name found in
 // many places lists the likeliest and counts the rest.

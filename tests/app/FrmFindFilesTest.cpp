@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Найти файлы…" in the real window: choose a folder, search, see the proposals, pick one
 // of the ambiguous places, apply, and see the tree; cancelling a search.
 #include <QComboBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's undo and redo keys, the unsaved mark in its title, the status line after a
 // replacement, the command keys, Enter in the new-path box, dropping a project, and the
 // recent projects (in the test run's own settings directory).

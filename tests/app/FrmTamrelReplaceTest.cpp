@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replacing through the real window: select a node, type, tick, press, and see the rebuilt
 // tree, the marks, the copied files and the coupled check boxes; the "..." chooser.
 #include <QCheckBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SQL grid as a user works it: an edit lands in the object where it was typed whatever
 // the user does next, long cells survive the editor, the block the user sees is the block
 // the commands use, the fixed header stays while the rows scroll, the keyboard stays in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window as a whole: resizing, About, Exit and closing, the SQL tab's editor and keys,
 // and pictures of both tabs for people to look at.
 #include <QCheckBox>

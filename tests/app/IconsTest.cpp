@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pictures drawn in code: every tree image and button icon exists at both sizes, no two
 // look alike, the missing-file mark is red, and a contact sheet is saved to look at.
 #include <gtest/gtest.h>

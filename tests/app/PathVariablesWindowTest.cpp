@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's path variables and work directories: with no variable the marks are as they
 // always were; a variable from the command line or the settings finds its files; a work
 // directory moves with the directory replaced in the window; the extensions' switch.

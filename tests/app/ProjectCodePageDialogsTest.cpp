@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialogs of the main window in a project's own code page: the directory chooser behind
 // "..." and the search behind "Найти файлы…" read, show and return names in the code page the
 // project was opened in, here a Western (Windows-1252) and a Central European (Windows-1250)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The conversions at the window's edge: the dialog's filter and the message boxes' texts.
 #include <QApplication>
 #include <QFileDialog>

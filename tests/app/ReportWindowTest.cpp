@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Отчёт…": after a replacement the window writes the report of the open project's changes to
 // the file the dialog names, decoded and escaped; a cancelled dialog writes nothing, the
 // project's dialog keeps its settings, and the button covers no control of the frame. And the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The status line fits its place in the bottom frame at the design size, in Russian and in
 // English: after a whole-project replacement of 32,767 paths, and with the largest counts every
 // other event can show. The text is laid out in the label's own font and width and measured

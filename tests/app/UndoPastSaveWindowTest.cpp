@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window after undoing past a save: the save button, "Изменения…" and Save As all write
 // (or list) what the tree shows; and a replacement that changes no text leaves the title's
 // mark and the undo keys alone while the status line says it changed nothing.

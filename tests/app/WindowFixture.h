@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real main window with scripted dialogs, and the helpers the window tests share.
 #pragma once
 

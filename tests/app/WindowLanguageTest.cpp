@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window in English: captions, tooltips and tab names from the caption table, message
 // boxes from the catalog's English texts, and the choice made by --lang or the setting.
 #include <QAbstractButton>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window tests run the real window, so they need one application object for the process.
 // The window keeps its recent projects in a settings file: the run gets a settings directory of
 // its own, removed at the end, so that no test reads or writes the user's.

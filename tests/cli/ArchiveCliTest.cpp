@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tamrel-cli over archives: check, directories of projects, -j, --dry-run, mapping files,
 // --prefix, --drive and text in the terminal's encoding, through the real binary.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The batch commands never lose the one copy of the original: a replacement that changes
 // nothing writes nothing, a project named twice is done once, a path a project line cannot
 // hold is refused, a directory is no project, and a bare name opens wherever the command runs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tamrel-cli --codepage: a real German project read, matched, listed and written in
 // Windows-1252, against data files whose names on disk hold letters that Windows-1251 lacks.
 #include <cstring>

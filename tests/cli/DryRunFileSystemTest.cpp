@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dry run's file system against the real one: what a dry run records as made must answer
 // every later question as the real file, once made, would; a name beginning with "." is made
 // all the same but stays hidden, as the real file system hides it.

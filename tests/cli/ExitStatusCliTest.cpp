@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The exit statuses of tamrel-cli, one row per way of reaching each: 0 done and nothing
 // said, 1 done with a warning, 2 wrong arguments and nothing done, 3 some project refused or
 // failed and not written, the others done all the same.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bad input and a hostile disk through the real binary: each gets a clear message, a
 // non-zero exit status, and the project on disk is left exactly as it was.
 #include <gtest/gtest.h>

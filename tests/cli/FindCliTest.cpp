@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tamrel-cli find through the real binary on real trees: the mapping file it prints, the same
 // project from --apply as from applying that file, folders of projects, unreadable
 // directories, and bad arguments.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tamrel-cli COMMAND --help: each command's own page, through the real binary. A page names
 // exactly the options its command reads, and each option it names is one the command takes.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a hostile disk or another program does to a save or a copy, through the real binary
 // and the kernel's own failures (injected with strace where no file system of this machine
 // fails that way by itself): a failure is reported, the command fails, and the project, its

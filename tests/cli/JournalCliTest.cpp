@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The journal of runs through the real binary: runs over archives taken back byte for byte,
 // projects changed since refused, copies removed only where nothing is lost, an undo taken
 // back in its turn, the size limit, and --dry-run and --no-journal recording nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A save killed at any moment leaves the project whole, old or new, and its backup whole.
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tamrel-cli --lang: the catalog's messages on stderr in the chosen language, the same
 // outcome and the same files whatever the language.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tamrel-cli list: the same bytes as the window's export, several projects, failures.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A moved archive brought back to zero missing through the real binary: path variables,
 // work directories, extensions with the header's list, a find whose rules never send an
 // entry where nothing is, and runs over whole folders.

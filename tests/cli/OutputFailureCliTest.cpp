@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Output that does not arrive is a failure, not a success: stdout on a full device or
 // closed, and memory running out, each end the command with a message and exit status 3,
 // never silently and never with an abort.

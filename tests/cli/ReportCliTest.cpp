@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // --report FILE.html through the real binary: a dry run's report is the real run's apart from
 // what says "written", every project text is decoded from its code page and escaped, the
 // file needs nothing from outside, and refusals are in it with their reasons.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tamrel-cli rewrite, replace and sql-replace: each invocation against its golden file, over
 // the project with its backup or to another file with -o, several projects, refusals.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving through the real binary where the danger is at the edge: links, targets that are not
 // ordinary files, files the user may not write, and many saves of one project at once.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // --share Z:=\\srv\gis through the real binary: a drive and a share are one place for a
 // replacement and a check, and --to-unc and --to-drive make a mixed project consistent in
 // one command.

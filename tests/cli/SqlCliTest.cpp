@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tamrel-cli sql: the loaded rows on stdout in the project's bytes, failures on stderr.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An undo killed at any moment leaves each project whole, as the run wrote it or as it was
 // before; the undo taken again finishes the job.
 #include <gtest/gtest.h>

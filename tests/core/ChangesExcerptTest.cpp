@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The part of a long changed line that the changes view shows: the difference with a little
 // of what both sides share around it, so that two long lines never look the same.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The changes a save would write, before it writes them: the lines the writer replaces, each
 // with its old and new text, sorted into Path: lines and SQL objects, and exactly the lines in
 // which the saved file then differs from the one read.

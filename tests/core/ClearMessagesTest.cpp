@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Boxes that say what happened in words a user can act on: a long path broken into lines, a
 // pipe named like a project, a Save As onto the project's own backup, the system's failures
 // in the program's language, and the drive list's names.

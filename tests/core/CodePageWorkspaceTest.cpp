@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two workspaces in two code pages at once: each opens, replaces, sorts and writes a project
 // as it does alone, so no code page leaks from one workspace into the other.
 #include <gtest/gtest.h>

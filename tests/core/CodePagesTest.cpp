@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The code pages as values: letters of each code page decoded, cased and ordered; the
 // Windows-1251 instance against the hand-written Windows-1251 tables the program has always
 // used; encoding that refuses what a code page cannot hold.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The content hash that tells whether a project changed on disk: a file hashed a block at a
 // time must give exactly the hash of its whole text, however the blocks fall, or every save
 // after an unchanged opening would be refused as "changed".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CopyFiles on a temporary tree with scripted answers: the family and its target names, the
 // overwrite rule, creating the directories, and the Abort/Retry/Ignore failure box.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The copying's progress and its cancel: a family with a large sparse file is reported file
 // by file and byte by byte, and a cancel stops before the next file, leaving what was copied
 // and counting the rest as not copied, while the replacement itself is made.

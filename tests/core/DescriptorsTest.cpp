@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file system closes every descriptor it opens on every way out: a long batch or a window
 // left open for days must not run out of them, however many reads, copies and saves fail.
 #include <gtest/gtest.h>

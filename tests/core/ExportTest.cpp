@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The export listing in its two forms, and the export command's dialog, question and backup.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A file system whose writes fail, behind the real one: every command that writes must say
 // so and change nothing, on any machine (a full disk is needed for nothing). The SQL grid's
 // memory of the file must not take for written what never reached it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding where a project's missing files went, on real directory trees in a temporary
 // folder: the index of the search roots, the proposals, and applying them to the workspace.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The found places as the find dialog offers and writes them: the likeliest first, and a
 // relative project's paths kept relative where the files were found inside its directory.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The grid's cell store: addressing, the current cell and selection, rows added and removed,
 // and the sort modes.
 #include <gtest/gtest.h>

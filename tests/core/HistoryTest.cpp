@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Undo and redo of the commands that change the path table and the SQL grid, the saved
 // state through saves and undos, and the counts a replacement reports.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The journal's record of a run: read back exactly as written, whatever bytes its paths and
 // command hold, refused when cut short; which runs are in effect after undos of undos.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message catalog: every name has both texts with the same places, and a message renders
 // its arguments into them, the project texts read in the message's code page.
 #include <gtest/gtest.h>

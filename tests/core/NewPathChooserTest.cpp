@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Choosing the new path: the open-file dialog's settings for a file node, the directory
 // chooser's presets and its result, the closing "/", the coupled check boxes, and the drive
 // list of the chooser.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where a project path is looked for: a leading $NAME replaced by its value, a relative path
 // read from the project's directory, an unset variable named.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Mapping files: what is a rule, what is a comment, what is refused, and that what the
 // writer writes reads back as the same rules.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The path and key rules, each against the cases where the commands' readings differ: names
 // with no dot, several dots or a leading dot, paths with no separator or a closing one, keys
 // the tree writes and keys it never writes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the Path: entries of a project and sorting them.
 #include <gtest/gtest.h>
 

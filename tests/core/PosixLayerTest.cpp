@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The POSIX file-system layer under a save and a copy, on real files, and through a stand-in
 // for its system calls where only a file system without a feature (no unnamed files, no
 // exchange, no hard links, no modes: FAT and exFAT) reaches a path, or where the order of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The code page a project opens in: the run's option, else the choice made for that very
 // project, else Windows-1251; and the remembered choices as the settings keep them.
 #include <gtest/gtest.h>

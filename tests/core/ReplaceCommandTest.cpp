@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The replace command over small trees: which entries a directory, a file or the whole
 // project changes, the marks, the re-sort, and what the command leaves alone.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a save, a Save As, an export and a data copy do to the file they replace: a symbolic
 // link is written through and stays a link, a file that is not an ordinary one is refused,
 // and the owner, mode, ACL and extended attributes of the replaced file are kept.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Save and Save As on real files: the question, the backups, the target that changes only
 // when the whole new text is ready, and the project state after Save As.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Editing the SQL grid through the workspace: the in-place editor, the F-keys, the sort
 // buttons and the header double-click, and find and replace over the selected block.
 #include <gtest/gtest.h>

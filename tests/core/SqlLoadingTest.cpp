@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FillSQLGrid on small projects written to disk: what the rows hold, the loaded texts the
 // writer compares with, and how a failure leaves the grid.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cutting a query into its SELECT, FROM and WHERE parts, and the values of query and
 // connect lines.
 #include <gtest/gtest.h>

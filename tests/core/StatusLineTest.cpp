@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the status line says after each kind of history event, row by row, and which parts
 // are warnings; the window only renders it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text routines every command stands on: replacing ignoring case, taking paths apart,
 // line splitting, the Path: line rule and the code page.
 #include <gtest/gtest.h>

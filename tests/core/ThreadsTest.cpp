@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Workspaces in threads share nothing: eight of them run the whole round (open, a replacement
 // that copies the files, an SQL replacement, save, export) on eight projects at once, and
 // each ends exactly as the same round run alone. Built with TAMREL_TSAN, ThreadSanitizer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Building the tree from the path table, and what selecting and collapsing nodes does.
 #include <gtest/gtest.h>
 

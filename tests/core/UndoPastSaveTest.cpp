@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a save writes after undoing past an earlier save: whatever the table shows, whatever
 // the marks say; and a replacement that changes no text leaves neither a mark nor a step.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pure writer: it leaves the table and the grid as they were, asks nothing, makes the text
 // that ArrayToFile makes, and names the lines it changed and the paths it could not write.
 #include <gtest/gtest.h>

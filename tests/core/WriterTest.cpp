@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The project writer through Save: unchanged projects come back as they were, changed paths
 // land in their own lines, SQL objects are rebuilt only where their row was edited, and every
 // failure leaves the project file as it was.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The find-files session without a window: a real search over a temporary tree, the ticks
 // and choices of its proposals, the moves they make, and what drops stale proposals.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's resize rule: the tree and the path frame keep their gap and the frame its
 // margin at the right, and the bottom frame follows the height.
 #include <gtest/gtest.h>

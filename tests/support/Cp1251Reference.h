@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Windows-1251 tables as the program wrote them by hand before the code pages were
 // generated: the reference the generated Windows-1251 code page is tested against, and the
 // former implementation the code page benchmark measures it beside.

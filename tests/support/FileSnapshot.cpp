@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "FileSnapshot.h"
 #include "RunCommand.h"  // saidBesidesSummary: portable, unlike the running of commands there
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every ordinary file below a directory with its bytes and modification time, so that a test
 // can show that a command wrote, touched or made nothing.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every test program keeps the program's state folder (the journal of runs) in a temporary
 // directory of its own, made on the first run of a command and removed when the test
 // program ends: no test writes into the user's real home folder.

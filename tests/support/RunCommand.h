@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a program as a user would from a shell and keeps what it printed and its exit status.
 #pragma once
 

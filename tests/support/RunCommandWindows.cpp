@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // runCommand on Windows: CreateProcessW with a command line quoted as CommandLineToArgvW
 // splits it, and stdout and stderr caught in temporary files.
 #include <windows.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Scripted stand-ins for the dialogs and message boxes: they answer from a queue and record
 // what they were asked, so that a test sees every box the program showed.
 #pragma once

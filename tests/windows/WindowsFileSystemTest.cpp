@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Windows file system under the program: drive letters and network shares that really
 // name files, the system's own case-ignoring lookup, hidden and system files that do not
 // exist, a read-only project that is not written, copies that keep their times, and Cyrillic

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ordinary files below a few search roots, by name ignoring case: each root walked once,
 // one listing per directory, so that any number of projects can look up where their missing
 // files went without touching the disk again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the places where a project's missing files were found are offered and written: the
 // likeliest first (most files found, then nearest to where they were), and a found folder
 // inside the project's directory kept relative for a project whose paths were relative, so

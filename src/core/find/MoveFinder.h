@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the missing files of a project went: for each directory of the project with missing
 // files, the indexed directories that hold them, families (roads.shp, roads.shx, roads.dbf)
 // counted whole, and a proposal only where everything found is found together in one place.

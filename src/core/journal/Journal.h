@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The journal of runs: what each command that wrote projects did, so that a whole run can be
 // taken back. A run is a folder of the journal named by its id, holding its record ("run")
 // and the bytes each project had before the run, one file per distinct content. The record

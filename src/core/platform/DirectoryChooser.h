@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The modal directory chooser: a list of drives (mounted volumes) and a directory list.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A drive mapping as the command lines and the settings write it: LETTER:=DIR, the letter in
 // either case ("c:=/mnt/c"). Both front ends read it here, so that they take and refuse the
 // same values.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An open POSIX file descriptor that closes itself: every way out of a routine, a failure
 // included, closes what the routine opened, without a close call at each of them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shared open and save dialog: one instance whose settings persist between uses, so that
 // a command that sets none of its own sees what the last use left.
 #pragma once

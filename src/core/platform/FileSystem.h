@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file system as the program sees it. Paths are texts in the project's code page and the
 // projects' own form ("\" or "/" separators, drive letters, relative names); an implementation
 // turns them into native names. Every failing operation throws a Failure.

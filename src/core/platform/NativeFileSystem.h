@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file system of the machine the program was built for: the one place that chooses
 // between the POSIX and the Windows implementation, so that the front ends and the tests
 // name one type.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The system calls by which PosixFileSystem makes, flushes, names and locks files, gathered in
 // one object so that a file system lacking a feature (no unnamed files, no exchange, no modes,
 // as on exFAT and FAT) can be stood in for, and the order in which a save reaches the disk can

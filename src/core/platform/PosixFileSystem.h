@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file system of a POSIX system, keeping the rules of projects made on Windows working:
 // both separators, names matched ignoring case where the exact name is missing (each
 // directory listed at most once per command), drive-letter paths naming nothing

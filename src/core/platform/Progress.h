@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress bar of long reads and writes: shown at start, moved, hidden at the end.
 // Implementations repaint at most every few tens of milliseconds, so reporting every line is cheap.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A message box: a named message (text and title), buttons and icon in, the pressed button
 // out. The window shows a real box in its language, the command line writes a line on stderr
 // and answers by its flags and the message's name, tests answer from a script and record

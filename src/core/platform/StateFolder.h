@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own state on this machine (the journal of runs): the user's state folder,
 // $XDG_STATE_HOME/tamrel (~/.local/state/tamrel when unset) on POSIX systems and
 // %LOCALAPPDATA%\Tamrel on Windows, and a whole-or-nothing write of a file there.

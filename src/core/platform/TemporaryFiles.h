@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The temporary files that are being written at this moment, so that a signal which ends the
 // program (SIGINT, SIGTERM, SIGHUP) removes them before the program goes: a save or copy
 // stopped that way leaves no hidden half-written file beside the user's data.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The platform pieces of a run that nobody watches (benchmarks, fuzzing): a prompter that
 // answers every box by a fixed rule and counts them, and dialogs that are always cancelled.
 #pragma once

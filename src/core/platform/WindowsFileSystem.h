@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file system of Windows, through the wide-character Win32 API: the projects' own path
 // rules hold natively (drive letters, UNC shares, both separators, names matched ignoring
 // case by the system itself); hidden and system files do not exist for the program, a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The temporary files being written, removed when the console ends the program: Ctrl+C,
 // Ctrl+Break, a closed console window, a logoff or shutdown. Windows runs the console's
 // handler on a thread of its own, so it may take a lock and call the file API.

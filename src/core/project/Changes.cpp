@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The writer keeps the project's lines one for one (a line in, a line out), so the changes
 // are found by walking the input and the new text side by side up to each changed line.
 #include "project/Changes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a save would write, line by line: the lines of the project's text that the writer
 // replaced, each with its old and new text, gathered into changed paths and changed SQL
 // objects, so that a front end can show them before anything is written.

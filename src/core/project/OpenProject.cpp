@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening a project: choosing and checking the file, then reading its paths, building the
 // tree and loading the SQL grid.
 #include <algorithm>

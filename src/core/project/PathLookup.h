@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where a path of the project is looked for on disk. ArcView reads a path that begins with
 // $NAME (letters, digits and "_", up to the first "/" or "\" or the end) as the directory that
 // the variable NAME holds: "$AVEXT/dialog.avx" is dialog.avx in the extensions' directory. A

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The model of a project's data sources: one entry for every Path: line of the file, with
 // the path, the place of its line among the Path: lines, and whether the replace command
 // changed it.

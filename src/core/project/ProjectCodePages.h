@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which code page each project is read in: the choices a user made for single projects,
 // remembered by the project's file name, and the rule that picks one for an opening. A choice
 // for one project never changes how another is read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which project file is open: the name it is read and saved under, its title and its
 // directory, against which relative data paths are resolved.
 #pragma once

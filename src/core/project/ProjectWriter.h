@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The project writer as a function: the new text of a project from the bytes of its file,
 // the path table and the SQL grid, without touching any of them and without asking anything.
 // ArrayToFile puts the window's side effects around it; a dry run or a view of the changes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Save and Save As: which file is read, which is written, and the ".old" backups. The new
 // text is complete in memory before anything is replaced, and it reaches its file through a
 // new file that takes the target's name in one step (the original becoming the backup), so

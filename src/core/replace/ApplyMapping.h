@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rules of a mapping file made in one project in one command. The rules are text rules:
 // each applies to the whole path text of an entry (its directories and its file name), the
 // longest old text first, at most one rule per entry, and only the matched text changes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Copying a data file, or its whole family of companion files (stem.*), to the new place
 // under the new stem, creating the missing directories when the user agrees.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The model behind the drive list of the directory chooser (FrmChDir's Drive1 and the path of
 // its directory list Dir1). Here the "drives" are the mounted volumes that
 // FileSystem::volumes() reports; the list shows each volume's label.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Choosing the new path ("..." beside the new-path box), completing a directory path when the
 // box loses the focus, and the coupled copy check boxes.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Mapping files: lists of old and new paths that several replacements read and write, one
 // rule a line as OLD, a TAB and NEW, in UTF-8; blank lines and lines beginning with "#"
 // (comments, for counts and choices a person may want to read) are not rules.

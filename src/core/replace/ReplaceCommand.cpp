@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The replace command (CmdChangePath and its request): rewrites the paths of the table entries that the
 // selected node and the scope check boxes name, marks them changed, hands the data files to
 // CopyFiles, and rebuilds the tree from the re-sorted table.

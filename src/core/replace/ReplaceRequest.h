@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A replacement of paths as a value: which entries (a directory node, every directory of the
 // project, a file node, or a file node with its same-named companions), the old and the new
 // text, and whether the data files are copied. The window builds one from its boxes, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A drive letter and a network share that are one place (Z: mapped to \\srv\gis): a path in
 // either spelling names the same file, so that a replacement, a check and a conversion of a
 // whole archive can treat them as one.

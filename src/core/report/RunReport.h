@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report of a run that a user hands over to the owner of the data: one static HTML file
 // (UTF-8, no script, no outside resources) with a summary table and, per project, the paths
 // that changed (old, new, the entry's kind, whether a file is at the new place), the SQL

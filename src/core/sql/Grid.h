@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cell store that the SQL grid view shows: rows by columns of texts, the fixed header
 // row 0 and fixed column 0, the current cell with the selection's other corner, column widths
 // in twips, and the grid's sort modes (whole rows move, the header row stays).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SQL grid's commands: the in-place editor, the F-keys, the sort buttons, and find and
 // replace over the selected block.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FillSQLGrid: the project's SQL table objects read from disk into the grid, one row each.
 #include <cmath>
 

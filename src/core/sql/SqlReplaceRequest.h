@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A find and replace over the SQL grid as a value: the text to find, its replacement, and the
 // block of cells (rows and columns, both ends included) it runs over. The window builds one
 // from its boxes and the grid's selection, the command line for every data row.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The texts of an SQL table object: the value of its query or connect line, and the SELECT,
 // FROM and WHERE parts of a query.
 #pragma once

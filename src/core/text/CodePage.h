@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows-1251, the code page of the projects' bytes: decoding to Unicode, encoding from
 // UTF-8 (refusing what the code page cannot hold), upper-casing one byte for one, and the
 // ordering of texts by the Unicode code points of their characters. These are the routines

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds a code page's look-up tables at compile time from its decoding and its casing, which
 // scripts/gen-codepages.py writes out; only the generated CodePageTables.cpp includes this.
 #pragma once

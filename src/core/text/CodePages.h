@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 8-bit code pages a project's bytes may be in, as values: decoding to Unicode, encoding
 // from UTF-8 (refusing what the code page cannot hold), upper- and lower-casing one byte for
 // one, and the ordering of texts by the Unicode code points of their characters. Every routine

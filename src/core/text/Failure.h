@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The failure that primitives raise: a number, a description and the name of its source.
 // Each routine catches it at its own level and applies its own style (skip and go on,
 // message and stop, or a plain false).

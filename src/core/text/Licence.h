@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's licence as both programs' --version states it.
 #pragma once
 

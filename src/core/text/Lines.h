@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Line reading and writing for the project and listing files: a line ends at CR, CR LF or a
 // lone LF, the line end not being part of it; every line written ends with CR LF.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The catalog of the program's messages: for each name its Russian text, exactly as the
 // program has always shown it, and its English text, with the same places.
 #include "text/Messages.h"

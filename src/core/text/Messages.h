@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's messages and questions by name: every box the core and the front ends show
 // has a MessageId, its Russian and English texts live in one catalog (MessageCatalog.cpp) as
 // whole sentences with numbered places {1}, {2}..., and a Message carries the name, what

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rules by which the program takes a path or a file name apart, closes and joins
 // directories, and reads the keys of the tree's nodes, each written once. Where two commands
 // have always differed (a name without a dot, a path without a separator, a loose or a strict

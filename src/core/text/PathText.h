@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The small text routines that the whole program uses: replacing ignoring case, and taking
 // a path apart. Paths are plain texts here: "\" and "/" both separate, nothing is resolved.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Long unbroken runs of a message (a path of hundreds of characters) broken into lines that
 // a box can show: a box wraps its text at spaces only, and such a run would reach past the
 // screen's edge.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Building the tree from the path table: the root, one node for every directory (all children
 // of the root), and under each the files, with icons by type and missing files in sight.
 #include <string>

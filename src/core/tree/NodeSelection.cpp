@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What selecting a node does: both path boxes get the node's path, the labels name its kind,
 // and only files may choose "same names".
 #include "text/CodePage.h"

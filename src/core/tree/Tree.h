@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyed node store that the tree view shows: nodes in the order they were added (their
 // Index, from 1, never changes), a key for each, parent and child links, and which nodes are
 // expanded. Adding a key that exists fails with 35602 and adds nothing.

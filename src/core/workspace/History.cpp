@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The undo history and the workspace's undo, redo and saved state.
 #include "workspace/History.h"
 

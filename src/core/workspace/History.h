@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The undo history of a workspace: the path table and the SQL grid as they were after the
 // opening and after every command that changed them, the present place among them, and which
 // of them the project file holds. The table and the grid are values; a state shares the one

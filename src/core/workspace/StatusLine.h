@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window's status line says after the last command, undo or redo: short lines of
 // counts, each made of parts, a part shown as a warning where it counts changed entries
 // without a file at the new place; and the whole sentence for its tooltip.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Everything the main window owns: the project state, the path table, the tree, the SQL
 // grid, and the texts and check boxes that the commands read. Every command of the program
 // is a method here; the window mirrors its widgets into one Workspace and calls them, the
