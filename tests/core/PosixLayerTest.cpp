@@ -219,7 +219,7 @@ TEST(MissingFeatures, CopiesAndSavesAreMadeWithWhatTheFileSystemHas) {
 // file system has; it leaves what another program has there, a link put in its place, and a
 // temporary that a live save holds (until that save is gone).
 TEST(KilledSave, TheNextSaveRemovesWhatAKilledSaveLeft) {
-  enum class Then { Nothing, LockedByALiveSave, ReplacedByALink };
+  enum class Then { Nothing, KilledAgainAndAgain, LockedByALiveSave, ReplacedByALink };
   struct Case {
     const char* name;
     bool unnamedFiles, renameFlags, hardLinks;
@@ -231,6 +231,9 @@ TEST(KilledSave, TheNextSaveRemovesWhatAKilledSaveLeft) {
                         Case{"no unnamed files", false, true, true, "rename to p.old", Then::Nothing},
                         Case{"no exchange", true, false, true, "rename to p.old", Then::Nothing},
                         Case{"exFAT", false, false, false, "rename to p.old", Then::Nothing},
+                        Case{"nine kills", true, true, true, "exchange with p.apr", Then::KilledAgainAndAgain},
+                        Case{"nine kills, no unnamed files", false, true, true, "rename to p.old",
+                             Then::KilledAgainAndAgain},
                         Case{"a live save holds it", true, true, true, "rename to p.old", Then::LockedByALiveSave},
                         Case{"a link in its place", true, true, true, "rename to p.old", Then::ReplacedByALink}}) {
     SCOPED_TRACE(c.name);
@@ -243,19 +246,22 @@ TEST(KilledSave, TheNextSaveRemovesWhatAKilledSaveLeft) {
       h.calls.renameFlags = c.renameFlags;
       h.calls.hardLinks = c.hardLinks;
     };
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      ::alarm(20);  // a child that hangs ends by SIGALRM, which the parent reports
-      StandInHarness h;
-      withFeatures(h);
-      h.calls.killBefore = c.killBefore;
-      if (h.ws.openSequence(project, true)) h.save();
-      ::_exit(0);
+    // More killed saves than a project has temporary names: the save after them still finds one.
+    for (int kill = 0; kill < (c.then == Then::KilledAgainAndAgain ? 9 : 1); ++kill) {
+      const pid_t pid = ::fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        ::alarm(20);  // a child that hangs ends by SIGALRM, which the parent reports
+        StandInHarness h;
+        withFeatures(h);
+        h.calls.killBefore = c.killBefore;
+        if (h.ws.openSequence(project, true)) h.save();
+        ::_exit(0);
+      }
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "kill " << kill << ", status " << status;
     }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
 
     std::vector<std::string> left;
     for (const std::string& name : allNames(dir.path()))

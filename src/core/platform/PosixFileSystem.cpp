@@ -306,14 +306,20 @@ bool lockNew(PosixCalls& calls, int fd, const std::string& name) {
 // save left (its new text, or the original it had just exchanged out) goes only when a newer
 // backup has taken its place. What is not an ordinary file with one name is no temporary of
 // ours and stays; so does anything that cannot be opened or removed: this is tidying, and a
-// failure of it fails nothing.
-void removeLeftTemporaries(PosixCalls& calls, const std::string& dir, const std::string& nativeTarget) {
+// failure of it fails nothing. A write takes the first free slot, so that what killed writes
+// left fills the first slots: the look ends at the first free one, unless everySlot (every
+// name is taken, and a write needs one).
+void removeLeftTemporaries(PosixCalls& calls, const std::string& dir, const std::string& nativeTarget,
+                           bool everySlot = false) {
   for (int slot = 0; slot < kTemporarySlots; ++slot) {
     const std::string name = temporaryName(dir, nativeTarget, slot);
     const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     FileDescriptor fd(calls.open(name.c_str(), O_RDONLY | flags, 0));
     if (!fd && errno == EACCES) fd = FileDescriptor(calls.open(name.c_str(), O_WRONLY | flags, 0));
-    if (!fd) continue;
+    if (!fd) {
+      if (errno == ENOENT && !everySlot) return;
+      continue;
+    }
     struct stat held, named;
     if (::fstat(fd.get(), &held) != 0 || !S_ISREG(held.st_mode) || held.st_nlink != 1) continue;
     if (calls.flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;  // a live writer's
@@ -340,7 +346,7 @@ void onFreeName(PosixCalls& calls, const std::string& dir, const std::string& na
   for (int round = 0; round < 2; ++round) {
     for (int slot = 0; slot < kTemporarySlots; ++slot)
       if (make(temporaryName(dir, nativeTarget, slot))) return;
-    removeLeftTemporaries(calls, dir, nativeTarget);
+    removeLeftTemporaries(calls, dir, nativeTarget, true);
   }
   throw errnoFailure(EEXIST, projectPath);
 }
