@@ -20,6 +20,9 @@
 #include "QtPlatform.h"
 #include "RecentProjects.h"
 #include "StatusLine.h"
+#include "report/RunReport.h"
+#include "text/CodePage.h"
+#include "text/Failure.h"
 
 namespace tamrel::gui {
 
@@ -55,9 +58,20 @@ Conveniences::Conveniences(FrmTamrel& window) : QObject(&window), m_window(windo
   m_window.setPlace(m_showChanges, 3360, 240, 1020, 495);
   m_window.applyPlace(m_showChanges);
   QWidget::setTabOrder(m_window.CmdExport[1], m_showChanges);
-  QWidget::setTabOrder(m_showChanges, m_window.CmdExit);
   connect(m_showChanges, &QPushButton::clicked, this, [this] { showChanges(); });
   if (auto* progress = dynamic_cast<QtProgress*>(m_window.m_progress.get())) progress->addBusy(m_showChanges);
+
+  QWidget::setTabOrder(m_showChanges, m_window.CmdExit);
+
+  // The report of those changes to hand over, beside "Найти файлы…" under the path boxes: the
+  // bottom frame's free width belongs to the status line, whose longest texts need all of it.
+  m_writeReport = new QPushButton(u("Отчёт…"), m_window.Frame1);
+  m_writeReport->setObjectName(QStringLiteral("CmdReport"));
+  m_writeReport->setToolTip(u("отчёт об изменениях проекта в файле HTML"));
+  m_window.setPlace(m_writeReport, 2712, 3720, 1020, 372);
+  m_window.applyPlace(m_writeReport);
+  QWidget::setTabOrder(m_window.CmdFindFiles, m_writeReport);
+  connect(m_writeReport, &QPushButton::clicked, this, [this] { writeReport(); });
 
   m_statusLine = new QLabel(m_window.Frame2);
   m_statusLine->setObjectName(QStringLiteral("StatusLine"));
@@ -162,6 +176,47 @@ void Conveniences::showChanges() {
   auto* dialog = new FrmChanges(ws.pendingChanges(), ws.codePage(), &m_window);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->open();
+}
+
+void Conveniences::writeReport() {
+  if (m_window.m_inCommand || !m_window.leaveEditors()) return;
+  Workspace& ws = m_window.workspace();
+  if (ws.project.ProjFileFullName.empty()) return;
+  // The shared dialog asks for the report's file and keeps its settings for the project's dialogs.
+  FileDialog& dialog = ws.platform().fileDialog;
+  const FileDialogSettings kept = dialog.settings;
+  dialog.settings.title = cp1251::ru("Отчёт");
+  dialog.settings.filter = cp1251::ru("Отчёт HTML *.html|*.html|Все файлы *.*|*.*");
+  const std::string& project = ws.project.ProjFileFullName;
+  const std::size_t dot = project.find_last_of('.');
+  const std::size_t slash = project.find_last_of("\\/");
+  dialog.settings.fileName =
+      (dot != std::string::npos && (slash == std::string::npos || dot > slash) ? project.substr(0, dot) : project) + ".html";
+  const auto chosen = dialog.showSave();
+  dialog.settings = kept;
+  if (!chosen) return;
+  // The report never replaces a project: a name chosen as one gets its own extension.
+  std::string target = chosen->fileName;
+  if (target.size() >= 4 && ws.codePage().upper(target.substr(target.size() - 4)) == ".APR") target += ".html";
+  m_window.run([&](Workspace& w) {
+    FileSystem& fs = w.platform().fileSystem;
+    const ProjectChanges changes = w.pendingChanges();
+    RunReport report;
+    report.command = decoded(w.project.ProjFileFullName, w.codePage()).toStdString();
+    ReportProject p;
+    p.name = report.command;
+    p.state = changes.empty() ? "изменений нет: всё сохранено" : "не сохранён";
+    p.entries = changedEntries(w, changes, fs);
+    p.sql = changedSql(w, changes);
+    report.projects.push_back(std::move(p));
+    report.window = true;
+    try {
+      fs.writeFileAtomic(target, renderHtml(report));
+    } catch (const Failure& f) {
+      w.ask(Message(MessageId::SaveFailed, MessageId::TitleApp).failure(f).number(f.number).text(f.source), Buttons::Ok,
+            Icon::Exclamation);
+    }
+  });
 }
 
 void Conveniences::updateSidebar() {

@@ -39,11 +39,14 @@ class Conveniences final : public QObject {
   void showRecentMenu(const QPoint& at);
   void placeStatusLine();
   void showChanges();
+  // "Отчёт…": the report of the changes a save would write, to an HTML file the user names.
+  void writeReport();
   void updateSidebar();
 
   FrmTamrel& m_window;
   QLabel* m_statusLine = nullptr;
   QPushButton* m_showChanges = nullptr;
+  QPushButton* m_writeReport = nullptr;
   unsigned long m_seenHistoryEvents = 0;
   QString m_rememberedProject;
 };

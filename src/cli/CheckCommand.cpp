@@ -77,12 +77,20 @@ std::string checkProject(Workspace& ws, CliPlatform& cli, const std::string& sho
     const bool unset = at.variableUnset();
     // A path ending in its separator names a directory: the directory itself is looked for.
     const bool closing = !lookup.empty() && (lookup.back() == '/' || lookup.back() == '\\');
-    const bool found = !unset && (closing ? cli.files().directoryExists(lookup) : cli.files().findsAny(lookup, noExtension));
+    auto lookFor = [&](const std::string& p) {
+      return closing ? cli.files().directoryExists(p) : cli.files().findsAny(p, noExtension);
+    };
+    // A path on a drive that a share is (or the other way round) is found in either spelling.
+    const auto other = unset ? std::nullopt : otherSpelling(lookup, batchOptions().shares, cp);
+    const bool foundHere = !unset && lookFor(lookup);
+    const bool foundThere = !unset && !foundHere && other && lookFor(*other);
+    const bool found = foundHere || foundThere;
     // Where the directory is missing too, the name as it would be; a drive path without a
     // mount names nothing here.
-    const auto here = unset ? std::nullopt : cli.fileSystem.resolve(lookup);
-    const bool unmountedDrive = lookup.size() >= 2 && lookup[1] == ':' && !here;
-    const std::string resolved = unset || unmountedDrive ? std::string() : here.value_or(cp.toUtf8(slashes(lookup)));
+    const std::string& place = foundThere ? *other : lookup;
+    const auto here = unset ? std::nullopt : cli.fileSystem.resolve(place);
+    const bool unmountedDrive = place.size() >= 2 && place[1] == ':' && !here;
+    const std::string resolved = unset || unmountedDrive ? std::string() : here.value_or(cp.toUtf8(slashes(place)));
     ++counts.entries;
     if (unset) ++counts.unset;
     else if (!found) ++counts.missing;
@@ -165,6 +173,7 @@ int runCheck(const std::vector<std::string>& args) {
     printError("tamrel-cli check: не указан проект");
     return kExitUsage;
   }
+  RunReportFile::current().setCheck();
   const ProjectArgs named = expandProjects("check", names);
   ExitStatus status;
   named.addTo(status);
@@ -177,6 +186,7 @@ int runCheck(const std::vector<std::string>& args) {
   const auto results = runProjects(projects.size(), [&](std::size_t i) {
     return withOpenProject(projects[i].shown, "Проект не проверен.", false, SqlGrid::Skipped, [&](Workspace& ws, CliPlatform& cli) {
       std::string out = checkProject(ws, cli, projects[i].shown, format, missingOnly, counts[i]);
+      reportCheck(ws, cli, projects[i].shown);
       if (format == Format::Text) out += "  " + countsText(counts[i]) + "\n";
       if (format == Format::Json)
         out += "\n ], \"entries_total\": " + std::to_string(counts[i].entries) + ", \"missing\": " +

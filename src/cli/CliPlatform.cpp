@@ -70,6 +70,7 @@ const CodePage* runCodePage = &kWindows1251;
 }  // namespace
 
 const CodePage& projectCodePage() { return *runCodePage; }
+void setProjectCodePage(const CodePage& codePage) { runCodePage = &codePage; }
 
 namespace {
 
@@ -82,7 +83,8 @@ bool takeEverywhere(const std::string& command, std::vector<std::string>& args, 
     const std::string& a = args[i];
     if (a == "--") break;
     if (a == "-o" || a == "--output" || a == "--search" || a == "--depth" || a == "--map" || a == "--drive" ||
-        a == "-j" || a == "--jobs" || a == "--format" || ((a == "--var" || a == "--codepage") && a != option)) {
+        a == "-j" || a == "--jobs" || a == "--format" || a == "--report" || a == "--share" ||
+        ((a == "--var" || a == "--codepage") && a != option)) {
       ++i;
       continue;
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DryRunFileSystem.h"
+#include "RunJournal.h"
 #include "platform/DirectoryChooser.h"
 #include "platform/FileDialog.h"
 #include "platform/NativeFileSystem.h"
@@ -51,7 +52,7 @@ struct CliPlatform {
   CliPrompter prompter;
   CliFileDialog dialog;
   CliChooser chooser;
-  NativeFileSystem fileSystem;
+  CopyRecordingFileSystem fileSystem;
   std::optional<DryRunFileSystem> dryRun;  // with --dry-run: over fileSystem, changing nothing
   NoProgress progress;
   // The edit found nothing to change in this project (no replacement or rule touched it).
@@ -63,6 +64,8 @@ struct CliPlatform {
 // The code page of every project of the run and of the texts given for them on the command
 // line: the one --codepage named, else Windows-1251. Set once, before any project is opened.
 const CodePage& projectCodePage();
+// Makes codePage the run's code page (undo reads a run's paths in the code page they had).
+void setProjectCodePage(const CodePage& codePage);
 // Takes "--codepage N" (or "--codepage=N") out of a command's arguments, up to a "--" and
 // skipping the values of the options that take one, and makes N the run's code page; false,
 // said on stderr, when the number is missing or names no code page the program knows.
@@ -146,6 +149,8 @@ int runReplace(const std::vector<std::string>& args);
 int runSqlReplace(const std::vector<std::string>& args);
 int runFind(const std::vector<std::string>& args);
 int runCheck(const std::vector<std::string>& args);
+int runJournal(const std::vector<std::string>& args);
+int runUndo(const std::vector<std::string>& args);
 
 // Opens a project, runs edit on it and saves it over itself as the batch commands do; false
 // when edit declined or the project was refused (nothing is then written).

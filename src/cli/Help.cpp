@@ -38,6 +38,11 @@ constexpr OptionLine kDryRun{"--dry-run", "shows the lines that would change, th
                                           "copies and creates nothing; exits as the real run would"};
 constexpr OptionLine kYes{"--yes", "answers Yes to every question (create a directory, overwrite a file)"};
 constexpr OptionLine kOutput{"-o OUT", "saves the one project to OUT; the project itself stays as it was"};
+constexpr OptionLine kNoJournal{"--no-journal", "records nothing in the journal of runs (tamrel-cli journal, undo)"};
+constexpr OptionLine kReport{"--report FILE", "writes a report of the run to FILE (one HTML file: a summary table, per\n"
+                                              "project the paths changed, files copied, backups, refusals)"};
+constexpr OptionLine kShare{"--share Z:=\\\\SRV\\S", "drive Z: and the share \\\\SRV\\S are one place: either spelling is found,\n"
+                                                 "replaced and converted as the other (repeatable)"};
 constexpr OptionLine kEnd{"--", "what follows is no option, even when it starts with -"};
 
 constexpr const char* kSaveStatus =
@@ -48,8 +53,8 @@ constexpr const char* kSaveStatus =
     "  3  at least one project was refused or failed and was not written (the others may\n"
     "     have been), or stdout could not take the output\n";
 
-const std::array<CommandPage, 7>& pages() {
-  static const std::array<CommandPage, 7> table = {{
+const std::array<CommandPage, 9>& pages() {
+  static const std::array<CommandPage, 9> table = {{
       {"list",
        "tamrel-cli list [--full] [--raw] [-j N] [--drive c:=DIR] PROJECT|DIR...",
        "Prints the export listing of each project: its directories and data paths in the\n"
@@ -80,7 +85,7 @@ const std::array<CommandPage, 7>& pages() {
        "summary per project and in total. An entry whose variable has no value is said.",
        {{"--missing", "prints only the entries whose data file is missing"},
         {"--format F", "text (the default), tsv (one header line, tab-separated) or json"},
-        kJobs, kDrive, kVar, kCodePage, kEnd},
+        kReport, kShare, kJobs, kDrive, kVar, kCodePage, kEnd},
        "  0  every entry checked and found\n"
        "  1  some entry is missing or its variable has no value, or a warning on stderr\n"
        "  2  wrong arguments, nothing done\n"
@@ -91,13 +96,14 @@ const std::array<CommandPage, 7>& pages() {
        "tamrel-cli rewrite [--yes] [-o OUT] [--dry-run] [-j N] [--drive c:=DIR] PROJECT|DIR...",
        "Opens each project and saves it again as the window's Save does, with its .old\n"
        "backup beside it.",
-       {kYes, kOutput, kDryRun, kJobs, kDrive, kVar, kCodePage, kEnd},
+       {kYes, kOutput, kDryRun, kReport, kNoJournal, kJobs, kDrive, kVar, kCodePage, kEnd},
        kSaveStatus,
        "tamrel-cli rewrite --dry-run archive/"},
       {"replace",
        "tamrel-cli replace [--dir|--file|--whole-project] [--same-names] [--copy] [--overwrite]\n"
        "                     [--yes] [-o OUT] [--dry-run] [-j N] [--drive c:=DIR] OLD NEW PROJECT|DIR...\n"
-       "  tamrel-cli replace --map FILE [--prefix] [--extensions] [--copy] [--overwrite] [--dry-run] PROJECT|DIR...",
+       "  tamrel-cli replace --map FILE [--prefix] [--extensions] [--copy] [--overwrite] [--dry-run] PROJECT|DIR...\n"
+       "  tamrel-cli replace --share Z:=\\\\SRV\\S... --to-unc|--to-drive [--dry-run] PROJECT|DIR...",
        "Replaces OLD by NEW in the data paths of each project, as the window's \"Заменить\"\n"
        "does, and saves the project with its .old backup. A project where nothing was\n"
        "replaced is not written; over several projects, one that nothing touches is left\n"
@@ -112,14 +118,17 @@ const std::array<CommandPage, 7>& pages() {
                        "text rules over each whole path, the longest OLD first, each path\n"
                        "changed by one rule at most"},
         {"--prefix", "with --map: OLD only at the start of a path (case and \\ or / ignored)"},
-        kExtensions, kYes, kOutput, kDryRun, kJobs, kDrive, kVar, kCodePage, kEnd},
+        {"--to-unc", "writes every path on a drive of a --share as that share (no OLD, NEW)"},
+        {"--to-drive", "writes every path on a share of a --share as its drive (no OLD, NEW)"},
+        kShare,
+        kExtensions, kYes, kOutput, kDryRun, kReport, kNoJournal, kJobs, kDrive, kVar, kCodePage, kEnd},
        kSaveStatus,
        "tamrel-cli replace --dry-run z:/gis/ /srv/gis/ archive/"},
       {"sql-replace",
        "tamrel-cli sql-replace [--yes] [-o OUT] [--dry-run] [-j N] [--drive c:=DIR] FIND REPLACE PROJECT|DIR...",
        "Replaces FIND by REPLACE in every cell of the SQL table objects of each project and\n"
        "saves it with its .old backup. A project where nothing was replaced is not written.",
-       {kYes, kOutput, kDryRun, kJobs, kDrive, kVar, kCodePage, kEnd},
+       {kYes, kOutput, kDryRun, kReport, kNoJournal, kJobs, kDrive, kVar, kCodePage, kEnd},
        kSaveStatus,
        "tamrel-cli sql-replace OLDSERVER NEWSERVER archive/"},
       {"find",
@@ -133,12 +142,42 @@ const std::array<CommandPage, 7>& pages() {
                       "own files only)"},
         {"--apply", "makes the rules it prints in each project, as replace --map does, and saves\n"
                     "it with its .old backup"},
-        kExtensions, kJobs, kDrive, kVar, kCodePage, kEnd},
+        kExtensions, kReport, kNoJournal, kJobs, kDrive, kVar, kCodePage, kEnd},
        "  0  a place found for every missing directory\n"
        "  1  some directory has no place or several, or --apply had nothing to apply\n"
        "  2  wrong arguments, or no search directory could be read; nothing done\n"
        "  3  a project could not be read, or with --apply was not written\n",
        "tamrel-cli find --search /srv/gis old.apr > rules.txt"},
+      {"journal",
+       "tamrel-cli journal",
+       "Lists the runs of the journal, oldest first, one line each: its id, its time (UTC),\n"
+       "the projects it wrote and the files it copied, whether it is in effect or was taken\n"
+       "back, and its command line. Every command that writes projects records its run\n"
+       "(unless --no-journal or --dry-run): the bytes each project had before, the hash of\n"
+       "what was written, the files copied. The journal is kept in $XDG_STATE_HOME/tamrel/\n"
+       "journal (~/.local/state/tamrel/journal; on Windows %LOCALAPPDATA%\\Tamrel\\journal)\n"
+       "and holds at most 512 MB (TAMREL_JOURNAL_LIMIT=BYTES): the oldest runs go first.",
+       {},
+       "  0  listed\n"
+       "  2  wrong arguments\n"
+       "  3  the journal could not be read, or stdout could not take the output\n",
+       "tamrel-cli journal"},
+      {"undo",
+       "tamrel-cli undo [--remove-copies] [--dry-run] [-j N] [RUN]",
+       "Takes back a run of the journal (default: the last one in effect that is no undo):\n"
+       "every project whose bytes are still exactly what the run wrote gets its bytes from\n"
+       "before the run, through the ordinary save (lock, check, .old backup); a project\n"
+       "changed since is said and left. The undo is itself a run of the journal: undo with\n"
+       "its id takes it back.",
+       {{"--remove-copies", "also deletes the files the run copied, where the copy and its source\n"
+                            "both still hold the bytes copied (a copy whose source is gone stays)"},
+        {"--dry-run", "says what the undo would do; changes and records nothing"},
+        kNoJournal, kJobs},
+       "  0  every project restored (or already as before the run)\n"
+       "  1  done, with a warning on stderr (a copy left)\n"
+       "  2  wrong arguments, nothing done\n"
+       "  3  no such run, or some project was changed since and left as it is\n",
+       "tamrel-cli undo --remove-copies"},
   }};
   return table;
 }
@@ -155,8 +194,11 @@ std::string_view overviewHelp() {
       "  tamrel-cli replace [--dir|--file|--whole-project] [--same-names] [--copy] [--overwrite]\n"
       "                     [--yes] [--dry-run] [-o OUT] OLD NEW PROJECT|DIR...\n"
       "  tamrel-cli replace --map FILE [--prefix] [--copy] [--overwrite] [--dry-run] PROJECT|DIR...\n"
+      "  tamrel-cli replace --share Z:=\\\\SRV\\S... --to-unc|--to-drive PROJECT|DIR...\n"
       "  tamrel-cli sql-replace [--yes] [-o OUT] [--dry-run] FIND REPLACE PROJECT|DIR...\n"
       "  tamrel-cli find --search DIR [--search DIR...] [--depth N] [--apply] PROJECT|DIR...\n"
+      "  tamrel-cli journal                the runs that wrote projects, oldest first\n"
+      "  tamrel-cli undo [--remove-copies] [--dry-run] [RUN]   takes a run back (default: the last)\n"
       "  tamrel-cli COMMAND --help     every option of COMMAND, its exit statuses, an example\n"
       "  tamrel-cli --version\n"
       "\n"
@@ -177,6 +219,10 @@ std::string_view overviewHelp() {
       "(the default), 1252, 1253, 1254, 1257 or 866; the arguments are converted to it.\n"
       "--yes answers Yes to every question (create a directory, overwrite a file).\n"
       "A replacement that changes nothing is not saved. A project named twice is done once.\n"
+      "--report FILE.html  check, rewrite, replace, sql-replace and find --apply write a report\n"
+      "              of the run (one HTML file) to hand over\n"
+      "Every run that writes projects is recorded in the journal (--no-journal: not), at most\n"
+      "512 MB (TAMREL_JOURNAL_LIMIT=BYTES), the oldest runs dropped first.\n"
       "\n"
       "Exit status:\n"
       "  0  done, nothing reported\n"

@@ -15,6 +15,7 @@ namespace {
 
 thread_local CapturedOutput* t_output = nullptr;
 thread_local ProjectFigures* t_figures = nullptr;
+thread_local std::size_t t_index = 0;
 
 // The most workers a run starts, whatever -j says: each holds a whole project in memory.
 constexpr unsigned kMaxJobs = 256;
@@ -44,6 +45,7 @@ BatchOptions& batchOptions() {
 }
 
 CapturedOutput* capturedOutput() { return t_output; }
+std::size_t currentProjectIndex() { return t_index; }
 
 void noteReport(const CommandReport& report) {
   if (!t_figures) return;
@@ -71,15 +73,42 @@ OptionRead readBatchOption(const std::string& command, const std::vector<std::st
   BatchOptions& options = batchOptions();
   if (a == "--dry-run" && dryRunAllowed) {
     options.dryRun = true;
+    RunJournal::current().disable();
+    return OptionRead::Taken;
+  }
+  if (a == "--no-journal") {
+    RunJournal::current().disable();
     return OptionRead::Taken;
   }
   const bool attachedJobs = a.size() > 2 && a.compare(0, 2, "-j") == 0 && a[2] >= '0' && a[2] <= '9';
-  if (a != "-j" && a != "--jobs" && a != "--drive" && !attachedJobs) return OptionRead::Unknown;
+  if (a != "-j" && a != "--jobs" && a != "--drive" && a != "--report" && a != "--share" && !attachedJobs)
+    return OptionRead::Unknown;
   if (!attachedJobs && i + 1 >= args.size()) {
     printError("tamrel-cli " + command + ": после " + a + " не указано значение");
     return OptionRead::Bad;
   }
   const std::string value = attachedJobs ? a.substr(2) : args[++i];
+  if (a == "--share") {
+    auto text = fromTerminal(value, "сетевой ресурс");
+    if (!text) return OptionRead::Bad;
+    const auto share = parseShare(*text);
+    if (!share) {
+      printError("tamrel-cli " + command + ": --share ждёт БУКВА:=\\\\СЕРВЕР\\РЕСУРС, например Z:=\\\\srv\\gis, указано \"" +
+                 value + "\"");
+      return OptionRead::Bad;
+    }
+    options.shares.push_back(*share);
+    return OptionRead::Taken;
+  }
+  if (a == "--report") {
+    if (RunReportFile::current().wanted()) {
+      printError("tamrel-cli " + command + ": ключ --report указан дважды");
+      return OptionRead::Bad;
+    }
+    if (!reportNameAccepted(command, value)) return OptionRead::Bad;
+    RunReportFile::current().setFile(value);
+    return OptionRead::Taken;
+  }
   if (a == "--drive") {
     // LETTER:=DIR, the letter in either case.
     const bool shaped = value.size() > 3 && value[1] == ':' && value[2] == '=' &&
@@ -123,6 +152,7 @@ std::vector<ProjectResult> runProjects(std::size_t count, const std::function<Ou
     }
     t_output = &outputs[i];
     t_figures = &results[i].figures;
+    t_index = i;
     // work guards its own failures; what escapes still ends only this project.
     try {
       results[i].outcome = work(i);
@@ -134,6 +164,12 @@ std::vector<ProjectResult> runProjects(std::size_t count, const std::function<Ou
     if (stopAfter && stopAfter(results[i])) stop = true;
   };
   auto print = [&](std::size_t i) {
+    if (RunReportFile::current().wanted()) {
+      std::vector<std::string> said;
+      for (const auto& [toStdout, bytes] : outputs[i].pieces)
+        if (!toStdout) said.push_back(bytes);
+      RunReportFile::current().said(i, std::move(said));
+    }
     if (!replay(outputs[i])) stop = true;
     outputs[i] = {};
   };
@@ -198,6 +234,7 @@ void printSummary(const std::string& command, const std::vector<std::string>& sh
       state = dry ? "не был бы записан" : "не записан";
     }
     printError("tamrel-cli " + command + ": итог: " + shownNames[i] + ": " + figures(c) + "; " + state);
+    RunReportFile::current().ended(i, shownNames[i], state, r.outcome == Outcome::Failed || r.figures.save == SaveOutcome::NotSaved);
   }
   printError("tamrel-cli " + command + ": итог: проектов " + std::to_string(results.size()) + ": " +
              (dry ? "были бы записаны " : "записано ") + std::to_string(written) + ", без изменений " +

@@ -12,6 +12,8 @@
 
 #include "CliPlatform.h"
 #include "ProjectArgs.h"
+#include "RunReportFile.h"
+#include "replace/Shares.h"
 
 namespace tamrel::cli {
 
@@ -21,6 +23,8 @@ struct BatchOptions {
   bool dryRun = false;
   // --drive LETTER:=DIR: where a drive letter's paths are looked up (DIR in the project's code page).
   std::vector<std::pair<char, std::string>> drives;
+  // --share Z:=\\srv\gis: a drive and a share that are one place (in the projects' code page).
+  std::vector<Share> shares;
 };
 BatchOptions& batchOptions();
 
@@ -53,6 +57,8 @@ struct CapturedOutput {
 };
 // The capture of the calling thread, nullptr when its output goes straight out.
 CapturedOutput* capturedOutput();
+// The place in the run of the project that the calling thread is doing (0 outside a run).
+std::size_t currentProjectIndex();
 
 struct ProjectResult {
   Outcome outcome = Outcome::Done;

@@ -10,6 +10,8 @@
 #include "MapCommand.h"
 #include "replace/ApplyMapping.h"
 #include "Runner.h"
+#include "replace/ApplyMapping.h"
+#include "replace/Shares.h"
 #include "text/CodePage.h"
 #include "text/Failure.h"
 #include "text/PathText.h"
@@ -71,12 +73,37 @@ Outcome saveOne(const std::string& name, const Common& common, bool yesToAll,
     const bool edited = edit(ws, cli);
     noteReport(ws.lastReport);
     if (!edited) {
+      // Files copied before the refusal are still the run's, for undo --remove-copies.
+      if (!cli.dryRun) journalSave(ws, cli.fileSystem, ws.project.ProjFileFullName, nullptr, false);
+      reportSave(ws, cli, name, changesForReport(ws), ws.project.ProjFileFullName, false);
       if (cli.dryRun) printDryRun(ws, *cli.dryRun, std::nullopt);
       if (!cli.untouched) return Outcome::Failed;
       // Nothing to change here: the run's end decides whether that was a mistyped OLD.
       noteUntouched();
       noteSave(SaveOutcome::Unchanged);
       return cli.prompter.reported == 0 ? Outcome::Done : Outcome::Warned;
+    }
+    // What the save replaces, for the run's journal: the project's bytes, or those of the
+    // file that -o names when it is another one.
+    std::shared_ptr<const std::string> before = ws.project.readBytes;
+    const std::optional<ProjectChanges> changes = changesForReport(ws);
+    bool backupMade = true, beforeKnown = true;
+    if (common.output && (RunJournal::current().enabled() || RunReportFile::current().wanted())) {
+      // Looked at as the save looks at it: a look that fails stops the save here already.
+      if (!cli.fileSystem.entryExists(*common.output)) {
+        before = nullptr;
+        backupMade = false;
+      } else if (!cli.fileSystem.fileExists(*common.output)) {
+        // Not an ordinary file (the save refuses it and says why) or a hidden one: nothing
+        // the journal could put back.
+        beforeKnown = false;
+      } else if (!cli.fileSystem.sameFile(*common.output, ws.project.ProjFileFullName)) {
+        before = std::make_shared<const std::string>(cli.fileSystem.readFile(*common.output));
+      }
+    }
+    if (!cli.dryRun && RunJournal::current().enabled()) {
+      const std::string target = common.output ? *common.output : cli.fileSystem.existingName(ws.project.ProjFileFullName);
+      RunJournal::current().preserveBackup(cli.fileSystem, backupPathOf(target, ".apr", ws.codePage()));
     }
     if (common.output) {
       cli.dialog.saveTarget = *common.output;
@@ -85,6 +112,9 @@ Outcome saveOne(const std::string& name, const Common& common, bool yesToAll,
       ws.save();
     }
     noteSave(ws.lastSave);
+    const std::string target = common.output ? *common.output : cli.fileSystem.existingName(ws.project.ProjFileFullName);
+    if (!cli.dryRun && beforeKnown) journalSave(ws, cli.fileSystem, target, before, backupMade);
+    reportSave(ws, cli, name, changes, target, backupMade);
     if (cli.dryRun) printDryRun(ws, *cli.dryRun, common.output ? common.output : ws.project.ProjFileFullName);
     if (ws.lastSave == SaveOutcome::NotSaved) return Outcome::Failed;
     return cli.prompter.reported == 0 ? Outcome::Done : Outcome::Warned;
@@ -215,6 +245,43 @@ std::function<bool(const std::string&)> yesOption(bool& yes) {
 
 enum class Scope { WholeProject, Directory, File };
 
+void addReport(CommandReport& to, const CommandReport& more) {
+  to.changedEntries += more.changedEntries;
+  to.replacedCells += more.replacedCells;
+  to.copiedFiles += more.copiedFiles;
+  to.notCopiedFiles += more.notCopiedFiles;
+  to.missingAtNewPlace += more.missingAtNewPlace;
+}
+
+// replace --to-unc / --to-drive: every path on a drive of a --share written as the share,
+// or the other way round, at the start of the path only.
+int convertShares(const Common& common, bool toUnc, const ReplaceBoxes& boxes, bool yes, bool otherScope) {
+  const char* flag = toUnc ? "--to-unc" : "--to-drive";
+  if (otherScope) {
+    printError(std::string("tamrel-cli replace: ключ ") + flag + " меняет весь проект; --dir, --file, --map и --prefix не нужны");
+    return kExitUsage;
+  }
+  if (batchOptions().shares.empty()) {
+    printError(std::string("tamrel-cli replace: для ") + flag + " нужен хотя бы один --share БУКВА:=\\\\СЕРВЕР\\РЕСУРС");
+    return kExitUsage;
+  }
+  std::vector<MappingRule> rules;
+  for (const Share& s : batchOptions().shares)
+    rules.push_back(toUnc ? MappingRule{s.drive, s.unc, 0} : MappingRule{s.unc, s.drive, 0});
+  return forEachProject("replace", common, 0, yes, [&](Workspace& ws, CliPlatform&) {
+    ws.controls.ChkAllNames = boxes.sameNames;
+    ws.controls.ChkCopyFile = boxes.copy;
+    ws.clickCopyFile();
+    ws.controls.ChkOverwrite = boxes.overwrite;
+    applyMapping(ws, rules, MappingScope{RuleMatch::AtStart, false});
+    if (!nothingLeftBehind(ws)) return false;
+    if (ws.lastReport.changedEntries > 0) return true;
+    printError("tamrel-cli replace: " + projectCodePage().toUtf8(ws.project.ProjFileFullName) + ": нет путей " +
+               (toUnc ? "на дисках --share" : "на ресурсах --share") + ". Проект не записан.");
+    return false;
+  });
+}
+
 }  // namespace
 
 // A project that would point at files the copying left behind is not saved.
@@ -241,7 +308,7 @@ int runReplace(const std::vector<std::string>& args) {
   Scope scope = Scope::WholeProject;
   int scopes = 0;
   bool sameNames = false, copy = false, overwrite = false, yes = false, prefix = false, mapNext = false;
-  bool extensions = false;
+  bool extensions = false, toUnc = false, toDrive = false;
   std::optional<std::string> mapFile;
   // --map FILE takes the argument after it, which parseArgs hands over as a positional one.
   std::vector<std::string> rest;
@@ -263,6 +330,8 @@ int runReplace(const std::vector<std::string>& args) {
     else if (a == "--overwrite") overwrite = true;
     else if (a == "--extensions") extensions = true;
     else if (a == "--yes") yes = true;
+    else if (a == "--to-unc") toUnc = true;
+    else if (a == "--to-drive") toDrive = true;
     else return false;
     return true;
   });
@@ -271,6 +340,7 @@ int runReplace(const std::vector<std::string>& args) {
     printError("tamrel-cli replace: укажите только один из ключей --dir, --file, --whole-project");
     return kExitUsage;
   }
+  if (toUnc || toDrive) return convertShares(common, toUnc, {sameNames, copy, overwrite}, yes, scopes > 0 || mapNext || prefix);
   if (mapNext) {
     if (scopes > 0) {
       printError("tamrel-cli replace: с ключом --map правила меняют каталоги, ключи --dir и --file не нужны");
@@ -317,6 +387,22 @@ int runReplace(const std::vector<std::string>& args) {
     request->setCopy({copy, overwrite});
     request->extensions = extensions;
     ws.replace(*request);
+    // The same place in its other spelling (--share) is replaced too.
+    if (const auto other = otherSpelling(*oldPath, batchOptions().shares, ws.codePage())) {
+      std::optional<ReplaceRequest> same =
+          scope == Scope::Directory ? ReplaceRequest::forDirectoryText(ws.tree, *other, *newPath, ws.codePage())
+          : scope == Scope::File    ? ReplaceRequest::forFileText(ws.tree, *other, *newPath, ws.codePage())
+                                    : ReplaceRequest::forWholeProject(ws.tree, *other, *newPath);
+      if (same) {
+        if (sameNames && same->scope == ReplaceScope::File) same->scope = ReplaceScope::FileWithSameNames;
+        same->setCopy({copy, overwrite});
+        const CommandReport first = ws.lastReport;
+        if (first.notCopiedFiles == 0) {
+          ws.replace(*same);
+          addReport(ws.lastReport, first);
+        }
+      }
+    }
     if (!nothingLeftBehind(ws)) return false;
     if (ws.lastReport.changedEntries > 0) return true;
     return somethingReplaced("replace", ws.project.ProjFileFullName, 0, cli,

@@ -8,6 +8,7 @@
 
 #include "CliPlatform.h"
 #include "Help.h"
+#include "Runner.h"
 #include "Terminal.h"
 #include "platform/TemporaryFiles.h"
 
@@ -24,6 +25,8 @@ int dispatch(const std::string& command, std::vector<std::string> args) {
   if (command == "sql-replace") return runSqlReplace(args);
   if (command == "find") return runFind(args);
   if (command == "check") return runCheck(args);
+  if (command == "journal") return runJournal(args);
+  if (command == "undo") return runUndo(args);
   printError("tamrel-cli: неизвестная команда \"" + command + "\"");
   std::fputs(overviewHelp().data(), stderr);
   return kExitUsage;
@@ -74,7 +77,11 @@ int main(int argc, char** argv) {
   }
   int status = kExitFailed;
   try {
+    RunJournal::current().begin(args);
     status = dispatch(args[0], std::vector<std::string>(args.begin() + 1, args.end()));
+    status = RunJournal::current().finish(args[0], status);
+    status = RunReportFile::current().finish(args[0], RunJournal::current().commandLine(),
+                                             RunJournal::current().recordedId(), batchOptions().dryRun, status);
   } catch (const std::bad_alloc&) {
     // Each project's work catches its own; this is the arguments' handling itself.
     std::fputs("tamrel-cli: недостаточно памяти\n", stderr);

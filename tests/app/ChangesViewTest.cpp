@@ -18,20 +18,8 @@ namespace {
 
 using gui::FrmChanges;
 
-// The sample copied into a temporary directory and opened in the shown window.
-struct OpenedSample {
-  TempDir dir;
-  Window win;
-  std::string original;
-  OpenedSample() {
-    std::filesystem::copy(std::filesystem::path(TAMREL_SOURCE_DIR) / "examples" / "sample", dir.path(),
-                          std::filesystem::copy_options::recursive);
-    original = dir.read("sample.apr");
-    win.w.show();
-    win.w.load(QString::fromStdString((dir.path() / "sample.apr").string()));
-    win.settle();
-    QApplication::setActiveWindow(&win.w);
-  }
+// The sample opened in the shown window, and the press of "Изменения…".
+struct ChangesSample : OpenedSample {
   // The press of "Изменения…" and the dialog it opens.
   FrmChanges* showChanges() {
     win.click("CmdShowChanges");
@@ -83,7 +71,7 @@ Lines linesDiffering(const std::string& before, const std::string& after, const 
 QString summaryOf(FrmChanges& dialog) { return dialog.findChild<QLabel*>(QStringLiteral("ChangesSummary"))->text(); }
 
 TEST(WindowChanges, ListExactlyTheLinesTheSaveThenWrites) {
-  OpenedSample s;
+  ChangesSample s;
   FrmChanges* unedited = s.showChanges();
   ASSERT_NE(unedited, nullptr);
   // Unedited, a save still writes the backslashes of the sample's one such path as slashes.
@@ -142,7 +130,7 @@ TEST(WindowChanges, ListExactlyTheLinesTheSaveThenWrites) {
 }
 
 TEST(WindowChanges, TheButtonKeepsEveryControlOfTheFrameInPlace) {
-  OpenedSample s;
+  ChangesSample s;
   auto* button = s.win.get<QPushButton>("CmdShowChanges");
   EXPECT_EQ(button->text(), q("Изменения…"));
   EXPECT_EQ(button->parentWidget(), s.win.get<QGroupBox>("Frame2"));

@@ -71,6 +71,22 @@ struct Window {
   }
 };
 
+// The shipped sample copied into a temporary directory and opened in the shown window.
+struct OpenedSample {
+  TempDir dir;
+  Window win;
+  std::string original;  // the sample's bytes
+  OpenedSample() {
+    std::filesystem::copy(std::filesystem::path(TAMREL_SOURCE_DIR) / "examples" / "sample", dir.path(),
+                          std::filesystem::copy_options::recursive);
+    original = dir.read("sample.apr");
+    win.w.show();
+    win.w.load(QString::fromStdString((dir.path() / "sample.apr").string()));
+    win.settle();
+    QApplication::setActiveWindow(&win.w);
+  }
+};
+
 // The window opened on a project and showing its SQL tab, the grid holding the focus.
 struct SqlWindow : Window {
   QTableView* grid = nullptr;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 
 #include "FileSnapshot.h"
 #include "RunCommand.h"
@@ -144,7 +145,8 @@ TEST(CliArchive, OneWorkerAndEightGiveTheSameOutputAndFiles) {
     const auto r = runCommand(TAMREL_CLI, {"replace", "-j", jobs, "z:/home/", "/srv/gis/", "arch"}, dir.path().string());
     EXPECT_EQ(r.status, 0) << r.err;
     outs.push_back(r.out);
-    errs.push_back(r.err);
+    // Each run has its own id in the journal.
+    errs.push_back(std::regex_replace(r.err, std::regex("[0-9]{8}-[0-9]{6}-[0-9]{3}-[0-9a-f]{4}"), "RUN"));
     auto snap = snapshot(dir.path());
     for (auto& [name, state] : snap) state.mtimeNs = 0;
     files.push_back(snap);

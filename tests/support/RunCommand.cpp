@@ -29,6 +29,7 @@ CommandResult runCommand(const std::string& program, const std::vector<std::stri
 }
 
 CommandResult runCommand(const std::string& program, const std::vector<std::string>& args, const RunOptions& options) {
+  privateStateFolder();
   char outName[] = "/tmp/tamrel-run-out-XXXXXX";
   char errName[] = "/tmp/tamrel-run-err-XXXXXX";
   int outFd = ::mkstemp(outName);

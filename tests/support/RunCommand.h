@@ -1,6 +1,7 @@
 // Runs a program as a user would from a shell and keeps what it printed and its exit status.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -32,5 +33,22 @@ CommandResult runCommand(const std::string& program, const std::vector<std::stri
 // said beyond its figures, a warning or failure.
 std::string saidBesidesSummary(const std::string& err);
 CommandResult runCommand(const std::string& program, const std::vector<std::string>& args, const RunOptions& options);
+
+// The state folder that every program this test program runs uses (XDG_STATE_HOME, or
+// LOCALAPPDATA on Windows): a temporary directory of the test program's own, made on first
+// use (runCommand makes it before it starts anything) and removed at its end.
+const std::filesystem::path& privateStateFolder();
+// The journal of runs of the state folder in use.
+std::filesystem::path journalFolder();
+// Points the programs a test runs at a state folder of the test's own until it goes (a test
+// program that runs all its tests in one process, as the Windows build does, keeps one
+// journal per test so).
+class ScopedStateFolder {
+ public:
+  explicit ScopedStateFolder(const std::filesystem::path& folder);
+  ~ScopedStateFolder();
+  ScopedStateFolder(const ScopedStateFolder&) = delete;
+  ScopedStateFolder& operator=(const ScopedStateFolder&) = delete;
+};
 
 }  // namespace tamrel::test

@@ -56,6 +56,7 @@ std::string slurp(const std::wstring& name) {
 }  // namespace
 
 CommandResult runCommand(const std::string& program, const std::vector<std::string>& args, const std::string& cwd) {
+  privateStateFolder();
   CommandResult result;
   wchar_t tempDir[MAX_PATH + 1];
   if (!::GetTempPathW(MAX_PATH + 1, tempDir)) return result;

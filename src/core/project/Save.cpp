@@ -89,7 +89,7 @@ void Workspace::save() {
     const auto input = currentProjectBytes(fs, project);
     std::string text;
     try {
-      text = ArrayToFile(*input);
+      text = restoredText ? *restoredText : ArrayToFile(*input);
     } catch (const Failure&) {
       return;  // reported by the writer; the project and its backup keep what they hold
     }

@@ -106,6 +106,7 @@ enum class MessageId {
   FailFileNotFound,
   FailNotOrdinary,
   FailReadOnly,
+  FailReadOnlyFileSystem,
   FailHardLinked,
   FailCopyOntoItself,
   FailChangedOnDisk,

@@ -190,6 +190,10 @@ class Workspace {
   void save();    // CmdSave
   void saveAs();  // CmdSaveAs
   SaveOutcome lastSave = SaveOutcome::NotSaved;
+  // Bytes that Save writes instead of the writer's text: an undo of a run puts a project's
+  // earlier bytes back through the same save (lock, check, backup), not through a write of
+  // its own. Nothing for every other save.
+  std::optional<std::string> restoredText;
   // The new text of the project read from `input`, or the failure that stopped the writer.
   // It has already been reported in the writer's message box when it throws.
   std::string ArrayToFile(const std::string& inputBytes);
