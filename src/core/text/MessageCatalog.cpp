@@ -65,6 +65,12 @@ constexpr std::array<MessageText, kMessageCount> kCatalog{{
     {M::CopyCancelled, "CopyCancelled", "Отмена копирования!", "Copying cancelled!"},
     {M::CopyTargetExists, "CopyTargetExists", "файл {1} существует", "the file {1} exists"},
     {M::DriveUnavailable, "DriveUnavailable", "Диск {1} недоступен", "The drive {1} is not available"},
+    {M::ToVarExpected, "ToVarExpected",
+     "--to-var ждёт ИМЯ=КАТАЛОГ (буквы, цифры и _ в имени), например GISDATA=\\\\srv\\gis, указано \"{1}\"",
+     "--to-var expects NAME=DIR (letters, digits and _ in the name), for example GISDATA=\\\\srv\\gis, given \"{1}\""},
+    {M::ConversionsExclusive, "ConversionsExclusive", "ключи --to-var, --to-unc и --to-drive не сочетаются друг с другом",
+     "the options --to-var, --to-unc and --to-drive do not go together"},
+    {M::NoPathsUnderDirectory, "NoPathsUnderDirectory", "нет путей в каталоге {1}", "no paths under {1}"},
 
     {M::SqlLoadingFailed, "SqlLoadingFailed", "{1}\n\r{2}", "{1}\n\r{2}"},
     {M::CellHasLineBreak, "CellHasLineBreak",

@@ -57,6 +57,10 @@ enum class MessageId {
   CopyCancelled,
   CopyTargetExists,
   DriveUnavailable,
+  // ---- Conversion of whole projects (tamrel-cli replace --to-var) ----
+  ToVarExpected,
+  ConversionsExclusive,
+  NoPathsUnderDirectory,
   // ---- SQL grid ----
   SqlLoadingFailed,
   CellHasLineBreak,
