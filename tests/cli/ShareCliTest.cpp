@@ -211,6 +211,39 @@ TEST(CliShare, CheckFindsAFileInEitherSpelling) {
   EXPECT_NE(without.err.find("есть 0, нет 2"), std::string::npos) << without.err;
 }
 
+// find with --share: a file found in the other spelling is not missing, and a directory that
+// the project writes in both spellings is one place to look for, and moves whole.
+TEST(CliShare, FindTakesBothSpellingsForOnePlace) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the share spelling of a test folder is a POSIX path here (//tmp/...)";
+#endif
+  TempDir dir;
+  const test::ScopedStateFolder state(dir.path() / "state");
+  // On POSIX //tmp/... is /tmp/...: the test folder's gis/ stands for the share behind Z:.
+  std::string unc = "/" + dir.path().generic_string() + "/gis";
+  std::string share = "z:=" + unc;
+  dir.write("gis/here/c.shp", "x");
+  dir.write("moved/a.shp", "x");
+  dir.write("moved/b.shp", "x");
+  dir.write("elsewhere/b.shp", "x");  // b.shp alone would be in two places
+  const std::string before = project({"Z:/old/a.shp", unc + "/old/b.shp", "Z:/here/c.shp"});
+  dir.write("p.apr", before);
+  const std::string moved = (dir.path() / "moved").generic_string() + "/";
+  const std::string search = dir.path().string();
+  // Without --share, two places: b.shp's is ambiguous, and c.shp is missing.
+  auto r = runCommand(TAMREL_CLI, {"find", "--search", search, "p.apr"}, dir.path().string());
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  r = runCommand(TAMREL_CLI, {"find", "--share", share, "--search", search, "p.apr"}, dir.path().string());
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out.find("Z:/here"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\t" + moved + "\n"), std::string::npos) << r.out;
+  r = runCommand(TAMREL_CLI, {"find", "--share", share, "--search", search, "--apply", "p.apr"}, dir.path().string());
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(dir.read("p.apr"), project({moved + "a.shp", moved + "b.shp", "Z:/here/c.shp"}));
+  r = runCommand(TAMREL_CLI, {"check", "--share", share, "p.apr"}, dir.path().string());
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+}
+
 TEST(CliShare, WrongSharesAndConversionsWithoutOneAreUsageErrors) {
   TempDir dir;
   dir.write("p.apr", line("Z:/old/a.shp"));

@@ -71,6 +71,8 @@ constexpr std::array<MessageText, kMessageCount> kCatalog{{
     {M::ConversionsExclusive, "ConversionsExclusive", "ключи --to-var, --to-unc и --to-drive не сочетаются друг с другом",
      "the options --to-var, --to-unc and --to-drive do not go together"},
     {M::NoPathsUnderDirectory, "NoPathsUnderDirectory", "нет путей в каталоге {1}", "no paths under {1}"},
+    {M::FindOtherSpelling, "FindOtherSpelling", "тот же каталог в другом написании (--share):",
+     "the same directory in its other spelling (--share):"},
 
     {M::SqlLoadingFailed, "SqlLoadingFailed", "{1}\n\r{2}", "{1}\n\r{2}"},
     {M::CellHasLineBreak, "CellHasLineBreak",

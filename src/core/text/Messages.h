@@ -61,6 +61,7 @@ enum class MessageId {
   ToVarExpected,
   ConversionsExclusive,
   NoPathsUnderDirectory,
+  FindOtherSpelling,
   // ---- SQL grid ----
   SqlLoadingFailed,
   CellHasLineBreak,
