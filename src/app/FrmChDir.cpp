@@ -13,16 +13,11 @@
 #include <QTreeView>
 
 #include "replace/DriveList.h"
-#include "text/CodePage.h"
+#include "QtPlatform.h"
+#include "text/CodePages.h"
 #include "text/PathRules.h"
 
 namespace tamrel::gui {
-
-namespace {
-
-QString unicode(const std::string& cp1251Text) { return QString::fromStdString(cp1251::toUtf8(cp1251Text)); }
-
-}  // namespace
 
 FrmChDir::FrmChDir(FileSystem& fileSystem, Prompter& prompter, QWidget* parent)
     : QDialog(parent), m_fileSystem(fileSystem), m_prompter(prompter) {
@@ -138,13 +133,13 @@ void FrmChDir::applyPreset(const ChooserPreset& preset) {
     dir = nativeJoin(m_fileSystem.currentDir(), dir);
     // The preset may be written in other letter case than the directory on disk; the list
     // shows, and "Открыть" returns, the directory's own name.
-    std::string native = cp1251::toUtf8(dir);
+    std::string native = m_fileSystem.codePage().toUtf8(dir);
     if (!QFileInfo(QString::fromStdString(native)).isDir()) {
       if (auto resolved = m_fileSystem.resolve(dir)) native = *resolved;
     }
     if (QFileInfo(QString::fromStdString(native)).isDir()) {
       const QString clean = QDir::cleanPath(QString::fromStdString(native));
-      if (auto projectForm = cp1251::fromUtf8(clean.toStdString())) {
+      if (auto projectForm = m_fileSystem.codePage().fromUtf8(clean.toStdString())) {
         m_drives->setPath(*projectForm);
         showDrive();
         showPath();
@@ -156,7 +151,7 @@ void FrmChDir::applyPreset(const ChooserPreset& preset) {
 void FrmChDir::fillDrives() {
   m_filling = true;
   m_drive1->clear();
-  for (const Volume& v : m_drives->drives()) m_drive1->addItem(unicode(driveText(v)), unicode(v.root));
+  for (const Volume& v : m_drives->drives()) m_drive1->addItem(decoded(driveText(v), m_fileSystem.codePage()), decoded(v.root, m_fileSystem.codePage()));
   m_drive1->setCurrentIndex(m_drives->current());
   m_filling = false;
 }
@@ -168,7 +163,7 @@ void FrmChDir::showDrive() {
 }
 
 void FrmChDir::showPath() {
-  const QModelIndex index = m_model->index(QString::fromStdString(cp1251::toUtf8(m_drives->path())));
+  const QModelIndex index = m_model->index(decoded(m_drives->path(), m_fileSystem.codePage()));
   m_filling = true;
   if (!index.isValid()) {
     // A directory the list does not show (a hidden one, say): mark nothing rather than a
@@ -197,7 +192,7 @@ void FrmChDir::dirActivated() {
   const QModelIndex index = m_dir1->currentIndex();
   if (!index.isValid()) return;
   const QString native = QDir::cleanPath(m_model->filePath(index));
-  if (auto projectForm = cp1251::fromUtf8(native.toStdString())) {
+  if (auto projectForm = m_fileSystem.codePage().fromUtf8(native.toStdString())) {
     m_drives->setPath(*projectForm);
   } else {
     // A name outside the project's code page cannot be written into the project; "Открыть"

@@ -32,7 +32,7 @@ class FrmChDir final : public QDialog, public DirectoryChooser {
   ~FrmChDir() override;
 
   // Starts afresh on the volumes as they are now, applies the preset, waits for the user and
-  // returns ReturnPath (Windows-1251; empty after "Отмена" or the close box).
+  // returns ReturnPath (in the file system's code page, the project's; empty after "Отмена" or the close box).
   std::string choose(const ChooserPreset& preset) override;
 
   // The choice of the last use; it outlives the window's closing.

@@ -16,11 +16,12 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
 
 #include "QtPlatform.h"
 #include "find/FoundPlaces.h"
-#include "platform/PosixFileSystem.h"
+#include "platform/NativeFileSystem.h"
 #include "text/CodePage.h"
 
 namespace tamrel::gui {
@@ -49,8 +50,11 @@ QString countsText(const IndexCounts& c) {
 
 }  // namespace
 
-FrmFindFiles::FrmFindFiles(std::vector<MissingDirectory> missing, QWidget* parent, std::string projectHome)
-    : QDialog(parent), m_missing(std::move(missing)), m_projectHome(std::move(projectHome)) {
+FrmFindFiles::FrmFindFiles(std::vector<MissingDirectory> missing, QWidget* parent, std::string projectHome,
+                           SearchPlatform platform)
+    : QDialog(parent),
+      m_platform(std::move(platform)),
+      m_session(std::move(missing), std::move(projectHome), *m_platform.codePage) {
   setObjectName(QStringLiteral("FrmFindFiles"));
   setWindowTitle(u("Поиск перемещённых файлов"));
   chooseFolder = [this] { return QFileDialog::getExistingDirectory(this, u("Папка для поиска")); };
@@ -123,26 +127,33 @@ FrmFindFiles::FrmFindFiles(std::vector<MissingDirectory> missing, QWidget* paren
 
   // The folders searched last time are offered again.
   for (const QString& folder : QSettings(QStringLiteral("Tamrel"), QStringLiteral("tamrel")).value(kFoldersKey).toStringList())
-    if (!folder.isEmpty() && encoded(folder)) LstFolders->addItem(folder);
+    m_session.addFolder(folder.toStdString());
 
-  int files = 0;
-  for (const MissingDirectory& d : m_missing) files += static_cast<int>(d.files.size());
-  LblStatus->setText(m_missing.empty() ? u("В проекте нет недостающих файлов.")
-                                       : u("Недостающих файлов: %1 в каталогах: %2.").arg(files).arg(m_missing.size()));
-  CmdSearch->setEnabled(LstFolders->count() > 0 && !m_missing.empty());
+  LblStatus->setText(m_session.missing().empty()
+                         ? u("В проекте нет недостающих файлов.")
+                         : u("Недостающих файлов: %1 в каталогах: %2.").arg(m_session.missingFiles()).arg(m_session.missing().size()));
 
   connect(CmdAddFolder, &QPushButton::clicked, this, [this] { addFolder(); });
   connect(CmdRemoveFolder, &QPushButton::clicked, this, [this] {
-    delete LstFolders->currentItem();
+    m_session.removeFolder(LstFolders->currentRow());
     rememberFolders();
-    forgetResults();
-    CmdSearch->setEnabled(LstFolders->count() > 0 && !m_missing.empty());
+    refresh();
   });
-  connect(SpnDepth, &QSpinBox::valueChanged, this, [this] { forgetResults(); });
+  connect(SpnDepth, &QSpinBox::valueChanged, this, [this](int depth) {
+    m_session.setDepth(depth);
+    refresh();
+  });
   connect(CmdSearch, &QPushButton::clicked, this, [this] { startSearch(); });
   connect(CmdCancel, &QPushButton::clicked, this, [this] { cancelSearch(); });
   connect(CmdApply, &QPushButton::clicked, this, [this] { apply(); });
   connect(CmdClose, &QPushButton::clicked, this, [this] { reject(); });
+  // A tick the user sets or takes back.
+  connect(TblProposals, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+    if (m_filling || item->column() != 0) return;
+    m_session.tick(item->row(), item->checkState() == Qt::Checked);
+    refresh();
+  });
+  refresh();
   resize(760, 480);
 }
 
@@ -164,72 +175,76 @@ void FrmFindFiles::stopThread() {
 void FrmFindFiles::addFolder() {
   const QString folder = chooseFolder ? chooseFolder() : QString();
   if (folder.isEmpty()) return;
-  if (!encoded(folder)) {
-    LblStatus->setText(u("Имя папки содержит знаки, которых нет в кодовой странице Windows-1251: ") + folder);
-    return;
+  switch (m_session.addFolder(folder.toStdString())) {
+    case presentation::FindFilesSession::AddFolder::NotInCodePage: {
+      const std::string_view name = m_session.codePage().name();
+      LblStatus->setText(u("Имя папки содержит знаки, которых нет в кодовой странице %1: ")
+                             .arg(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))) +
+                         folder);
+      return;
+    }
+    case presentation::FindFilesSession::AddFolder::Added:
+      rememberFolders();
+      break;
+    default:
+      break;
   }
-  if (LstFolders->findItems(folder, Qt::MatchExactly).isEmpty()) {
-    LstFolders->addItem(folder);
-    rememberFolders();
-    forgetResults();
-  }
-  CmdSearch->setEnabled(!m_missing.empty() && !searching());
+  refresh();
 }
 
 void FrmFindFiles::rememberFolders() {
   QStringList folders;
-  for (int i = 0; i < LstFolders->count(); ++i) folders.push_back(LstFolders->item(i)->text());
+  for (const std::string& folder : m_session.folders()) folders.push_back(QString::fromStdString(folder));
   QSettings(QStringLiteral("Tamrel"), QStringLiteral("tamrel")).setValue(kFoldersKey, folders);
 }
 
-void FrmFindFiles::forgetResults() {
-  // Proposals found in other folders, or to another depth, are not what the list now asks:
-  // they go, so that nothing stale can be applied.
-  if (searching()) return;
-  m_proposals.clear();
-  TblProposals->setRowCount(0);
-  CmdApply->setEnabled(false);
+void FrmFindFiles::refresh() {
+  const auto& folders = m_session.folders();
+  if (LstFolders->count() != static_cast<int>(folders.size())) {
+    const int current = LstFolders->currentRow();
+    LstFolders->clear();
+    for (const std::string& folder : folders) LstFolders->addItem(QString::fromStdString(folder));
+    if (current >= 0 && LstFolders->count() > 0) LstFolders->setCurrentRow(std::min(current, LstFolders->count() - 1));
+  }
+  const bool editable = m_session.canEditFolders();
+  CmdSearch->setEnabled(m_session.canSearch());
+  CmdAddFolder->setEnabled(editable);
+  CmdRemoveFolder->setEnabled(editable);
+  SpnDepth->setEnabled(editable);  // the depth of the running search stays the one shown
+  PrgSearch->setVisible(m_session.searching());
+  CmdCancel->setVisible(m_session.searching());
+  CmdApply->setEnabled(m_session.canApply());
+  if (m_session.revision() == m_shownRevision) return;
+  m_shownRevision = m_session.revision();
+  if (TblProposals->rowCount() != static_cast<int>(m_session.rows().size())) {
+    fillTable();
+  } else {
+    for (int row = 0; row < TblProposals->rowCount(); ++row) showRow(row);
+  }
 }
 
 void FrmFindFiles::startSearch() {
-  if (searching() || LstFolders->count() == 0) return;
-  std::vector<std::string> roots;
-  for (int i = 0; i < LstFolders->count(); ++i) roots.push_back(*encoded(LstFolders->item(i)->text()));
-  const int depth = SpnDepth->value();
+  if (searching() || !m_session.canSearch()) return;
+  presentation::SearchJob job = m_session.startSearch();
   m_cancel = false;
-  m_proposals.clear();
-  TblProposals->setRowCount(0);
-  CmdApply->setEnabled(false);
-  CmdSearch->setEnabled(false);
-  CmdAddFolder->setEnabled(false);
-  CmdRemoveFolder->setEnabled(false);
-  PrgSearch->setVisible(true);
-  CmdCancel->setVisible(true);
+  refresh();
   LblStatus->setText(u("Поиск…"));
-  // The worker has its own file system object and its own copy of everything it reads;
-  // what it finds comes back to this thread as queued calls.
-  m_thread = QThread::create([this, roots, depth, missing = m_missing] {
-    PosixFileSystem fs;
-    FileIndex index;
-    IndexOptions options;
-    options.depth = depth;
-    options.cancel = &m_cancel;
+  // The worker has its own file system object, in the project's code page and with the
+  // window's drive mappings, and its own copy of everything it reads; what it finds comes
+  // back to this thread as queued calls.
+  m_thread = QThread::create([this, job = std::move(job), platform = m_platform] {
+    NativeFileSystem fs;
+    fs.setCodePage(*platform.codePage);
+    for (const auto& [letter, dir] : platform.drives) fs.mountDrive(letter, dir);
     auto last = std::chrono::steady_clock::now();
-    options.progress = [&](const IndexCounts& counts) {
+    presentation::SearchResult result = presentation::runSearch(job, fs, m_cancel, [&](const IndexCounts& counts) {
       const auto now = std::chrono::steady_clock::now();
       if (now - last < std::chrono::milliseconds(50)) return;
       last = now;
       QMetaObject::invokeMethod(this, [this, counts] { showProgress(counts); }, Qt::QueuedConnection);
-    };
-    index.build(fs, roots, options);
-    std::vector<MoveProposal> proposals;
-    if (!index.cancelled()) proposals = proposeMoves(index, missing, &m_cancel);
-    const bool cancelled = m_cancel.load();
+    });
     QMetaObject::invokeMethod(
-        this,
-        [this, p = std::move(proposals), counts = index.counts(), cancelled,
-         failures = index.rootFailures()]() mutable { searchDone(std::move(p), counts, cancelled, std::move(failures)); },
-        Qt::QueuedConnection);
+        this, [this, r = std::move(result)]() mutable { searchDone(std::move(r)); }, Qt::QueuedConnection);
   });
   m_thread->start();
 }
@@ -240,47 +255,32 @@ void FrmFindFiles::showProgress(const IndexCounts& counts) {
   if (searching()) LblStatus->setText(countsText(counts));
 }
 
-void FrmFindFiles::searchDone(std::vector<MoveProposal> proposals, IndexCounts counts, bool cancelled,
-                              std::vector<RootFailure> failures) {
+void FrmFindFiles::searchDone(presentation::SearchResult result) {
   stopThread();
-  PrgSearch->setVisible(false);
-  CmdCancel->setVisible(false);
-  CmdSearch->setEnabled(true);
-  CmdAddFolder->setEnabled(true);
-  CmdRemoveFolder->setEnabled(true);
-  QString status = countsText(counts);
-  for (const RootFailure& f : failures)
-    status += u("\nПапка %1 не прочитана: %2").arg(decoded(f.root), decoded(f.reason));
-  if (cancelled) {
-    LblStatus->setText(u("Поиск прерван. ") + status);
-    return;
-  }
-  LblStatus->setText(status);
-  m_proposals = std::move(proposals);
-  for (MoveProposal& p : m_proposals)
-    p.candidates = likeliestFirst(std::move(p.candidates), p.oldDirectory, m_projectHome);
-  fillTable();
+  QString status = countsText(result.counts);
+  for (const RootFailure& f : result.failures)
+    status += u("\nПапка %1 не прочитана: %2").arg(decoded(f.root, m_session.codePage()), decoded(f.reason));
+  LblStatus->setText(result.cancelled ? u("Поиск прерван. ") + status : status);
+  m_session.finish(std::move(result));
+  refresh();
 }
 
 void FrmFindFiles::fillTable() {
-  TblProposals->setRowCount(static_cast<int>(m_proposals.size()));
-  for (int row = 0; row < static_cast<int>(m_proposals.size()); ++row) {
-    const MoveProposal& p = m_proposals[static_cast<std::size_t>(row)];
-    auto* old = new QTableWidgetItem(decoded(p.oldDirectory));
-    auto* found = new QTableWidgetItem();
+  m_filling = true;
+  TblProposals->setRowCount(0);
+  const auto& proposals = m_session.proposals();
+  TblProposals->setRowCount(static_cast<int>(proposals.size()));
+  for (int row = 0; row < static_cast<int>(proposals.size()); ++row) {
+    const MoveProposal& p = proposals[static_cast<std::size_t>(row)];
+    TblProposals->setItem(row, 0, new QTableWidgetItem(decoded(p.oldDirectory, m_session.codePage())));
+    TblProposals->setItem(row, 2, new QTableWidgetItem());
     if (p.kind == MoveKind::Proposed) {
-      old->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-      old->setCheckState(Qt::Checked);
-      TblProposals->setItem(row, 1, new QTableWidgetItem(decoded(p.candidates[0].directory)));
-      found->setText(foundText(p.candidates[0], p.missing));
+      TblProposals->setItem(row, 1, new QTableWidgetItem(decoded(p.candidates[0].directory, m_session.codePage())));
     } else if (p.kind == MoveKind::Ambiguous) {
-      // Several places: nothing is ticked until the user picks one.
-      old->setFlags(Qt::ItemIsUserCheckable);
-      old->setCheckState(Qt::Unchecked);
       auto* choices = new QComboBox(TblProposals);
       choices->addItem(u("выберите одно из мест: %1").arg(p.places));
       for (const MoveCandidate& c : p.candidates)
-        choices->addItem(decoded(c.directory) + u(" (") + foundText(c, p.missing) + u(")"));
+        choices->addItem(decoded(c.directory, m_session.codePage()) + u(" (") + foundText(c, p.missing) + u(")"));
       // The places beyond the likeliest few are counted, not listed.
       if (p.places > static_cast<int>(p.candidates.size())) {
         choices->addItem(u("… и ещё мест: %1").arg(p.places - static_cast<int>(p.candidates.size())));
@@ -289,39 +289,41 @@ void FrmFindFiles::fillTable() {
       }
       TblProposals->setItem(row, 1, new QTableWidgetItem());
       TblProposals->setCellWidget(row, 1, choices);
-      found->setText(u("в нескольких местах"));
-      connect(choices, &QComboBox::currentIndexChanged, this, [this, old, found, row](int index) {
-        const MoveProposal& p = m_proposals[static_cast<std::size_t>(row)];
-        const bool chosen = index > 0 && index <= static_cast<int>(p.candidates.size());
-        old->setFlags(chosen ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable : Qt::ItemIsUserCheckable);
-        old->setCheckState(chosen ? Qt::Checked : Qt::Unchecked);
-        found->setText(chosen ? foundText(p.candidates[static_cast<std::size_t>(index - 1)], p.missing)
-                              : u("в нескольких местах"));
+      connect(choices, &QComboBox::currentIndexChanged, this, [this, row](int index) {
+        if (m_filling) return;
+        m_session.choose(row, index - 1);
+        refresh();
       });
     } else {
-      old->setFlags(Qt::NoItemFlags);
       TblProposals->setItem(row, 1, new QTableWidgetItem(u("не найдено")));
-      found->setText(u("0 из %1").arg(p.missing));
     }
-    TblProposals->setItem(row, 0, old);
-    TblProposals->setItem(row, 2, found);
+    showRow(row);
   }
-  CmdApply->setEnabled(!m_proposals.empty());
+  m_filling = false;
+}
+
+void FrmFindFiles::showRow(int row) {
+  const MoveProposal& p = m_session.proposals()[static_cast<std::size_t>(row)];
+  const presentation::ProposalRow& r = m_session.rows()[static_cast<std::size_t>(row)];
+  QTableWidgetItem* old = TblProposals->item(row, 0);
+  QTableWidgetItem* found = TblProposals->item(row, 2);
+  const bool filling = m_filling;
+  m_filling = true;
+  if (p.kind == MoveKind::NotFound) {
+    old->setFlags(Qt::NoItemFlags);
+    found->setText(u("0 из %1").arg(p.missing));
+  } else {
+    // Several places: nothing is ticked until the user picks one.
+    old->setFlags(r.tickable ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable : Qt::ItemIsUserCheckable);
+    old->setCheckState(r.ticked ? Qt::Checked : Qt::Unchecked);
+    found->setText(r.choice >= 0 ? foundText(p.candidates[static_cast<std::size_t>(r.choice)], p.missing)
+                                 : u("в нескольких местах"));
+  }
+  m_filling = filling;
 }
 
 void FrmFindFiles::apply() {
-  std::vector<DirectoryMove> moves;
-  for (int row = 0; row < TblProposals->rowCount(); ++row) {
-    const QTableWidgetItem* old = TblProposals->item(row, 0);
-    if (!old || old->checkState() != Qt::Checked || !(old->flags() & Qt::ItemIsEnabled)) continue;
-    const MoveProposal& p = m_proposals[static_cast<std::size_t>(row)];
-    std::size_t choice = 0;
-    if (auto* combo = qobject_cast<QComboBox*>(TblProposals->cellWidget(row, 1))) {
-      if (combo->currentIndex() < 1 || combo->currentIndex() > static_cast<int>(p.candidates.size())) continue;
-      choice = static_cast<std::size_t>(combo->currentIndex() - 1);
-    }
-    moves.push_back({p.oldDirectory, p.candidates[choice].directory});
-  }
+  const std::vector<DirectoryMove> moves = m_session.moves();
   if (applyMoves && !moves.empty()) applyMoves(moves);
   accept();
 }

@@ -6,11 +6,15 @@
 #include <QDialog>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "FindFilesSession.h"
 #include "find/MoveFinder.h"
+#include "text/CodePages.h"
 
 class QLabel;
 class QListWidget;
@@ -22,13 +26,24 @@ class QThread;
 
 namespace tamrel::gui {
 
+// Drive letters and the directories they are looked up in (project form), as mounted.
+using DriveMounts = std::vector<std::pair<char, std::string>>;
+
+// What the search's own file system is made of: the project's code page, in which folders are
+// given and places come back, and the window's drive mappings.
+struct SearchPlatform {
+  const CodePage* codePage = &kWindows1251;
+  DriveMounts drives;
+};
+
 class FrmFindFiles final : public QDialog {
   Q_OBJECT
 
  public:
   // `projectHome`: the project's directory, absolute, with a closing "/" (the project's code
   // page), against which candidates are ordered by how near they are to the old place.
-  FrmFindFiles(std::vector<MissingDirectory> missing, QWidget* parent, std::string projectHome = {});
+  FrmFindFiles(std::vector<MissingDirectory> missing, QWidget* parent, std::string projectHome = {},
+               SearchPlatform platform = {});
   ~FrmFindFiles() override;
 
   // Asks for one folder to search (native name); empty when cancelled. Tests put their own here.
@@ -37,27 +52,29 @@ class FrmFindFiles final : public QDialog {
   std::function<void(const std::vector<DirectoryMove>&)> applyMoves;
 
   bool searching() const { return m_thread != nullptr; }
-  const std::vector<MoveProposal>& proposals() const { return m_proposals; }
+  const std::vector<MoveProposal>& proposals() const { return m_session.proposals(); }
 
  protected:
   void reject() override;
 
  private:
   void addFolder();
-  void forgetResults();
   void startSearch();
   void cancelSearch();
   void showProgress(const IndexCounts& counts);
-  void searchDone(std::vector<MoveProposal> proposals, IndexCounts counts, bool cancelled,
-                  std::vector<RootFailure> failures);
+  void searchDone(presentation::SearchResult result);
+  // The folder list, the table and the buttons as the session now has them.
+  void refresh();
   void fillTable();
+  void showRow(int row);
   void apply();
   void stopThread();
 
   void rememberFolders();
-  std::vector<MissingDirectory> m_missing;
-  std::string m_projectHome;
-  std::vector<MoveProposal> m_proposals;
+  SearchPlatform m_platform;
+  presentation::FindFilesSession m_session;
+  std::uint64_t m_shownRevision = ~std::uint64_t{0};
+  bool m_filling = false;
   std::atomic<bool> m_cancel{false};
   QThread* m_thread = nullptr;
 

@@ -30,6 +30,7 @@
 #include "Conveniences.h"
 #include "CaptionFrame.h"
 #include "CodePageChoice.h"
+#include "MainLayout.h"
 #include "DriveMappings.h"
 #include "PathVariablesChoice.h"
 #include "ShareSetting.h"
@@ -49,9 +50,8 @@ namespace tamrel::gui {
 
 namespace {
 
-// Design client area of the window, in twips.
-constexpr int kClientWidth = 9180;
-constexpr int kClientHeight = 5595;
+using presentation::kClientHeight;
+using presentation::kClientWidth;
 // The narrowest a grid column may become when the window narrows, in pixels.
 constexpr int kMinColumnPixels = 15;
 
@@ -433,26 +433,14 @@ void FrmTamrel::resizeEvent(QResizeEvent* event) {
   }
   const int dW = width - m_lastWidth;
   const int dH = height - m_lastHeight;
-  const double half = dW / 2.0;
   if (dW != 0 || dH != 0) {
-    movePlace(SSTab1, 0, 0, dW, 0);
-    movePlace(MSFlexGrid1, 0, 0, dW, 0);
+    for (const presentation::ResizeShare& share : presentation::kResizeRule) {
+      auto* control = findChild<QWidget*>(QString::fromLatin1(share.control.data(), static_cast<qsizetype>(share.control.size())));
+      if (!control) continue;
+      movePlace(control, share.leftPerWidth * dW, share.topPerHeight * dH, share.widthPerWidth * dW,
+                share.heightPerHeight * dH);
+    }
     ColWidth(dW);
-    movePlace(TreeView1, 0, 0, half, 0);
-    movePlace(Frame1, half, 0, half, 0);
-    movePlace(TxtNewPath, 0, 0, half, 0);
-    movePlace(TxtOldPath, 0, 0, half, 0);
-    movePlace(CmdChNewPath, half, 0, 0, 0);
-    movePlace(Frame2, 0, 0, dW, 0);
-    movePlace(CmdExit, dW, 0, 0, 0);
-    movePlace(Frame3, 0, 0, dW, 0);
-    movePlace(CmdAbout, dW, 0, 0, 0);
-    movePlace(MSFlexGrid1, 0, 0, 0, dH);
-    movePlace(SSTab1, 0, 0, 0, dH);
-    movePlace(TreeView1, 0, 0, 0, dH);
-    movePlace(Frame1, 0, 0, 0, dH);
-    movePlace(Frame2, 0, dH, 0, 0);
-    movePlace(Frame3, 0, dH, 0, 0);
   }
   m_lastWidth = width;
   m_lastHeight = height;
@@ -460,7 +448,7 @@ void FrmTamrel::resizeEvent(QResizeEvent* event) {
 }
 
 void FrmTamrel::ColWidth(int deltaW) {
-  static constexpr double kShare[6] = {0, 0, 0.5, 0.3, 0.1, 0};
+  const auto& kShare = presentation::kGridColumnShares;
   adoptLoadedColumnWidths();
   const int smallest = m_twips.xTwips(kMinColumnPixels);
   Grid& grid = m_ws->grid;
@@ -629,12 +617,16 @@ void FrmTamrel::applyVariables() {
 
 void FrmTamrel::mountDrives() {
   m_fileSystem.clearDrives();
+  m_mounted.clear();
   for (const QString& mapping : m_drives) {
     char letter = 0;
     QString dir;
     // A directory the code page cannot spell could name no path of the project either.
     if (!parseDrive(mapping, letter, dir)) continue;
-    if (const auto bytes = encoded(dir, m_ws->codePage())) m_fileSystem.mountDrive(letter, *bytes);
+    if (const auto bytes = encoded(dir, m_ws->codePage())) {
+      m_fileSystem.mountDrive(letter, *bytes);
+      m_mounted.emplace_back(letter, *bytes);
+    }
   }
 }
 
@@ -1021,7 +1013,7 @@ void FrmTamrel::findFiles() {
   std::string home = m_ws->project.ProjHomeDir;
   if (!home.empty() && !isAbsolutePath(home)) home = m_fileSystem.currentDir() + "/" + home;
   toSlashes(home);
-  auto* dialog = new FrmFindFiles(missingDirectories(*m_ws), this, home);
+  auto* dialog = new FrmFindFiles(missingDirectories(*m_ws), this, home, SearchPlatform{&m_ws->codePage(), m_mounted});
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->applyMoves = [this, home](const std::vector<DirectoryMove>& moves) {
     // A relative project keeps relative paths where the files were found inside its directory.

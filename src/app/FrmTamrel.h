@@ -13,7 +13,7 @@
 #include <string>
 
 #include "Twips.h"
-#include "platform/PosixFileSystem.h"
+#include "platform/NativeFileSystem.h"
 #include "workspace/Workspace.h"
 
 class QCheckBox;
@@ -152,8 +152,9 @@ class FrmTamrel final : public QWidget {
   std::unique_ptr<FileDialog> m_ownDialog;
   std::unique_ptr<DirectoryChooser> m_ownChooser;
   std::unique_ptr<Progress> m_progress;
-  PosixFileSystem m_fileSystem;
+  NativeFileSystem m_fileSystem;
   QStringList m_drives;
+  std::vector<std::pair<char, std::string>> m_mounted;  // m_drives as mounted, in the project's code page
   QStringList m_variables;
   void applyVariables();
   const CodePage* m_runCodePage = nullptr;

@@ -3,6 +3,7 @@
 // and with --apply the unambiguous ones are made as directory replacements and saved.
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -54,6 +55,30 @@ std::vector<std::string> reachedToo(const std::vector<std::pair<std::string, std
   return reached;
 }
 
+// A directory found below a folder that --drive gives a letter, as a path on that drive (the
+// longest such folder): the project is read by ArcView on Windows, where that folder is the
+// drive. Elsewhere the directory as found.
+std::string onMappedDrive(const std::string& found) {
+#ifdef _WIN32
+  return found;  // drive letters are the system's own
+#else
+  namespace fs = std::filesystem;
+  std::string result = found;
+  std::size_t longest = 0;
+  const std::string normal = fs::path(found).lexically_normal().generic_string();
+  for (const auto& [letter, dir] : batchOptions().drives) {
+    std::error_code ec;
+    std::string root = fs::absolute(fs::path(dir), ec).lexically_normal().generic_string();
+    if (ec || root.empty()) continue;
+    if (root.back() != '/') root += '/';
+    if (root.size() <= longest || normal.compare(0, root.size(), root) != 0) continue;
+    longest = root.size();
+    result = std::string(1, letter) + ":/" + normal.substr(root.size());
+  }
+  return result;
+#endif
+}
+
 // What the first look at a project found, kept until every project's rules are known.
 struct ProjectFound {
   std::string shown;
@@ -62,6 +87,10 @@ struct ProjectFound {
   std::vector<std::pair<std::string, std::string>> dirs;  // its directories with files: upper-cased, as shown
   ProjectPaths paths;
   int extensionsLeft = 0;  // missing extensions not looked for (no --extensions)
+  // Missing extensions named by a variable: no rule mends them, the variable's value does.
+  // The path as written and where it was looked for (empty: the variable has no value), in
+  // the project's code page.
+  std::vector<std::pair<std::string, std::string>> variableExtensions;
 };
 
 // A rule of the mapping file: which project's proposal made it first.
@@ -87,6 +116,12 @@ void writeProposals(MappingWriter& out, const ProjectFound& p, const std::vector
   if (p.extensionsLeft > 0)
     out.comment("расширений (.avx) нет на месте: " + std::to_string(p.extensionsLeft) +
                 "; чтобы искать и их, добавьте --extensions");
+  if (!p.variableExtensions.empty()) {
+    out.comment("расширений (.avx) с переменной в пути нет на месте: " + std::to_string(p.variableExtensions.size()) +
+                "; правил для них нет, задайте переменной их каталог (--var ИМЯ=КАТАЛОГ):");
+    for (const auto& [path, at] : p.variableExtensions)
+      out.comment("  " + cp.toUtf8(path) + " (" + (at.empty() ? std::string("переменная не задана") : cp.toUtf8(at)) + ")");
+  }
   std::set<std::string> mapped;
   for (const MoveProposal& m : p.proposals)
     if (m.kind == MoveKind::Proposed) mapped.insert(cp.upper(m.oldDirectory));
@@ -262,9 +297,14 @@ int runFind(const std::vector<std::string>& args) {
       // The extensions, which the tree leaves out: looked for with --extensions, else counted.
       // One named by a variable is where its variable says; its value is what to mend.
       for (const PathEntry& e : ws.paths.entries) {
-        if (e.empty || !isExtensionPath(e.path, ws.codePage()) || !leadingVariable(e.path).empty()) continue;
+        if (e.empty || !isExtensionPath(e.path, ws.codePage())) continue;
         if (pathFound(ws.platform().fileSystem, e.path, ws.project.ProjHomeDir, ws.variables, batchOptions().shares))
           continue;
+        if (!leadingVariable(e.path).empty()) {
+          const LookedUpPath at = ws.lookupPath(e.path);
+          f.variableExtensions.emplace_back(e.path, at.variableUnset() ? std::string() : at.path);
+          continue;
+        }
         if (!extensions) {
           ++f.extensionsLeft;
           continue;
@@ -280,6 +320,8 @@ int runFind(const std::vector<std::string>& args) {
       oneSpellingOfEachPlace(ws, missing, missingEntries);
       f.proposals = proposeMoves(index, missing);
       proposeDirectoryEntryMoves(index, missingEntries, f.proposals);
+      for (MoveProposal& m : f.proposals)
+        for (MoveCandidate& c : m.candidates) c.directory = onMappedDrive(c.directory);
       for (int d = ws.tree.count() ? ws.tree.firstChild(1) : 0; d; d = ws.tree.nextSibling(d))
         if (ws.tree.firstChild(d)) f.dirs.emplace_back(ws.codePage().upper(ws.tree.node(d).text), ws.tree.node(d).text);
       std::sort(f.dirs.begin(), f.dirs.end());
@@ -342,7 +384,9 @@ int runFind(const std::vector<std::string>& args) {
       const auto twin = twinOf.find(rule);
       return !broken[rule].empty() || (twin != twinOf.end() && !broken[twin->second].empty());
     });
-    if (unresolved && status == 0) status = 1;
+    // With --extensions a missing extension is looked for like a data file: one that no rule
+    // can mend is left unfound.
+    if ((unresolved || (extensions && !f.variableExtensions.empty())) && status == 0) status = 1;
   }
   if (apply) {
     // The kept rules, as replace --map applies them: what the mapping file says is made.

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardItemModel>
@@ -43,7 +44,7 @@ TEST(WindowFindPlaces, ARelativeProjectKeepsItsFoundPathsRelativeAndTheFoldersAr
   Finder f({"data/roads.shp", "data/roads.dbf"});
   f.dir.write("moved/data/roads.shp", "x");
   f.dir.write("moved/data/roads.dbf", "x");
-  auto* dialog = f.open();
+  QPointer<gui::FrmFindFiles> dialog = f.open();
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->findChild<QListWidget*>("LstFolders")->count(), 0);
   const QString folder = QString::fromStdString(f.dir.dir());
@@ -56,10 +57,11 @@ TEST(WindowFindPlaces, ARelativeProjectKeepsItsFoundPathsRelativeAndTheFoldersAr
   f.win.settle();
   EXPECT_EQ(sortedPaths(f.win.w.workspace()), (std::vector<std::string>{"moved/data/roads.dbf", "moved/data/roads.shp"}));
 
-  // Opened again: the folder is there, and the search can start at once.
+  // Opened again: the folder is there, and the search can start at once. (The first dialog is
+  // gone; the new one may well be given its memory, so the two are told apart by that.)
+  ASSERT_TRUE(dialog.isNull()) << "the applied dialog is closed and deleted";
   auto* again = f.open();
   ASSERT_NE(again, nullptr);
-  ASSERT_NE(again, dialog);
   auto* folders = again->findChild<QListWidget*>("LstFolders");
   ASSERT_EQ(folders->count(), 1);
   EXPECT_EQ(folders->item(0)->text(), folder);

@@ -153,6 +153,35 @@ TEST(CliExtensions, AMovedExtensionTakesTheHeadersEntryAlongAndNothingElse) {
   }
 }
 
+TEST(CliFind, AMissingExtensionNamedByAVariableIsSaidAndWithExtensionsLeftUnfound) {
+  TempDir dir;
+  dir.write("ext/other.avx", "x");
+  dir.write("found/dialog.avx", "x");
+  const std::string project =
+      dir.write("p.apr", "/3.2\r\n(ODB.1\r\n\tDependencies:\t\"$AVEXT/dialog.avx\\n\"\r\n)\r\n(Ext.2\r\n" +
+                             line("$AVEXT/dialog.avx") + ")\r\n");
+  const std::string ext = "AVEXT=" + (dir.path() / "ext").generic_string();
+  const std::string search = (dir.path() / "found").string();
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    bool unset;  // the variable has no value
+    int status;
+  };
+  for (const Case& c : {Case{"looked for", {"--var", ext, "find", "--extensions", "--search", search, project}, false, 1},
+                        Case{"no value", {"find", "--extensions", "--search", search, project}, true, 1},
+                        // Without --extensions the extensions are out of the search: said, not failed.
+                        Case{"not looked for", {"--var", ext, "find", "--search", search, project}, false, 0}}) {
+    SCOPED_TRACE(c.name);
+    const auto r = runCommand(TAMREL_CLI, c.args);
+    EXPECT_EQ(r.status, c.status) << r.err << r.out;
+    EXPECT_NE(r.out.find("с переменной в пути нет на месте: 1"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("#   $AVEXT/dialog.avx ("), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("(переменная не задана)") != std::string::npos, c.unset) << r.out;
+    EXPECT_TRUE(parseMapping(r.out, kWindows1251).rules.empty()) << "no rule for a variable's path: " << r.out;
+  }
+}
+
 TEST(CliMapping, AFileOfRulesThatContradictsItselfOrCannotBeReadIsRefusedNamingItsLines) {
   TempDir dir;
   const std::string original = line("c:/gis/a.shp") + line("z:/home/adrian/default_values.dbf");
@@ -287,6 +316,45 @@ TEST(CliArchiveRuns, SharedOptionsComeBeforeTheCommandAndFindTakesDrives) {
   EXPECT_NE(r.out.find("\nProject\t"), std::string::npos) << r.out;
   r = runCommand(TAMREL_CLI, {"list", "--full", "--raw", "--codepage", "866", p});
   EXPECT_NE(r.out.find(*kCp866.fromUtf8("Проект")), std::string::npos) << r.out;
+}
+
+TEST(CliFind, APlaceBelowAMappedDriveIsProposedOnThatDrive) {
+#ifdef _WIN32
+  GTEST_SKIP() << "drive letters are the system's own on Windows";
+#endif
+  TempDir dir;
+  dir.write("disk/d/gis/roads.shp", "x");
+  dir.write("disk/d/gis/roads.dbf", "x");
+  dir.write("elsewhere/lost.dbf", "x");
+  const std::string original = line("c:/old/roads.shp") + line("c:/old/roads.dbf") + line("c:/gone/lost.dbf");
+  const std::string p = dir.write("p.apr", original);
+  const std::string disk = (dir.path() / "disk/d").string();
+  struct Case {
+    const char* name;
+    std::vector<std::string> drives;  // the --drive options
+    std::string roads;                // the rule's NEW for c:/old/
+  };
+  for (const Case& c : {Case{"the mapped folder", {"--drive", "d:=" + disk}, "d:/gis/"},
+                        Case{"written with a closing slash and a detour", {"--drive", "D:=" + disk + "/../d/"}, "D:/gis/"},
+                        Case{"the longest mapping", {"--drive", "d:=" + disk, "--drive", "g:=" + disk + "/gis"}, "g:/"}}) {
+    SCOPED_TRACE(c.name);
+    dir.write("p.apr", original);
+    auto with = [&](std::vector<std::string> args) {
+      args.insert(args.begin(), c.drives.begin(), c.drives.end());
+      return runCommand(TAMREL_CLI, args);
+    };
+    auto r = with({"find", "--search", disk, "--search", (dir.path() / "elsewhere").string(), p});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("\nc:/old/\t" + c.roads + "\n"), std::string::npos) << r.out;
+    // A place under no mapped folder stays as it is found.
+    EXPECT_NE(r.out.find("\nc:/gone/\t" + (dir.path() / "elsewhere").generic_string() + "/\n"), std::string::npos) << r.out;
+    const std::string rules = dir.write("rules.txt", r.out);
+    r = with({"replace", "--map", rules, p});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(dir.read("p.apr").find(line(c.roads + "roads.shp")), std::string::npos) << dir.read("p.apr");
+    r = with({"check", p});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+  }
 }
 
 // The real projects, their data made under a fake root, moved to another directory and

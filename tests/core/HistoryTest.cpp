@@ -286,6 +286,17 @@ TEST_F(HistoryTest, AReplacementCountsItsChangedEntriesAndTheFilesMissingAtTheNe
   EXPECT_EQ(table(h.ws.paths), "data/lakes.shp*\ndata/roads.dbf*\ndata/roads.shp*\nfar/rivers.shp*\n");
 }
 
+// A new directory so long that the paths no longer fit the tree: the entries get no node,
+// and each of them is a file missing at the new place, not a file found there.
+TEST_F(HistoryTest, APathTooLongForTheTreeIsCountedMissingAtTheNewPlace) {
+  replaceDirectory("data/", std::string(32767, 'x') + "/");
+  ASSERT_FALSE(h.prompter.asked.empty());
+  EXPECT_EQ(h.prompter.asked.back().id, MessageId::PathTooLongForTree);
+  EXPECT_EQ(h.ws.lastReport.changedEntries, 3);
+  EXPECT_EQ(h.ws.lastReport.missingAtNewPlace, 3);
+  EXPECT_EQ(h.ws.tree.find("ddata/"), 0) << "the moved entries are not in the tree";
+}
+
 // What a replacement counts is what the writer would write differently: a path whose line
 // is too long to turn its backslashes keeps them in the table, and the whole project turns
 // them without that being a change; a run of paths equal but for case is changed whole.

@@ -36,15 +36,18 @@ TEST(PathMapping, ReadsRulesAndSkipsBlankAndCommentLines) {
 TEST(PathMapping, RefusesLinesThatAreNoRuleNamingTheirLine) {
   struct Case {
     const char* name;
-    const char* text;
+    std::string_view text;  // may hold a NUL byte
   };
+  using namespace std::string_view_literals;
   for (const Case& c : {Case{"no tab", "c:/data/ /srv/\n"}, Case{"empty old", "\t/srv/\n"},
                         Case{"two tabs", "a/\tb/\tc/\n"}, Case{"outside the code page", "a/\t/srv/数据/\n"},
                         Case{"no new path", "c:/gis/\t\n"},
+                        Case{"a NUL byte in the new path", "c:/gis/\td:/new/g\0is/\n"sv},
+                        Case{"a NUL byte in the old path", "c:/g\0is/\td:/new/\n"sv},
                         Case{"a directory name ending in a space", "c:/gis/\td:/new /gis/\n"},
                         Case{"a directory name ending in a dot", "c:/gis/\td:/new./\n"},
                         Case{"the same old path with another new one", "OK\\\tother/\n"}}) {
-    const auto parsed = parseMapping(std::string("ok/\tfine/\n") + c.text, kWindows1251);
+    const auto parsed = parseMapping(std::string("ok/\tfine/\n").append(c.text), kWindows1251);
     EXPECT_EQ(parsed.rules.size(), 1u) << c.name;
     ASSERT_EQ(parsed.errors.size(), 1u) << c.name;
     EXPECT_EQ(parsed.errors[0].line, 2) << c.name;

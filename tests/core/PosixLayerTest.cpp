@@ -4,10 +4,12 @@
 // steps that reach the disk is what is looked at.
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -314,6 +316,46 @@ TEST(SaveBackups, TheBackupIsTheOriginalWithItsTimeEvenWhereItsNameLinkedToThePr
 }
 
 // A copy onto an existing file is refused before anything is made, and says why.
+// A project on a file system mounted read-only (a CD, a write-protected share) is said to be
+// there, not to be a read-only file: its own mode allows writing, and changing that would not
+// help. Saving and copying a data file there both say so, and nothing is written. Mounting
+// needs the right to mount; elsewhere the test is skipped.
+TEST(ReadOnlyMounts, TheFileSystemIsNamedNotTheFileAndNothingIsWritten) {
+  TempDir dir;
+  const fs::path mountPoint = dir.path() / "ro";
+  fs::create_directories(mountPoint);
+  if (::mount("tamrel-test", mountPoint.c_str(), "tmpfs", 0, "size=1m") != 0)
+    GTEST_SKIP() << "mounting is not allowed here: " << std::strerror(errno);
+  struct Unmount {
+    fs::path at;
+    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmount{mountPoint};
+  const std::string project = dir.write("ro/p.apr", kProject);
+  const std::string source = dir.write("ro/roads.shp", "shape");
+  ASSERT_EQ(::mount(nullptr, mountPoint.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+  ASSERT_NE(statOf(project).st_mode & S_IWUSR, 0u) << "the file's own mode allows writing";
+
+  StandInHarness h;
+  ASSERT_TRUE(h.ws.openSequence(project, true));
+  h.save();
+  EXPECT_NE(h.ws.lastSave, SaveOutcome::Written);
+  ASSERT_FALSE(h.prompter.asked.empty());
+  EXPECT_NE(h.prompter.asked.back().text.find("только для чтения"), std::string::npos) << h.boxes();
+  EXPECT_EQ(h.prompter.asked.back().text.find("файл только для чтения"), std::string::npos) << h.boxes();
+  EXPECT_EQ(dir.read("ro/p.apr"), kProject);
+  EXPECT_EQ(allNames(mountPoint), (std::vector<std::string>{"p.apr", "roads.shp"}));
+
+  try {
+    h.fileSystem.copyFile(source, (mountPoint / "streets.shp").string(), false);
+    ADD_FAILURE() << "a copy onto a read-only file system was reported done";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.number, failure::kPermissionDenied);
+    ASSERT_NE(f.message, nullptr);
+    EXPECT_EQ(f.message->id(), MessageId::FailReadOnlyFileSystem);
+  }
+  EXPECT_EQ(allNames(mountPoint), (std::vector<std::string>{"p.apr", "roads.shp"}));
+}
+
 TEST(CopyRefusals, AnExistingTargetIsRefusedWithItsMessage) {
   TempDir dir;
   const std::string source = dir.write("roads.shp", "shape");

@@ -45,8 +45,10 @@ Failure errnoFailure(int err, const std::string& what) {
   auto about = [&](MessageId id) { return Message(id).text(what); };
   switch (err) {
     case ENOENT: case ENOTDIR: return Failure(failure::kPathNotFound, about(MessageId::FailPathNotFound), "FileSystem");
-    case EACCES: case EPERM: case EROFS:
+    case EACCES: case EPERM:
       return Failure(failure::kPermissionDenied, about(MessageId::FailPermissionDenied), "FileSystem");
+    // Not the file's own mode: the whole file system takes no writing.
+    case EROFS: return Failure(failure::kPermissionDenied, about(MessageId::FailReadOnlyFileSystem), "FileSystem");
     case EEXIST: return Failure(failure::kFileExists, about(MessageId::FailFileExists), "FileSystem");
     case ENOSPC: case EDQUOT: return Failure(failure::kDiskFull, about(MessageId::FailDiskFull), "FileSystem");
     case EISDIR: return Failure(75, about(MessageId::FailIsDirectory), "FileSystem");
@@ -153,7 +155,7 @@ Landing landingOf(const std::string& projectPath, const std::string& native, boo
   // kernel lets write anything, is asked to respect it too, as rm asks even him.
   if ((st.st_mode & 0222) == 0) throw readOnly(projectPath);
   if (::faccessat(AT_FDCWD, l.native.c_str(), W_OK, AT_EACCESS) != 0) {
-    if (errno == EACCES || errno == EPERM || errno == EROFS) throw readOnly(projectPath);
+    if (errno == EACCES || errno == EPERM) throw readOnly(projectPath);
     throw errnoFailure(errno, projectPath);
   }
   // Writable, but in a directory such as /tmp another user's file cannot be replaced there.

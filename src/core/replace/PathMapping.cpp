@@ -57,6 +57,13 @@ ParsedMapping parseMapping(std::string_view text, const CodePage& codePage) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     const std::size_t first = line.find_first_not_of(" \t");
     if (first == std::string_view::npos || line[first] == '#') continue;
+    // No file name anywhere holds a NUL byte, and a path with one would go into a Path: line
+    // as it is (a file of rules saved as UTF-16 reads this way too).
+    if (line.find('\0') != std::string_view::npos) {
+      parsed.errors.push_back({lineNumber, "в строке есть нулевой байт (знак с кодом 0); такого знака не бывает в "
+                                           "пути (файл сохранён не в UTF-8?)"});
+      continue;
+    }
     const std::size_t tab = line.find('\t');
     if (tab == std::string_view::npos) {
       parsed.errors.push_back({lineNumber, "нет знака табуляции между старым и новым путём"});

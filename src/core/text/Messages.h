@@ -111,6 +111,7 @@ enum class MessageId {
   FailFileNotFound,
   FailNotOrdinary,
   FailReadOnly,
+  FailReadOnlyFileSystem,
   FailHardLinked,
   FailCopyOntoItself,
   FailChangedOnDisk,

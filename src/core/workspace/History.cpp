@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "text/Failure.h"
 #include "text/PathRules.h"
 #include "text/PathText.h"
 #include "workspace/Workspace.h"
@@ -193,6 +194,11 @@ void Workspace::finishReplacement() {
       if (i == 0 || !equalsIgnoreCase(paths[i - 1].path, e.path, codePage())) runStart = i;
       if (e.empty || e.number < 0) continue;
       if (const auto was = before.of(e.number); was && !changedText(e.path, *was)) continue;
+      // A path too long for the tree has no node, and no file system holds a file of that name.
+      if (e.path.size() > static_cast<std::size_t>(kMax16)) {
+        ++lastReport.missingAtNewPlace;
+        continue;
+      }
       const int node = tree.find(fileKey(static_cast<int>(runStart)));
       if (node != 0 && tree.node(node).image == static_cast<int>(Image::nofile)) ++lastReport.missingAtNewPlace;
     }
