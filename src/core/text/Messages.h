@@ -57,6 +57,11 @@ enum class MessageId {
   CopyCancelled,
   CopyTargetExists,
   DriveUnavailable,
+  // ---- Conversion of whole projects (tamrel-cli replace --to-var) ----
+  ToVarExpected,
+  ConversionsExclusive,
+  NoPathsUnderDirectory,
+  FindOtherSpelling,
   // ---- SQL grid ----
   SqlLoadingFailed,
   CellHasLineBreak,
