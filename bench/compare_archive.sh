@@ -13,6 +13,8 @@ build=$(cd "${1:-$root/build}" && pwd)
 runs=${2:-10}
 cli="$build/src/cli/tamrel-cli"
 work=$(mktemp -d)
+# The runs' journal stays in the temporary folder, never in the developer's state folder.
+export XDG_STATE_HOME="$work/state"
 trap 'rm -rf "$work"' EXIT
 
 old=z:/home/adrian/

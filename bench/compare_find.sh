@@ -10,6 +10,8 @@ build=$(cd "${1:-$root/build}" && pwd)
 cli="$build/src/cli/tamrel-cli"
 { read -r project; read -r tree; } < <("$build/bench/find_bench" --make-tree)
 work=$(mktemp -d)
+# The runs' journal stays in the temporary folder, never in the developer's state folder.
+export XDG_STATE_HOME="$work/state"
 trap 'rm -rf "$work"' EXIT
 
 echo "Tree: $(find "$tree" -type d | wc -l) directories, $(find "$tree" -type f | wc -l) files"

@@ -10,6 +10,8 @@ build=$(cd "${1:-$root/build}" && pwd)
 cli="$build/src/cli/tamrel-cli"
 gen="$build/bench/tamrel-genproject"
 work=$(mktemp -d)
+# The runs' journal stays in the temporary folder, never in the developer's state folder.
+export XDG_STATE_HOME="$work/state"
 trap 'rm -rf "$work"' EXIT
 
 p="$work/p.apr"

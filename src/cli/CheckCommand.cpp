@@ -6,6 +6,7 @@
 
 #include "CliPlatform.h"
 #include "Runner.h"
+#include "project/PathKind.h"
 #include "project/ProjectWriter.h"
 #include "text/CodePage.h"
 #include "text/Failure.h"
@@ -35,25 +36,12 @@ struct Counts {
   int data = 0, directories = 0, extensions = 0;
 };
 
-// What an entry names, by its form: an extension (.avx), a directory (a closing separator, or
-// a last name without a dot, as a work directory or a coverage is written) or a data file.
-enum class EntryKindOf { Data, Directory, Extension };
-
-EntryKindOf kindOf(std::string_view path, const CodePage& cp) {
-  const std::size_t sep = lastSeparatorAt(path);
-  const std::string_view name = sep == std::string_view::npos ? path : path.substr(sep + 1);
-  if (!leadingVariable(path).empty() && name.size() == path.size() - 1) return EntryKindOf::Directory;  // "$HOME"
-  const std::size_t dot = name.find('.');
-  if (dot == std::string_view::npos) return EntryKindOf::Directory;
-  return equalsIgnoreCase(name.substr(dot + 1), "avx", cp) ? EntryKindOf::Extension : EntryKindOf::Data;
-}
-
-std::string kindWord(EntryKindOf k, Format format) {
+std::string kindWord(PathKind k, Format format) {
   if (format == Format::Text)
-    return said(k == EntryKindOf::Extension   ? MessageId::CliKindExtension
-                : k == EntryKindOf::Directory ? MessageId::CliKindDirectory
-                                              : MessageId::CliKindData);
-  return k == EntryKindOf::Extension ? "extension" : k == EntryKindOf::Directory ? "directory" : "data";
+    return said(k == PathKind::Extension   ? MessageId::CliKindExtension
+                : k == PathKind::Directory ? MessageId::CliKindDirectory
+                                           : MessageId::CliKindData);
+  return k == PathKind::Extension ? "extension" : k == PathKind::Directory ? "directory" : "data";
 }
 
 // One project's lines, and its counts added to `counts`.
@@ -72,8 +60,8 @@ std::string checkProject(Workspace& ws, CliPlatform& cli, const std::string& sho
   for (const PathEntry* e : entries) {
     const LookedUpPath at = ws.lookupPath(e->path);
     const std::string& lookup = at.path;
-    const EntryKindOf kind = kindOf(e->path, cp);
-    (kind == EntryKindOf::Extension ? counts.extensions : kind == EntryKindOf::Directory ? counts.directories
+    const PathKind kind = pathKind(e->path, cp);
+    (kind == PathKind::Extension ? counts.extensions : kind == PathKind::Directory ? counts.directories
                                                                                          : counts.data)++;
     const std::size_t sep = lastSeparatorAt(e->path);
     const bool noExtension = e->path.find('.', sep == std::string::npos ? 0 : sep + 1) == std::string::npos;

@@ -21,8 +21,8 @@ Language g_language = Language::Russian;
 }  // namespace
 
 void setMessageLanguage(Language language) { g_language = language; }
-
 std::string said(const Message& message) { return message.render(g_language); }
+
 
 std::string said(const Failure& f) { return f.message ? said(*f.message) : projectCodePage().toUtf8(f.description); }
 
@@ -88,7 +88,7 @@ bool takeEverywhere(const std::string& command, std::vector<std::string>& args, 
     const std::string& a = args[i];
     if (a == "--") break;
     if (a == "-o" || a == "--output" || a == "--search" || a == "--depth" || a == "--map" || a == "--drive" ||
-        a == "-j" || a == "--jobs" || a == "--format" || a == "--report" || a == "--share" ||
+        a == "-j" || a == "--jobs" || a == "--format" || a == "--report" || a == "--share" || a == "--to-var" ||
         ((a == "--var" || a == "--codepage") && a != option)) {
       ++i;
       continue;
@@ -140,6 +140,13 @@ bool takeCodePageOption(const std::string& command, std::vector<std::string>& ar
 }
 
 const PathVariables& runVariables() { return variablesOfRun(); }
+
+void defineRunVariable(const std::string& name, const std::string& dir) {
+  std::string upper = name;
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  if (!variablesOfRun().values().count(upper)) variablesOfRun().set(name, dir);
+}
 
 std::string unsetVariableText(const std::string& name) {
   return said(Message(MessageId::CliUnsetVariable).utf8(name));

@@ -84,6 +84,9 @@ const PathVariables& runVariables();
 // takeCodePageOption takes its option; false, said on stderr, for a malformed one. Run after
 // takeCodePageOption: DIR is converted into the run's code page.
 bool takeVariableOptions(const std::string& command, std::vector<std::string>& args);
+// Gives NAME the value DIR for the run's lookups unless --var gave it one already (the user's
+// own choice of where NAME is looked up here stands).
+void defineRunVariable(const std::string& name, const std::string& dir);
 // The hint that goes with an entry whose variable has no value.
 std::string unsetVariableText(const std::string& name);
 

@@ -16,6 +16,7 @@
 #include "find/FileIndex.h"
 #include "find/MoveFinder.h"
 #include "replace/PathMapping.h"
+#include "replace/Shares.h"
 #include "text/CodePage.h"
 #include "text/Failure.h"
 #include "text/PathText.h"
@@ -108,7 +109,7 @@ struct FoundRule {
 // check of every project found that it breaks nothing; otherwise as a comment, with why.
 void writeProposals(MappingWriter& out, const ProjectFound& p, const std::vector<FoundRule>& rules,
                     const std::map<std::string, std::size_t>& ruleOf, const std::vector<std::vector<std::string>>& broken,
-                    std::set<std::size_t>& written) {
+                    const std::map<std::size_t, std::size_t>& twinOf, std::set<std::size_t>& written) {
   const CodePage& cp = projectCodePage();
   out.blank();
   out.comment(said(Message(MessageId::CliProjectLine).utf8(p.shown)));
@@ -174,7 +175,40 @@ void writeProposals(MappingWriter& out, const ProjectFound& p, const std::vector
     }
     if (!out.rule(m.oldDirectory, c.directory))
       out.comment(said(Message(MessageId::CliFindRuleUnwritable).utf8(old).utf8(cp.toUtf8(c.directory))));
+    // Where the project writes the directory in its other spelling too, that moves with it.
+    if (const auto twin = twinOf.find(rule); twin != twinOf.end() && written.insert(twin->second).second) {
+      out.comment(said(Message(MessageId::FindOtherSpelling)));
+      if (broken[twin->second].empty()) out.rule(rules[twin->second].oldPath, c.directory);
+      else out.commentedRule(rules[twin->second].oldPath, c.directory);
+    }
   }
+}
+
+// With --share a drive and its share are one place: a file found in the other spelling is not
+// missing, and the two spellings of one directory are one place to look for.
+void oneSpellingOfEachPlace(Workspace& ws, std::vector<MissingDirectory>& missing,
+                            std::vector<MissingDirectoryEntry>& entries) {
+  const std::vector<Share>& shares = batchOptions().shares;
+  if (shares.empty()) return;
+  const CodePage& cp = ws.codePage();
+  FileSystem& fs = ws.platform().fileSystem;
+  auto foundAt = [&](const std::string& path) { return pathFound(fs, path, ws.project.ProjHomeDir, ws.variables, shares); };
+  std::map<std::string, std::size_t> placeOf;  // upper-cased, with slashes -> place in `kept`
+  std::vector<MissingDirectory> kept;
+  for (MissingDirectory& m : missing) {
+    std::erase_if(m.files, [&](const std::string& f) { return foundAt(m.directory + f); });
+    if (m.files.empty()) continue;
+    const auto other = otherSpelling(m.directory, shares, cp);
+    if (auto it = other ? placeOf.find(cp.upper(*other)) : placeOf.end(); it != placeOf.end()) {
+      std::vector<std::string>& into = kept[it->second].files;
+      into.insert(into.end(), m.files.begin(), m.files.end());
+      continue;
+    }
+    placeOf.emplace(cp.upper(slashes(m.directory)), kept.size());
+    kept.push_back(std::move(m));
+  }
+  missing = std::move(kept);
+  std::erase_if(entries, [&](const MissingDirectoryEntry& e) { return foundAt(e.directory); });
 }
 
 }  // namespace
@@ -270,7 +304,8 @@ int runFind(const std::vector<std::string>& args) {
       // One named by a variable is where its variable says; its value is what to mend.
       for (const PathEntry& e : ws.paths.entries) {
         if (e.empty || !isExtensionPath(e.path, ws.codePage())) continue;
-        if (pathFound(ws.platform().fileSystem, e.path, ws.project.ProjHomeDir, ws.variables)) continue;
+        if (pathFound(ws.platform().fileSystem, e.path, ws.project.ProjHomeDir, ws.variables, batchOptions().shares))
+          continue;
         if (!leadingVariable(e.path).empty()) {
           const LookedUpPath at = ws.lookupPath(e.path);
           f.variableExtensions.emplace_back(e.path, at.variableUnset() ? std::string() : at.path);
@@ -287,8 +322,10 @@ int runFind(const std::vector<std::string>& args) {
         if (it == missing.end()) it = missing.insert(missing.end(), MissingDirectory{dir, {}});
         it->files.push_back(slashes(e.path).substr(dir.size()));
       }
+      std::vector<MissingDirectoryEntry> missingEntries = missingDirectoryEntries(ws);
+      oneSpellingOfEachPlace(ws, missing, missingEntries);
       f.proposals = proposeMoves(index, missing);
-      proposeDirectoryEntryMoves(index, missingDirectoryEntries(ws), f.proposals);
+      proposeDirectoryEntryMoves(index, missingEntries, f.proposals);
       for (MoveProposal& m : f.proposals)
         for (MoveCandidate& c : m.candidates) c.directory = onMappedDrive(c.directory);
       for (int d = ws.tree.count() ? ws.tree.firstChild(1) : 0; d; d = ws.tree.nextSibling(d))
@@ -307,12 +344,31 @@ int runFind(const std::vector<std::string>& args) {
     for (const MoveProposal& m : f.proposals)
       if (m.kind == MoveKind::Proposed && ruleOf.emplace(projectCodePage().upper(m.oldDirectory), rules.size()).second)
         rules.push_back({m.oldDirectory, m.candidates[0].directory});
-  std::vector<MappingRule> asRules;
-  for (const FoundRule& r : rules) asRules.push_back({r.oldPath, r.newPath, 0});
   std::vector<ProjectPaths> allPaths;
   for (const ProjectFound& f : found)
     if (f.opened) allPaths.push_back(f.paths);
-  const auto broken = checkRules(asRules, allPaths, fs, runVariables(), extensions, &index);
+  // With --share, a moved directory that a project also writes in its other spelling takes
+  // that spelling along: a rule of its own, checked as every other.
+  std::map<std::size_t, std::size_t> twinOf;
+  if (!batchOptions().shares.empty()) {
+    const CodePage& cp = projectCodePage();
+    std::set<std::string> written;  // every path, upper-cased with slashes
+    for (const ProjectPaths& p : allPaths)
+      for (const std::string& path : p.paths) written.insert(cp.upper(slashes(path)));
+    for (std::size_t i = 0, n = rules.size(); i < n; ++i) {
+      const auto other = otherSpelling(rules[i].oldPath, batchOptions().shares, cp);
+      if (!other) continue;
+      const std::string key = cp.upper(*other);
+      const auto at = written.lower_bound(key);
+      if (ruleOf.count(key) || at == written.end() || at->compare(0, key.size(), key) != 0) continue;
+      twinOf.emplace(i, rules.size());
+      ruleOf.emplace(key, rules.size());
+      rules.push_back({*other, rules[i].newPath});
+    }
+  }
+  std::vector<MappingRule> asRules;
+  for (const FoundRule& r : rules) asRules.push_back({r.oldPath, r.newPath, 0});
+  const auto broken = checkRules(asRules, allPaths, fs, runVariables(), extensions, &index, batchOptions().shares);
   std::vector<MappingRule> kept;
   for (std::size_t i = 0; i < asRules.size(); ++i)
     if (broken[i].empty()) kept.push_back(asRules[i]);
@@ -327,10 +383,12 @@ int runFind(const std::vector<std::string>& args) {
       status = 3;
       continue;
     }
-    writeProposals(out, f, rules, ruleOf, broken, written);
+    writeProposals(out, f, rules, ruleOf, broken, twinOf, written);
     const bool unresolved = std::any_of(f.proposals.begin(), f.proposals.end(), [&](const MoveProposal& m) {
       if (m.kind != MoveKind::Proposed) return true;
-      return !broken[ruleOf.at(projectCodePage().upper(m.oldDirectory))].empty();
+      const std::size_t rule = ruleOf.at(projectCodePage().upper(m.oldDirectory));
+      const auto twin = twinOf.find(rule);
+      return !broken[rule].empty() || (twin != twinOf.end() && !broken[twin->second].empty());
     });
     // With --extensions a missing extension is looked for like a data file: one that no rule
     // can mend is left unfound.

@@ -104,7 +104,8 @@ const std::array<CommandPage, 9>& pages() {
        "tamrel-cli replace [--dir|--file|--whole-project] [--same-names] [--copy] [--overwrite]\n"
        "                     [--yes] [-o OUT] [--dry-run] [-j N] [--drive c:=DIR] OLD NEW PROJECT|DIR...\n"
        "  tamrel-cli replace --map FILE [--prefix] [--extensions] [--copy] [--overwrite] [--dry-run] PROJECT|DIR...\n"
-       "  tamrel-cli replace --share Z:=\\\\SRV\\S... --to-unc|--to-drive [--dry-run] PROJECT|DIR...",
+       "  tamrel-cli replace --share Z:=\\\\SRV\\S... --to-unc|--to-drive [--dry-run] PROJECT|DIR...\n"
+       "  tamrel-cli replace --to-var NAME=DIR... [--share Z:=\\\\SRV\\S...] [--dry-run] PROJECT|DIR...",
        "Replaces OLD by NEW in the data paths of each project, as the window's \"Заменить\"\n"
        "does, and saves the project with its .old backup. A project where nothing was\n"
        "replaced is not written; over several projects, one that nothing touches is left\n"
@@ -121,6 +122,9 @@ const std::array<CommandPage, 9>& pages() {
         {"--prefix", "with --map: OLD only at the start of a path (case and \\ or / ignored)"},
         {"--to-unc", "writes every path on a drive of a --share as that share (no OLD, NEW)"},
         {"--to-drive", "writes every path on a share of a --share as its drive (no OLD, NEW)"},
+        {"--to-var NAME=DIR", "writes every path under DIR (in either spelling of a --share) as\n"
+                              "$NAME/..., the rest of it kept (repeatable; no OLD, NEW); DIR is\n"
+                              "$NAME's value for the run's lookups unless --var gives one"},
         kShare,
         kExtensions, kYes, kOutput, kDryRun, kReport, kNoJournal, kJobs, kDrive, kVar, kCodePage, kEnd},
        kSaveStatus,
@@ -196,6 +200,7 @@ std::string_view overviewHelp() {
       "                     [--yes] [--dry-run] [-o OUT] OLD NEW PROJECT|DIR...\n"
       "  tamrel-cli replace --map FILE [--prefix] [--copy] [--overwrite] [--dry-run] PROJECT|DIR...\n"
       "  tamrel-cli replace --share Z:=\\\\SRV\\S... --to-unc|--to-drive PROJECT|DIR...\n"
+      "  tamrel-cli replace --to-var NAME=DIR... PROJECT|DIR...\n"
       "  tamrel-cli sql-replace [--yes] [-o OUT] [--dry-run] FIND REPLACE PROJECT|DIR...\n"
       "  tamrel-cli find --search DIR [--search DIR...] [--depth N] [--apply] PROJECT|DIR...\n"
       "  tamrel-cli journal                the runs that wrote projects, oldest first\n"

@@ -9,8 +9,8 @@
 #include "CliPlatform.h"
 #include "DryRunReport.h"
 #include "MapCommand.h"
-#include "replace/ApplyMapping.h"
 #include "Runner.h"
+#include "project/PathLookup.h"
 #include "replace/ApplyMapping.h"
 #include "replace/Shares.h"
 #include "text/CodePage.h"
@@ -253,14 +253,24 @@ void addReport(CommandReport& to, const CommandReport& more) {
   to.missingAtNewPlace += more.missingAtNewPlace;
 }
 
+// A conversion of whole projects: every path that begins with a rule's old text (in any
+// letter case, "\\" or "/") begins with its new text instead; the rest of the path stays.
+// `none` says why a project had nothing to convert.
+int convertPrefixes(const Common& common, const std::vector<MappingRule>& rules, const ReplaceBoxes& boxes, bool yes,
+                    const std::string& none) {
+  return forEachProject("replace", common, 0, yes, [&](Workspace& ws, CliPlatform& cli) {
+    applyMapping(ws, rules, MappingScope{RuleMatch::AtStart, boxes.extensions, CopyOptions{boxes.copy, boxes.overwrite}});
+    if (!nothingLeftBehind(ws)) return false;
+    if (ws.lastReport.changedEntries > 0) return true;
+    // In a run over several projects one without such paths is left as it is.
+    return somethingReplaced("replace", ws.project.ProjFileFullName, 0, cli, severalProjects() ? std::string() : none);
+  });
+}
+
 // replace --to-unc / --to-drive: every path on a drive of a --share written as the share,
 // or the other way round, at the start of the path only.
-int convertShares(const Common& common, bool toUnc, const ReplaceBoxes& boxes, bool yes, bool otherScope) {
+int convertShares(const Common& common, bool toUnc, const ReplaceBoxes& boxes, bool yes) {
   const char* flag = toUnc ? "--to-unc" : "--to-drive";
-  if (otherScope) {
-    printError("tamrel-cli replace: " + said(Message(MessageId::CliShareWholeProject).utf8(flag)));
-    return kExitUsage;
-  }
   if (batchOptions().shares.empty()) {
     printError("tamrel-cli replace: " + said(Message(MessageId::CliShareNeeded).utf8(flag)));
     return kExitUsage;
@@ -268,14 +278,35 @@ int convertShares(const Common& common, bool toUnc, const ReplaceBoxes& boxes, b
   std::vector<MappingRule> rules;
   for (const Share& s : batchOptions().shares)
     rules.push_back(toUnc ? MappingRule{s.drive, s.unc, 0} : MappingRule{s.unc, s.drive, 0});
-  return forEachProject("replace", common, 0, yes, [&](Workspace& ws, CliPlatform&) {
-    applyMapping(ws, rules, MappingScope{RuleMatch::AtStart, false, CopyOptions{boxes.copy, boxes.overwrite}});
-    if (!nothingLeftBehind(ws)) return false;
-    if (ws.lastReport.changedEntries > 0) return true;
-    printError("tamrel-cli replace: " + said(Message(toUnc ? MessageId::CliNoPathsOnShareDrives : MessageId::CliNoPathsOnShares)
-                                                .utf8(projectCodePage().toUtf8(ws.project.ProjFileFullName))));
-    return false;
-  });
+  return convertPrefixes(common, rules, boxes, yes, said(toUnc ? MessageId::CliNoPathsOnShareDrives : MessageId::CliNoPathsOnShares));
+}
+
+// replace --to-var NAME=DIR: every path under DIR, in either spelling of a --share, written
+// as $NAME/..., and DIR is where $NAME is looked up for the rest of the run.
+int convertToVariables(const Common& common, const std::vector<std::string>& values, const ReplaceBoxes& boxes, bool yes) {
+  std::vector<MappingRule> rules;
+  std::string dirs;
+  for (const std::string& value : values) {
+    auto text = fromTerminal(value, MessageId::CliWhatToVarValue);
+    if (!text) return kExitUsage;
+    const std::size_t eq = text->find('=');
+    std::string name = eq == std::string::npos ? *text : text->substr(0, eq);
+    if (!name.empty() && name[0] == '$') name.erase(0, 1);
+    if (eq == std::string::npos || !isVariableName(name) || eq + 1 >= text->size()) {
+      printError("tamrel-cli replace: " + said(Message(MessageId::ToVarExpected).in(projectCodePage()).text(*text)));
+      return kExitUsage;
+    }
+    std::string dir = slashes(text->substr(eq + 1));
+    if (!pathAccepted(dir, "replace", MessageId::CliWhatToVarDirectory)) return kExitUsage;
+    if (dir.back() != '/') dir += '/';
+    defineRunVariable(name, dir);
+    rules.push_back({dir, "$" + name + "/", 0});
+    if (const auto other = otherSpelling(dir, batchOptions().shares, projectCodePage()))
+      rules.push_back({*other, "$" + name + "/", 0});
+    dirs += (dirs.empty() ? "" : ", ") + dir;
+  }
+  return convertPrefixes(common, rules, boxes, yes,
+                         said(Message(MessageId::NoPathsUnderDirectory).in(projectCodePage()).text(dirs)));
 }
 
 }  // namespace
@@ -307,12 +338,18 @@ int runReplace(const std::vector<std::string>& args) {
   bool sameNames = false, copy = false, overwrite = false, yes = false, prefix = false, mapNext = false;
   bool extensions = false, toUnc = false, toDrive = false;
   std::optional<std::string> mapFile;
-  // --map FILE takes the argument after it, which parseArgs hands over as a positional one.
+  std::vector<std::string> toVariables;
+  // --map FILE and --to-var NAME=DIR take the argument after them, which parseArgs would hand
+  // over as a positional one.
   std::vector<std::string> rest;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--map" && i + 1 < args.size() && !mapFile) {
       mapFile = args[++i];
       mapNext = true;
+    } else if (args[i] == "--to-var" && i + 1 < args.size()) {
+      toVariables.push_back(args[++i]);
+    } else if (args[i].rfind("--to-var=", 0) == 0) {
+      toVariables.push_back(args[i].substr(9));
     } else {
       rest.push_back(args[i]);
     }
@@ -337,7 +374,19 @@ int runReplace(const std::vector<std::string>& args) {
     printError("tamrel-cli replace: " + said(MessageId::CliOneScopeOnly));
     return kExitUsage;
   }
-  if (toUnc || toDrive) return convertShares(common, toUnc, {sameNames, copy, overwrite}, yes, scopes > 0 || mapNext || prefix);
+  if (toUnc || toDrive || !toVariables.empty()) {
+    if ((toUnc ? 1 : 0) + (toDrive ? 1 : 0) + (toVariables.empty() ? 0 : 1) > 1) {
+      printError("tamrel-cli replace: " + said(Message(MessageId::ConversionsExclusive)));
+      return kExitUsage;
+    }
+    const char* flag = toUnc ? "--to-unc" : toDrive ? "--to-drive" : "--to-var";
+    if (scopes > 0 || mapNext || prefix) {
+      printError("tamrel-cli replace: " + said(Message(MessageId::CliShareWholeProject).utf8(flag)));
+      return kExitUsage;
+    }
+    const ReplaceBoxes boxes{sameNames, copy, overwrite, extensions};
+    return toVariables.empty() ? convertShares(common, toUnc, boxes, yes) : convertToVariables(common, toVariables, boxes, yes);
+  }
   if (mapNext) {
     if (scopes > 0) {
       printError("tamrel-cli replace: " + said(MessageId::CliMapNeedsNoScope));

@@ -51,6 +51,7 @@ const std::vector<Page>& pages() {
                         {"--extensions", ""},
                         {"--to-unc", ""},
                         {"--to-drive", ""},
+                        {"--to-var", "GIS=C:/gis"},
                         {"--share", "Z:=//srv/gis"},
                         {"--yes", ""},
                         {"-o", "out.apr"},

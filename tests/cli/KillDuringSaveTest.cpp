@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A save killed at any moment leaves the project whole, old or new, and its backup whole.
+// SIGINT, SIGTERM and SIGHUP leave nothing else; SIGKILL may leave a temporary, which the
+// next save of the project removes.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -62,6 +64,16 @@ void expectFilesOfTheirOwn(const TempDir& dir, const std::string& what) {
   }
 }
 
+// The names of the temporaries in dir.
+std::vector<std::string> temporaries(const TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    if (e.path().filename().string().rfind(".~tmr", 0) == 0) names.push_back(e.path().filename());
+  return names;
+}
+
+// A kill -9 at any moment of a save leaves the project old or new and its backup whole; what
+// it leaves under a temporary name the next save removes.
 TEST(KillDuringSave, ProjectAndBackupAreAlwaysWhole) {
   TempDir dir;
   const std::string original = bigProject();
@@ -90,7 +102,8 @@ TEST(KillDuringSave, ProjectAndBackupAreAlwaysWhole) {
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    if (WIFSIGNALED(status)) ++killedMidway;
+    const bool killed = WIFSIGNALED(status);
+    if (killed) ++killedMidway;
     else spanUs = std::max<long long>(spanUs * 3 / 4, 1000);
 
     const std::string now = dir.read("big.apr");
@@ -101,12 +114,21 @@ TEST(KillDuringSave, ProjectAndBackupAreAlwaysWhole) {
       EXPECT_TRUE(backup == original || backup == rewritten) << "round " << round << ": backup is not whole";
     }
     expectFilesOfTheirOwn(dir, "round " + std::to_string(round));
-    // The new text has no name until its last steps: a kill leaves no hidden copy of it.
-    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-      EXPECT_NE(e.path().filename().string().rfind(".~tmr", 0), 0u) << "round " << round << ": left " << e.path();
+    // The new text has a name only for its last steps: a kill then leaves it, or the original
+    // just exchanged out, under a temporary name, whole; a save that ends has removed what
+    // the killed ones before it left.
+    for (const std::string& name : temporaries(dir)) {
+      EXPECT_TRUE(killed) << "round " << round << ": a save that ended left " << name;
+      const std::string text = dir.read(name);
+      EXPECT_TRUE(text == original || text == rewritten) << "round " << round << ": " << name << " is not whole";
+    }
   }
   // The timing is random; most rounds must have hit a running save for the test to mean anything.
   EXPECT_GT(killedMidway, 10);
+  // The next save that ends leaves nothing of the killed ones.
+  dir.write("big.apr", original);
+  ASSERT_EQ(test::runCommand(TAMREL_CLI, {"rewrite", project}).status, 0);
+  EXPECT_EQ(temporaries(dir), std::vector<std::string>{});
 }
 
 // SIGINT, SIGTERM and SIGHUP end the program as they always do, but first remove the

@@ -132,28 +132,46 @@ TEST(CliReport, ARefusedProjectIsInTheReportWithItsReason) {
   EXPECT_NE(html.find("<td>записан</td>"), std::string::npos) << "a.apr";
 }
 
+// Each entry's kind is the one check gives it (its kind column), and an entry that begins with
+// a variable is looked for where the variable says.
 TEST(CliReport, CheckListsEveryEntryFoundOrNot) {
   TempDir dir;
   const test::ScopedStateFolder state(dir.path() / "state");
   dir.write("data/roads.shp", "x");
-  dir.write("p.apr", line("data/roads.shp") + line("data/lost.dbf") + line("data/grid") + line("$AVEXT/dialog.avx"));
-  const auto r = runCommand(TAMREL_CLI, {"check", "--report", "c.html", "p.apr"}, dir.path().string());
-  EXPECT_EQ(r.status, 1) << r.err;
-  const std::string html = readNative(dir.path() / "c.html");
-  expectSelfContained(html);
+  dir.write("ext/tables.dbf", "x");
   struct Row {
     const char* path;
-    const char* kind;
+    const char* kind;       // in the report
+    const char* checkKind;  // in check's TSV
     bool found;
   };
-  for (const Row& row : std::vector<Row>{{"data/roads.shp", "данные (shp)", true},
-                                         {"data/lost.dbf", "данные (dbf)", false},
-                                         {"data/grid", "каталог", false},
-                                         {"$AVEXT/dialog.avx", "расширение", false}})
+  const std::vector<Row> rows = {{"data/roads.shp", "данные (shp)", "data", true},
+                                 {"data/lost.dbf", "данные (dbf)", "data", false},
+                                 {"data/grid", "каталог", "directory", false},
+                                 {"data/", "каталог", "directory", true},
+                                 {"$AVEXT/dialog.avx", "расширение", "extension", false},
+                                 {"ext/Tool.AVX", "расширение", "extension", false},
+                                 {"$AVEXT", "каталог", "directory", true},
+                                 {"$AVEXT/tables.dbf", "данные (dbf)", "data", true}};
+  std::string text;
+  for (const Row& row : rows) text += line(row.path);
+  dir.write("p.apr", text);
+  const std::string avext = "AVEXT=" + (dir.path() / "ext").string();
+  const auto r = runCommand(TAMREL_CLI, {"check", "--var", avext, "--report", "c.html", "p.apr"}, dir.path().string());
+  EXPECT_EQ(r.status, 1) << r.err;
+  const auto tsv = runCommand(TAMREL_CLI, {"check", "--var", avext, "--format", "tsv", "p.apr"}, dir.path().string());
+  const std::string html = readNative(dir.path() / "c.html");
+  expectSelfContained(html);
+  for (const Row& row : rows) {
     EXPECT_NE(html.find(std::string("<td class=\"path\">") + row.path + "</td><td>" + row.kind + "</td><td class=\"" +
                         (row.found ? "found\">есть" : "missing\">нет") + "</td>"),
               std::string::npos)
         << row.path << "\n" << html;
+    const std::size_t at = tsv.out.find(std::string("\t") + row.path + "\t");
+    ASSERT_NE(at, std::string::npos) << row.path << "\n" << tsv.out;
+    const std::string tsvLine = tsv.out.substr(at, tsv.out.find('\n', at) - at);
+    EXPECT_EQ(tsvLine.substr(tsvLine.rfind('\t') + 1), row.checkKind) << tsvLine;
+  }
   EXPECT_EQ(html.find("journal"), std::string::npos);
 }
 

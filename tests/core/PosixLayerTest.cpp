@@ -7,9 +7,12 @@
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <chrono>
 #include <filesystem>
@@ -57,6 +60,7 @@ class StandIn : public PosixCalls {
   std::function<void()> beforeFirstLock;  // just before the first flock
   int failRenameTo = 0;                   // the errno of a plain rename onto a name ending so
   std::string failRenameSuffix;
+  std::string killBefore;                 // the rename step before which the process is killed
   std::vector<std::string> steps;
 
   int openUnnamed(const char* dir, int flags, mode_t mode) override {
@@ -109,6 +113,7 @@ class StandIn : public PosixCalls {
       return -1;
     }
     steps.push_back(flags == RENAME_EXCHANGE ? "exchange with " + target : "rename to " + target);
+    if (steps.back() == killBefore) ::raise(SIGKILL);  // as kill -9 or a power cut would end it
     return PosixCalls::rename(from, to, flags);
   }
   int flock(int fd, int operation) override {
@@ -208,6 +213,110 @@ TEST(MissingFeatures, CopiesAndSavesAreMadeWithWhatTheFileSystemHas) {
     EXPECT_EQ(dir.read("p.old"), kProject);
     EXPECT_EQ(allNames(dir.path()), (std::vector<std::string>{"dst", "p.apr", "p.old", "src"}));
     EXPECT_EQ(allNames(dir.path() / "dst"), (std::vector<std::string>{"roads.dbf", "roads.shp"}));
+  }
+}
+
+// A save killed (kill -9, a power cut) between naming its new file and renaming the last one
+// leaves that file, or the original it had just exchanged out, under a temporary name beside
+// the project. The next save of the project removes what the killed one left, whatever the
+// file system has; it leaves what another program has there, a link put in its place, and a
+// temporary that a live save holds (until that save is gone).
+TEST(KilledSave, TheNextSaveRemovesWhatAKilledSaveLeft) {
+  enum class Then { Nothing, KilledAgainAndAgain, LockedByALiveSave, ReplacedByALink };
+  struct Case {
+    const char* name;
+    bool unnamedFiles, renameFlags, hardLinks;
+    const char* killBefore;
+    Then then;
+  };
+  for (const Case& c : {Case{"before the exchange", true, true, true, "exchange with p.apr", Then::Nothing},
+                        Case{"after the exchange", true, true, true, "rename to p.old", Then::Nothing},
+                        Case{"no unnamed files", false, true, true, "rename to p.old", Then::Nothing},
+                        Case{"no exchange", true, false, true, "rename to p.old", Then::Nothing},
+                        Case{"exFAT", false, false, false, "rename to p.old", Then::Nothing},
+                        Case{"nine kills", true, true, true, "exchange with p.apr", Then::KilledAgainAndAgain},
+                        Case{"nine kills, no unnamed files", false, true, true, "rename to p.old",
+                             Then::KilledAgainAndAgain},
+                        Case{"a live save holds it", true, true, true, "rename to p.old", Then::LockedByALiveSave},
+                        Case{"a link in its place", true, true, true, "rename to p.old", Then::ReplacedByALink}}) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string project = dir.write("p.apr", kProject);
+    dir.write("p.old", "the older backup");
+    dir.write(".~tmrabcdefgh", "another program's temporary");
+    auto withFeatures = [&](StandInHarness& h) {
+      h.calls.unnamedFiles = c.unnamedFiles;
+      h.calls.renameFlags = c.renameFlags;
+      h.calls.hardLinks = c.hardLinks;
+    };
+    // More killed saves than a project has temporary names: the save after them still finds one.
+    for (int kill = 0; kill < (c.then == Then::KilledAgainAndAgain ? 9 : 1); ++kill) {
+      const pid_t pid = ::fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        ::alarm(20);  // a child that hangs ends by SIGALRM, which the parent reports
+        StandInHarness h;
+        withFeatures(h);
+        h.calls.killBefore = c.killBefore;
+        if (h.ws.openSequence(project, true)) h.save();
+        ::_exit(0);
+      }
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "kill " << kill << ", status " << status;
+    }
+
+    std::vector<std::string> left;
+    for (const std::string& name : allNames(dir.path()))
+      if (name.rfind(".~tmr", 0) == 0 && name != ".~tmrabcdefgh") left.push_back(name);
+    ASSERT_FALSE(left.empty()) << "the killed save left nothing to remove";
+    for (const std::string& name : left) {
+      const std::string text = dir.read(name);
+      EXPECT_TRUE(text == kProject || text == kRewritten) << name << " is not whole";
+    }
+    const std::string now = dir.read("p.apr");
+    EXPECT_TRUE(now == kProject || now == kRewritten);
+    EXPECT_EQ(dir.read("p.old"), "the older backup");
+
+    const fs::path first = dir.path() / left.front();
+    std::vector<std::string> stays = {".~tmrabcdefgh", "p.apr", "p.old"};
+    int held = -1;
+    if (c.then == Then::LockedByALiveSave) {
+      held = ::open(first.c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+      stays.push_back(left.front());
+    } else if (c.then == Then::ReplacedByALink) {
+      dir.write("elsewhere.txt", "the user's file");
+      fs::remove(first);
+      fs::create_symlink(dir.path() / "elsewhere.txt", first);
+      stays.insert(stays.end(), {left.front(), "elsewhere.txt"});
+    }
+    std::sort(stays.begin(), stays.end());
+
+    // The next save: the user's project is the one before again, so that there is a change.
+    dir.write("p.apr", kProject);
+    auto saveAgain = [&] {
+      StandInHarness h;
+      withFeatures(h);
+      ASSERT_TRUE(h.ws.openSequence(project, true));
+      h.save();
+      ASSERT_EQ(h.ws.lastSave, SaveOutcome::Written) << h.boxes();
+      EXPECT_EQ(dir.read("p.apr"), kRewritten);
+      EXPECT_EQ(dir.read("p.old"), kProject);
+    };
+    saveAgain();
+    EXPECT_EQ(allNames(dir.path()), stays);
+    EXPECT_EQ(dir.read(".~tmrabcdefgh"), "another program's temporary");
+    if (c.then == Then::ReplacedByALink) {
+      EXPECT_EQ(dir.read("elsewhere.txt"), "the user's file");
+    }
+    if (held >= 0) {
+      // The live save is gone: the save after it removes what it held.
+      ::close(held);
+      dir.write("p.apr", kProject);
+      saveAgain();
+      EXPECT_EQ(allNames(dir.path()), (std::vector<std::string>{".~tmrabcdefgh", "p.apr", "p.old"}));
+    }
   }
 }
 

@@ -180,23 +180,29 @@ void proposeDirectoryEntryMoves(const FileIndex& index, const std::vector<Missin
   }
 }
 
-bool pathFound(FileSystem& fs, const std::string& path, const std::string& homeDir, const PathVariables& variables) {
+bool pathFound(FileSystem& fs, const std::string& path, const std::string& homeDir, const PathVariables& variables,
+               const std::vector<Share>& shares) {
   const LookedUpPath at = lookupPath(path, homeDir, variables, fs.codePage());
   if (at.variableUnset()) return false;
-  try {
-    if (!at.path.empty() && (at.path.back() == '/' || at.path.back() == '\\')) return fs.directoryExists(at.path);
-    const std::size_t sep = lastSeparatorAt(at.path);
-    const bool dotless = at.path.find('.', sep == std::string::npos ? 0 : sep + 1) == std::string::npos;
-    return fs.findsAny(at.path, dotless);
-  } catch (const Failure&) {
-    return false;
-  }
+  auto found = [&](const std::string& lookup) {
+    try {
+      if (!lookup.empty() && (lookup.back() == '/' || lookup.back() == '\\')) return fs.directoryExists(lookup);
+      const std::size_t sep = lastSeparatorAt(lookup);
+      const bool dotless = lookup.find('.', sep == std::string::npos ? 0 : sep + 1) == std::string::npos;
+      return fs.findsAny(lookup, dotless);
+    } catch (const Failure&) {
+      return false;
+    }
+  };
+  if (found(at.path)) return true;
+  const auto other = otherSpelling(at.path, shares, fs.codePage());
+  return other && found(*other);
 }
 
 std::vector<std::vector<std::string>> checkRules(const std::vector<MappingRule>& rules,
                                                  const std::vector<ProjectPaths>& projects, FileSystem& fs,
                                                  const PathVariables& variables, bool extensions,
-                                                 const FileIndex* index) {
+                                                 const FileIndex* index, const std::vector<Share>& shares) {
   const CodePage& cp = fs.codePage();
   // A file with a dot in its name (a data file) in an indexed directory is answered by the
   // index; anything else (a directory entry, a name without a dot) by the disk.
@@ -206,11 +212,12 @@ std::vector<std::vector<std::string>> checkRules(const std::vector<MappingRule>&
       const std::size_t sep = upper.rfind('/');
       if (sep != std::string::npos && upper.find('.', sep + 1) != std::string::npos) {
         bool found = false;
-        if (index->knows(std::string_view(upper).substr(0, sep + 1), std::string_view(upper).substr(sep + 1), found))
+        if (index->knows(std::string_view(upper).substr(0, sep + 1), std::string_view(upper).substr(sep + 1), found) &&
+            (found || shares.empty()))
           return found;
       }
     }
-    return pathFound(fs, path, homeDir, variables);
+    return pathFound(fs, path, homeDir, variables, shares);
   };
   std::vector<std::vector<std::string>> broken(rules.size());
   std::vector<char> kept(rules.size(), 1);

@@ -10,6 +10,7 @@
 
 #include "find/FileIndex.h"
 #include "replace/PathMapping.h"
+#include "replace/Shares.h"
 #include "workspace/Workspace.h"
 
 namespace tamrel {
@@ -76,7 +77,9 @@ struct ProjectPaths {
 
 // Whether an entry's path names something here: a path with its closing separator a
 // directory, one whose last name has no dot a directory or a file, any other an ordinary file.
-bool pathFound(FileSystem& fs, const std::string& path, const std::string& homeDir, const PathVariables& variables);
+// A path on a drive or share of `shares` is found in either spelling.
+bool pathFound(FileSystem& fs, const std::string& path, const std::string& homeDir, const PathVariables& variables,
+               const std::vector<Share>& shares = {});
 
 // The rules that may be applied together without sending any entry where nothing is: the
 // rules as replace --map makes them (text rules, the longest old text first, one per entry),
@@ -87,7 +90,7 @@ bool pathFound(FileSystem& fs, const std::string& path, const std::string& homeD
 std::vector<std::vector<std::string>> checkRules(const std::vector<MappingRule>& rules,
                                                  const std::vector<ProjectPaths>& projects, FileSystem& fs,
                                                  const PathVariables& variables, bool extensions,
-                                                 const FileIndex* index = nullptr);
+                                                 const FileIndex* index = nullptr, const std::vector<Share>& shares = {});
 
 // One directory replacement to make: the old directory as a node text, the new directory.
 struct DirectoryMove {

@@ -144,7 +144,8 @@ class FileSystem {
   // backup (replacing what is there), as whole as writeFileAtomic makes it and refused where
   // it refuses. The file replaced must be original (its identity, where one is given): when
   // another program put a file of its own under the name meanwhile, nothing is replaced and
-  // the save fails as changed on disk.
+  // the save fails as changed on disk. Called with path's save lock held (lockForSave): a
+  // layer may tidy away, beside path, what saves of it that were killed left.
   virtual void replaceKeepingBackup(const std::string& path, std::string_view content,
                                     const std::string& backup, const std::optional<FileIdentity>& original);
 

@@ -250,10 +250,23 @@ void copyAttributes(const std::string& native, int fd, const std::string& projec
   }
 }
 
-// A short random name in dir, created empty for writing, remembered for the signal cleanup.
+// A mode the file system cannot hold (FAT, exFAT) is skipped, not a failure: the file there
+// gets what the file system gives every file.
+bool modeNotHeld(int err) { return err == ENOSYS || err == ENOTSUP || err == EOPNOTSUPP || err == EPERM; }
+
+// A feature the file system does not have, as a call for it says.
+bool lacksFeature(int err) { return err == EINVAL || err == ENOSYS || err == ENOTSUP || err == EOPNOTSUPP; }
+
+// A temporary file beside the file it is made for. Its name tells which file that is (see
+// temporaryName); it is remembered for the signal cleanup, and locked (flock) by the program
+// writing it from before it has a name until that name is gone, so that a save of the same
+// file can tell a temporary that a killed run left (unlocked) from one that is being written.
+// fd is the file written; lock holds the lock and stays open past fd's close, which comes
+// before the rename so that a late write error is seen.
 struct Temporary {
   std::string name;
   FileDescriptor fd;
+  FileDescriptor lock;
   int slot = -1;
 };
 
@@ -262,32 +275,144 @@ Failure ending(const std::string& projectPath) {
   return Failure(failure::kIoError, Message(MessageId::FailIo).text("Interrupted").text(projectPath), "FileSystem");
 }
 
-std::string randomName(const std::string& dir) {
-  static thread_local std::mt19937_64 random(std::random_device{}() ^
-                                             static_cast<std::uint64_t>(::getpid()) ^
-                                             static_cast<std::uint64_t>(
-                                                 std::chrono::steady_clock::now().time_since_epoch().count()));
-  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::string name = (dir == "/" ? "/" : dir + "/") + ".~tmr";
-  for (int i = 0; i < 8; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
-  return name;
+// The names a temporary made for the file nativeTarget takes, in its directory: ".~tmr", eight
+// hexadecimal digits of a hash of the target's own name, and a slot digit. A write takes the
+// first free slot; a save of the target looks at exactly these names for what a killed write
+// left (no listing of a big directory), and never at a name that another program, or another
+// file of this directory, would use (but for a hash collision, which the lock still guards).
+constexpr int kTemporarySlots = 8;
+
+std::string temporaryName(const std::string& dir, const std::string& nativeTarget, int slot) {
+  const std::size_t sep = nativeTarget.find_last_of('/');
+  std::uint32_t hash = 2166136261u;  // FNV-1a over the bytes of the name
+  for (std::size_t i = sep == std::string::npos ? 0 : sep + 1; i < nativeTarget.size(); ++i)
+    hash = (hash ^ static_cast<unsigned char>(nativeTarget[i])) * 16777619u;
+  char tail[16];
+  std::snprintf(tail, sizeof tail, "%08x%x", static_cast<unsigned>(hash), static_cast<unsigned>(slot));
+  return (dir == "/" ? "/" : dir + "/") + ".~tmr" + tail;
 }
 
-Temporary createTemporary(PosixCalls& calls, const std::string& dir, const std::string& projectPath) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = randomName(dir);
+bool sameIdentity(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Locks fd, the file just created under name, for its writer: false when the file is not
+// there any more or another has it (a save's clean-up that took it for a killed run's between
+// its creation and this lock); the caller then takes the next slot.
+bool lockNew(PosixCalls& calls, int fd, const std::string& name) {
+  if (calls.flock(fd, LOCK_EX | LOCK_NB) != 0) return false;
+  struct stat held, named;
+  return ::fstat(fd, &held) == 0 && ::lstat(name.c_str(), &named) == 0 && sameIdentity(held, named);
+}
+
+// Removes what writes of nativeTarget that did not end (SIGKILL, a power cut) left under its
+// temporary names: a file there that no live writer locks. Called by a save under the
+// project's save lock, once its own new file and backup are in place, so that what a killed
+// save left (its new text, or the original it had just exchanged out) goes only when a newer
+// backup has taken its place. What is not an ordinary file with one name is no temporary of
+// ours and stays; so does anything that cannot be opened or removed: this is tidying, and a
+// failure of it fails nothing. A write takes the first free slot, so that what killed writes
+// left fills the first slots: the look ends at the first free one, unless everySlot (every
+// name is taken, and a write needs one).
+void removeLeftTemporaries(PosixCalls& calls, const std::string& dir, const std::string& nativeTarget,
+                           bool everySlot = false) {
+  for (int slot = 0; slot < kTemporarySlots; ++slot) {
+    const std::string name = temporaryName(dir, nativeTarget, slot);
+    const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    FileDescriptor fd(calls.open(name.c_str(), O_RDONLY | flags, 0));
+    if (!fd && errno == EACCES) fd = FileDescriptor(calls.open(name.c_str(), O_WRONLY | flags, 0));
+    if (!fd) {
+      if (errno == ENOENT && !everySlot) return;
+      continue;
+    }
+    struct stat held, named;
+    if (::fstat(fd.get(), &held) != 0 || !S_ISREG(held.st_mode) || held.st_nlink != 1) continue;
+    if (calls.flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;  // a live writer's
+    // Removed while locked, and only while the name still holds the file that was locked.
+    if (::lstat(name.c_str(), &named) == 0 && sameIdentity(held, named)) ::unlink(name.c_str());
+  }
+}
+
+// A second descriptor of the unnamed file fd, holding its writer's lock: open past fd's close,
+// until the file's name is gone.
+FileDescriptor lockedTwin(PosixCalls& calls, int fd, const std::string& projectPath) {
+  if (calls.flock(fd, LOCK_EX | LOCK_NB) != 0) throw errnoFailure(errno, projectPath);
+  FileDescriptor twin(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+  if (!twin) throw errnoFailure(errno, projectPath);
+  return twin;
+}
+
+// Offers the target's temporary names to make in turn until it takes one (true); false says
+// the name is taken. When every name is taken (killed writes left them all), what no live
+// writer holds is removed and the names are offered once more.
+template <class Make>
+void onFreeName(PosixCalls& calls, const std::string& dir, const std::string& nativeTarget,
+                const std::string& projectPath, Make make) {
+  for (int round = 0; round < 2; ++round) {
+    for (int slot = 0; slot < kTemporarySlots; ++slot)
+      if (make(temporaryName(dir, nativeTarget, slot))) return;
+    removeLeftTemporaries(calls, dir, nativeTarget, true);
+  }
+  throw errnoFailure(EEXIST, projectPath);
+}
+
+// A named temporary for nativeTarget, created empty for writing and locked.
+Temporary createTemporary(PosixCalls& calls, const std::string& dir, const std::string& nativeTarget,
+                          const std::string& projectPath) {
+  Temporary tmp;
+  onFreeName(calls, dir, nativeTarget, projectPath, [&](const std::string& name) {
     // Remembered and created under one Hold: a signal's removal comes before both or after
     // both, never between them.
     const temporary::Hold hold;
     if (hold.ending()) throw ending(projectPath);
-    const int slot = temporary::remember(name.c_str());
+    const int remembered = temporary::remember(name.c_str());
     FileDescriptor fd(calls.open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (fd) return {name, std::move(fd), slot};
+    if (!fd) {
+      const int err = errno;
+      temporary::forget(remembered);
+      if (err != EEXIST) throw errnoFailure(err, projectPath);
+      return false;
+    }
+    if (!lockNew(calls, fd.get(), name)) {
+      temporary::forget(remembered);  // the name is another's now: not removed by us
+      return false;
+    }
+    FileDescriptor lock(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
+    if (!lock) {
+      const int err = errno;
+      ::unlink(name.c_str());
+      temporary::forget(remembered);
+      throw errnoFailure(err, projectPath);
+    }
+    tmp = {name, std::move(fd), std::move(lock), remembered};
+    return true;
+  });
+  return tmp;
+}
+
+// Names the unnamed file fd, locked by its writer, under the first free temporary name of
+// nativeTarget, remembered for the signal cleanup; called under a Hold. False, and nothing
+// named, where this system cannot name an unnamed file (no /proc, no hard links).
+bool nameUnnamed(PosixCalls& calls, int fd, const std::string& dir, const std::string& nativeTarget,
+                 const std::string& projectPath, std::string& name, int& remembered) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  bool linkless = false;
+  onFreeName(calls, dir, nativeTarget, projectPath, [&](const std::string& candidate) {
+    const int slot = temporary::remember(candidate.c_str());
+    if (calls.linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      name = candidate;
+      remembered = slot;
+      return true;
+    }
     const int err = errno;
     temporary::forget(slot);
-    if (err != EEXIST) throw errnoFailure(err, projectPath);
-  }
-  throw errnoFailure(EEXIST, projectPath);
+    if (err == EEXIST) return false;
+    struct stat st;
+    if ((err == ENOENT && ::stat(self.c_str(), &st) != 0) || lacksFeature(err) || err == EPERM || err == EMLINK) {
+      linkless = true;
+      return true;
+    }
+    throw errnoFailure(err, projectPath);
+  });
+  return !linkless;
 }
 
 // Flushes a directory's entries to disk; 0, or the errno of the failure.
@@ -307,13 +432,6 @@ void refuseAppendOnly(const std::string& dir, const std::string& projectPath) {
   if (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL))
     throw Failure(failure::kPermissionDenied, Message(MessageId::FailAppendOnly).text(projectPath), "FileSystem");
 }
-
-// A mode the file system cannot hold (FAT, exFAT) is skipped, not a failure: the file there
-// gets what the file system gives every file.
-bool modeNotHeld(int err) { return err == ENOSYS || err == ENOTSUP || err == EOPNOTSUPP || err == EPERM; }
-
-// A feature the file system does not have, as a call for it says.
-bool lacksFeature(int err) { return err == EINVAL || err == ENOSYS || err == ENOTSUP || err == EOPNOTSUPP; }
 
 class PosixFileLock final : public FileLock {
  public:
@@ -811,10 +929,12 @@ void PosixFileSystem::replaceAtomically(const std::string& projectPath, const st
     if (!tmp.fd) {
       if (!lacksFeature(errno) && errno != EISDIR) throw errnoFailure(errno, projectPath);
       m_unnamedFiles = false;
+    } else {
+      tmp.lock = lockedTwin(*m_calls, tmp.fd.get(), projectPath);
     }
   }
   const bool unnamed = static_cast<bool>(tmp.fd);
-  if (!unnamed) tmp = createTemporary(*m_calls, dir, projectPath);
+  if (!unnamed) tmp = createTemporary(*m_calls, dir, nativeTarget, projectPath);
   auto discard = [&] {
     tmp.fd.close();
     if (!tmp.name.empty()) ::unlink(tmp.name.c_str());
@@ -839,27 +959,8 @@ void PosixFileSystem::replaceAtomically(const std::string& projectPath, const st
     const temporary::Hold hold;
     if (unnamed) {
       if (hold.ending()) throw ending(projectPath);
-      const std::string self = "/proc/self/fd/" + std::to_string(tmp.fd.get());
-      for (int attempt = 0; attempt < 100 && tmp.name.empty(); ++attempt) {
-        std::string name = randomName(dir);
-        const int slot = temporary::remember(name.c_str());
-        if (m_calls->linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-          tmp.name = std::move(name);
-          tmp.slot = slot;
-          break;
-        }
-        const int err = errno;
-        temporary::forget(slot);
-        if (err == EEXIST) continue;
-        struct stat st;
-        if ((err == ENOENT && ::stat(self.c_str(), &st) != 0) || lacksFeature(err) || err == EPERM || err == EMLINK) {
-          linkless = true;
-          break;
-        }
-        throw errnoFailure(err, projectPath);
-      }
+      linkless = !nameUnnamed(*m_calls, tmp.fd.get(), dir, nativeTarget, projectPath, tmp.name, tmp.slot);
       if (linkless) throw Failure(failure::kIoError, "no name for an unnamed file", "FileSystem");
-      if (tmp.name.empty()) throw errnoFailure(EEXIST, projectPath);
       if (tmp.fd.close() != 0) throw errnoFailure(errno, projectPath);
     }
     int renamed = m_calls->rename(tmp.name.c_str(), nativeTarget.c_str(), meta.replace ? 0 : RENAME_NOREPLACE);
@@ -902,19 +1003,30 @@ void PosixFileSystem::replaceKeepingBackup(const std::string& path, std::string_
   const Landing landing = landingOf(path, *target);
   auto backupTarget = resolveTarget(backup);
   if (!backupTarget) throw errnoFailure(ENOENT, backup);
+  exchangeOrCopyBackup(path, content, backup, original, landing.exists ? &landing.native : nullptr, *target,
+                       *backupTarget);
+  // The new file and the backup are in place: what earlier saves of this project that were
+  // killed left beside it has a newer backup now.
+  removeLeftTemporaries(*m_calls, parentOf(landing.native), landing.native);
+  removeLeftTemporaries(*m_calls, parentOf(*backupTarget), *backupTarget);
+}
+
+void PosixFileSystem::exchangeOrCopyBackup(const std::string& path, std::string_view content,
+                                           const std::string& backup, const std::optional<FileIdentity>& original,
+                                           const std::string* landing, const std::string& target,
+                                           const std::string& backupTarget) {
   // A project reached through a link, or a backup in another directory, is not exchanged:
   // the backup could not be the original renamed.
-  const std::string dir = parentOf(*target);
-  if (!landing.exists || landing.native != *target || parentOf(*backupTarget) != dir || !m_exchange ||
-      !m_unnamedFiles)
+  const std::string dir = parentOf(target);
+  if (!landing || *landing != target || parentOf(backupTarget) != dir || !m_exchange || !m_unnamedFiles)
     return FileSystem::replaceKeepingBackup(path, content, backup, original);
-  if (*backupTarget == *target)
+  if (backupTarget == target)
     throw Failure(failure::kPermissionDenied, Message(MessageId::FailCopyOntoItself).text(backup), "FileSystem");
   // The backup's name is replaced by a rename, a link under it included (never written
   // through); what may not be replaced is refused before anything is made.
   struct stat bst;
-  if (::lstat(backupTarget->c_str(), &bst) == 0) {
-    if (!S_ISLNK(bst.st_mode)) landingOf(backup, *backupTarget, false);
+  if (::lstat(backupTarget.c_str(), &bst) == 0) {
+    if (!S_ISLNK(bst.st_mode)) landingOf(backup, backupTarget, false);
   } else if (errno != ENOENT) {
     throw errnoFailure(errno, backup);
   }
@@ -926,12 +1038,14 @@ void PosixFileSystem::replaceKeepingBackup(const std::string& path, std::string_
     m_unnamedFiles = false;
     return FileSystem::replaceKeepingBackup(path, content, backup, original);
   }
+  // Locked while it lives, which is past the backup's rename: a save of this project that
+  // comes next, and tidies, leaves it alone.
+  if (m_calls->flock(fd.get(), LOCK_EX | LOCK_NB) != 0) throw errnoFailure(errno, path);
   writeAll(fd.get(), content.data(), content.size(), 0, path);
-  takeMetadata(*m_calls, landing.native, fd.get(), path);
+  takeMetadata(*m_calls, target, fd.get(), path);
   // The one flush of the new text: the backup is the original, already on disk.
   if (m_calls->fsync(fd.get()) != 0) throw errnoFailure(errno, path);
 
-  const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
   bool exchanged = false;
   {
     // From the naming of the new file to the backup's rename no signal ends the program: it
@@ -940,30 +1054,14 @@ void PosixFileSystem::replaceKeepingBackup(const std::string& path, std::string_
     if (hold.ending()) throw ending(path);
     std::string name;
     int slot = -1;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      name = randomName(dir);
-      slot = temporary::remember(name.c_str());
-      if (m_calls->linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
-      const int err = errno;
-      temporary::forget(slot);
-      slot = -1;
-      if (err == EEXIST) continue;
-      struct stat st;
-      // No /proc, or no hard links here: the copied backup.
-      if ((err == ENOENT && ::stat(self.c_str(), &st) != 0) || lacksFeature(err) || err == EPERM || err == EMLINK) {
-        m_unnamedFiles = false;
-        break;
-      }
-      throw errnoFailure(err, path);
-    }
     // Without a name (no links here) the copied backup follows, outside the Hold.
-    if (slot < 0 && m_unnamedFiles) throw errnoFailure(EEXIST, path);  // a hundred names were taken
-    if (slot >= 0) {
+    if (!nameUnnamed(*m_calls, fd.get(), dir, target, path, name, slot)) m_unnamedFiles = false;
+    if (!name.empty()) {
       auto removeNew = [&] {
         ::unlink(name.c_str());
         temporary::forget(slot);
       };
-      if (m_calls->rename(name.c_str(), target->c_str(), RENAME_EXCHANGE) != 0) {
+      if (m_calls->rename(name.c_str(), target.c_str(), RENAME_EXCHANGE) != 0) {
         const int err = errno;
         removeNew();
         if (!lacksFeature(err)) throw errnoFailure(err, path);
@@ -977,15 +1075,21 @@ void PosixFileSystem::replaceKeepingBackup(const std::string& path, std::string_
             !original || (::lstat(name.c_str(), &out) == 0 && static_cast<std::uint64_t>(out.st_dev) == original->device &&
                           static_cast<std::uint64_t>(out.st_ino) == original->file);
         int err = 0;
-        if (!expected || m_calls->rename(name.c_str(), backupTarget->c_str(), 0) != 0) {
+        if (!expected || m_calls->rename(name.c_str(), backupTarget.c_str(), 0) != 0) {
           err = expected ? errno : 0;
           // Back as it was: the other program's file (or the original) under the project's
           // name, and the new text under the temporary one, removed.
-          if (m_calls->rename(name.c_str(), target->c_str(), RENAME_EXCHANGE) != 0) {
+          if (m_calls->rename(name.c_str(), target.c_str(), RENAME_EXCHANGE) != 0) {
             const int back = errno;
             temporary::forget(slot);  // it holds the file that was the project: kept
+            // Under a name of its own where it can be given one: a temporary's name is one
+            // that a later save tidies away.
+            const std::string kept = target + ".kept";
+            const bool moved = m_calls->rename(name.c_str(), kept.c_str(), RENAME_NOREPLACE) == 0;
             throw Failure(failure::kIoError,
-                          Message(MessageId::FailExchangeBack).text(projectOf(name)).failure(errnoFailure(back, path)),
+                          Message(MessageId::FailExchangeBack)
+                              .text(projectOf(moved ? kept : name))
+                              .failure(errnoFailure(back, path)),
                           "FileSystem");
           }
           removeNew();
@@ -999,8 +1103,8 @@ void PosixFileSystem::replaceKeepingBackup(const std::string& path, std::string_
   }
   if (!exchanged) return FileSystem::replaceKeepingBackup(path, content, backup, original);
   noteUnflushed(syncDirectory(*m_calls, dir), path);
-  noteAdded(*target);
-  noteAdded(*backupTarget);
+  noteAdded(target);
+  noteAdded(backupTarget);
 }
 
 bool PosixFileSystem::entryExists(const std::string& path) {

@@ -144,6 +144,11 @@ class PosixFileSystem : public FileSystem {
   template <class Sized, class Take>
   void readBlocks(const std::string& path, Sized sized, Take take);
 
+  // replaceKeepingBackup past its look at the names: the project at target (landing: the file
+  // a write lands in, nothing when there is none), its backup at backupTarget.
+  void exchangeOrCopyBackup(const std::string& path, std::string_view content, const std::string& backup,
+                            const std::optional<FileIdentity>& original, const std::string* landing,
+                            const std::string& target, const std::string& backupTarget);
   struct WriteMeta;
   // For a new file that must not replace one: made unnamed in nativeTarget's directory,
   // filled, and linked to its name; false where this system cannot make such a file.

@@ -145,9 +145,11 @@ void Workspace::saveAs() {
     }
     // Over the project itself this is a save, locked and checked as one. Another file is
     // written from the text the program holds, which stays possible when the project has
-    // changed or gone on disk meanwhile.
+    // changed or gone on disk meanwhile; an existing one is locked all the same, as every
+    // save of it takes that lock, so that no save of it by another is halfway through and
+    // the tidying after the write leaves only what no live save is writing.
     const bool own = exists && fs.sameFile(target, project.ProjFileFullName);
-    const auto lock = own ? fs.lockForSave(target) : nullptr;
+    const auto lock = exists ? fs.lockForSave(target) : nullptr;
     const auto original = own ? fs.identity(target) : std::nullopt;
     const auto input = own || !project.readBytes ? currentProjectBytes(fs, project) : project.readBytes;
     std::string text;

@@ -5,6 +5,7 @@
 #include <map>
 #include <numeric>
 
+#include "project/PathKind.h"
 #include "text/CodePage.h"
 #include "text/Failure.h"
 #include "text/PathText.h"
@@ -120,10 +121,7 @@ RuleResult RuleSet::apply(const std::string& path, RuleMatch match) const {
 }
 
 bool isExtensionPath(std::string_view path, const CodePage& codePage) {
-  const std::size_t sep = lastSeparatorAt(path);
-  const std::string_view name = sep == std::string_view::npos ? path : path.substr(sep + 1);
-  const std::size_t dot = name.find('.');
-  return dot != std::string_view::npos && equalsIgnoreCase(name.substr(dot + 1), "avx", codePage);
+  return pathKind(path, codePage) == PathKind::Extension;
 }
 
 std::vector<int> applyMapping(Workspace& ws, const std::vector<MappingRule>& rules, const MappingScope& scope) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "project/PathKind.h"
 #include "text/CodePage.h"
 #include "text/PathRules.h"
 #include "text/PathText.h"
@@ -76,18 +77,22 @@ int missingOf(const ReportProject& p) {
 }  // namespace
 
 std::string entryKind(std::string_view path, const CodePage& codePage) {
+  switch (pathKind(path, codePage)) {
+    case PathKind::Extension: return "расширение";
+    case PathKind::Directory: return "каталог";
+    case PathKind::Data: break;
+  }
   const std::string_view name = path.substr(nameStart(path));
-  const std::string upper = codePage.upper(path);
-  if (upper.rfind("$AVEXT", 0) == 0 || (upper.size() > 4 && upper.compare(upper.size() - 4, 4, ".AVX") == 0))
-    return "расширение";
-  if (name.find('.') == std::string_view::npos) return "каталог";
   return "данные (" + codePage.toUtf8(std::string(afterFirstDot(name))) + ")";
 }
 
 namespace {
 
 bool foundAt(const Workspace& ws, FileSystem& fs, const std::string& path) {
-  const std::string lookup = isAbsolutePath(path) ? path : ws.project.ProjHomeDir + path;
+  // Looked up as every path of the project is: its leading variable, then its directory.
+  const LookedUpPath at = ws.lookupPath(path);
+  if (at.variableUnset()) return false;
+  const std::string& lookup = at.path;
   const std::size_t sep = lastSeparatorAt(path);
   const bool noExtension = path.find('.', sep == std::string::npos ? 0 : sep + 1) == std::string::npos;
   try {

@@ -55,8 +55,8 @@ struct RunReport {
 
 std::string renderHtml(const RunReport& report);
 
-// What an entry's path names, by its form: an extension of the program, a directory (no
-// dot in its name: a grid, an image catalogue) or a data file of its type.
+// What an entry's path names, as a check tells it (pathKind): an extension of the program, a
+// directory, or a data file with its type ("данные (shp)").
 std::string entryKind(std::string_view path, const CodePage& codePage);
 
 // The changed Path: lines of `changes` as report entries, decoded from the workspace's code

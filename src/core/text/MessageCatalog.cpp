@@ -66,6 +66,14 @@ constexpr std::array<MessageText, kMessageCount> kCatalog{{
     {M::CopyCancelled, "CopyCancelled", "Отмена копирования!", "Copying cancelled!"},
     {M::CopyTargetExists, "CopyTargetExists", "файл {1} существует", "the file {1} exists"},
     {M::DriveUnavailable, "DriveUnavailable", "Диск {1} недоступен", "The drive {1} is not available"},
+    {M::ToVarExpected, "ToVarExpected",
+     "--to-var ждёт ИМЯ=КАТАЛОГ (буквы, цифры и _ в имени), например GISDATA=\\\\srv\\gis, указано \"{1}\"",
+     "--to-var expects NAME=DIR (letters, digits and _ in the name), for example GISDATA=\\\\srv\\gis, given \"{1}\""},
+    {M::ConversionsExclusive, "ConversionsExclusive", "ключи --to-var, --to-unc и --to-drive не сочетаются друг с другом",
+     "the options --to-var, --to-unc and --to-drive do not go together"},
+    {M::NoPathsUnderDirectory, "NoPathsUnderDirectory", "нет путей в каталоге {1}", "no paths under {1}"},
+    {M::FindOtherSpelling, "FindOtherSpelling", "тот же каталог в другом написании (--share):",
+     "the same directory in its other spelling (--share):"},
 
     {M::SqlLoadingFailed, "SqlLoadingFailed", "{1}\n\r{2}", "{1}\n\r{2}"},
     {M::CellHasLineBreak, "CellHasLineBreak",
@@ -405,10 +413,12 @@ constexpr std::array<MessageText, kMessageCount> kCatalog{{
     {M::CliReportTwice, "CliReportTwice", "ключ --report указан дважды", "the option --report is given twice"},
     {M::CliShareWholeProject, "CliShareWholeProject", "ключ {1} меняет весь проект; --dir, --file, --map и --prefix не нужны", "the option {1} changes the whole project; --dir, --file, --map and --prefix are not needed"},
     {M::CliShareNeeded, "CliShareNeeded", "для {1} нужен хотя бы один --share БУКВА:=\\\\СЕРВЕР\\РЕСУРС", "{1} needs at least one --share LETTER:=\\\\SERVER\\SHARE"},
-    {M::CliNoPathsOnShareDrives, "CliNoPathsOnShareDrives", "{1}: нет путей на дисках --share. Проект не записан.", "{1}: no paths on the --share drives. The project was not written."},
-    {M::CliNoPathsOnShares, "CliNoPathsOnShares", "{1}: нет путей на ресурсах --share. Проект не записан.", "{1}: no paths on the --share shares. The project was not written."},
+    {M::CliNoPathsOnShareDrives, "CliNoPathsOnShareDrives", "нет путей на дисках --share", "no paths on the --share drives"},
+    {M::CliNoPathsOnShares, "CliNoPathsOnShares", "нет путей на ресурсах --share", "no paths on the --share shares"},
     {M::CliFindVariableExtensions, "CliFindVariableExtensions", "расширений (.avx) с переменной в пути нет на месте: {1}; правил для них нет, задайте переменной их каталог (--var ИМЯ=КАТАЛОГ):", "extensions (.avx) with a variable in the path missing: {1}; there are no rules for them, give the variable their directory (--var NAME=DIR):"},
     {M::CliFindVariableUnset, "CliFindVariableUnset", "переменная не задана", "the variable is not set"},
+    {M::CliWhatToVarValue, "CliWhatToVarValue", "ИМЯ=КАТАЛОГ после --to-var", "NAME=DIR after --to-var"},
+    {M::CliWhatToVarDirectory, "CliWhatToVarDirectory", "каталог после --to-var", "the directory after --to-var"},
 }};
 
 }  // namespace

@@ -58,6 +58,11 @@ enum class MessageId {
   CopyCancelled,
   CopyTargetExists,
   DriveUnavailable,
+  // ---- Conversion of whole projects (tamrel-cli replace --to-var) ----
+  ToVarExpected,
+  ConversionsExclusive,
+  NoPathsUnderDirectory,
+  FindOtherSpelling,
   // ---- SQL grid ----
   SqlLoadingFailed,
   CellHasLineBreak,
@@ -331,6 +336,8 @@ enum class MessageId {
   CliNoPathsOnShares,
   CliFindVariableExtensions,
   CliFindVariableUnset,
+  CliWhatToVarValue,
+  CliWhatToVarDirectory,
   Count  // not a message: the number of names
 };
 
