@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a path of the project names, told by its form, as a check lists it: an extension
 // (a last name ending in ".avx"), a directory (a closing separator, a last name without a dot
 // as a work directory or a coverage is written, or a variable alone such as "$HOME"), or a
