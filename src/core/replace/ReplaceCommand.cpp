@@ -203,15 +203,15 @@ bool Workspace::replaceEntries(const ReplaceRequest& request, std::optional<Dire
     // Every directory node with files, in tree order; then the entries that are directories
     // themselves (a work directory "C:/BASINS/data/"), which no file node holds.
     const int root = tree.node(sel).parent ? tree.node(sel).parent : sel;
-    if (!directoryEntries) directoryEntries.emplace(paths, codePage());
     for (int d = tree.firstChild(root); d; d = tree.nextSibling(d)) {
       if (tree.firstChild(d)) {
         visited |= replaceInDirectory(d, oldPath, newPath, request.copy, buffer);
-      } else if (!endsWithSeparator(tree.node(d).text) &&
-                 replaceDirectoryEntries(*directoryEntries, tree.node(d).text, oldPath, newPath) > 0) {
+      } else if (!endsWithSeparator(tree.node(d).text)) {
         // A directory node that is an entry without any separator ("$HOME", a work directory)
-        // holds no file node: its entry moves here, keeping its form.
-        visited = true;
+        // holds no file node: its entry moves here, keeping its form. The index of such
+        // entries is made only for a project that has one, off the common path.
+        if (!directoryEntries) directoryEntries.emplace(paths, codePage());
+        if (replaceDirectoryEntries(*directoryEntries, tree.node(d).text, oldPath, newPath) > 0) visited = true;
       }
     }
     for (std::size_t i = 0; i < paths.size(); ++i) {
