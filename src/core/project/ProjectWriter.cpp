@@ -9,7 +9,7 @@
 #include <numeric>
 #include <vector>
 
-#include "replace/ApplyMapping.h"
+#include "project/PathKind.h"
 #include "sql/SqlText.h"
 #include "text/CodePage.h"
 #include "text/Failure.h"
