@@ -53,12 +53,12 @@ FrmChDir::FrmChDir(FileSystem& fileSystem, Prompter& prompter, QWidget* parent)
   m_dir1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   place(m_dir1, 120, 600, 3372, 2448);
 
-  m_open = new QPushButton(caption("Открыть"), this);
+  m_open = new QPushButton(caption(MessageId::ButtonOpen), this);
   m_open->setObjectName("CmdOpenExit_0");
   m_open->setDefault(true);
   place(m_open, 720, 3360, 972, 372);
 
-  m_cancel = new QPushButton(caption("Отмена"), this);
+  m_cancel = new QPushButton(caption(MessageId::ButtonCancel), this);
   m_cancel->setObjectName("CmdOpenExit_1");
   m_cancel->setAutoDefault(false);
   place(m_cancel, 2046, 3360, 972, 372);

@@ -15,8 +15,6 @@ namespace tamrel::gui {
 
 namespace {
 
-QString u(const char* utf8) { return caption(utf8); }
-
 // A line as a cell shows it: the file's tabs would draw as nothing or as wide gaps.
 QString shown(const QString& line) {
   QString text = line;
@@ -33,33 +31,34 @@ QString failureText(const Failure& f, const CodePage& codePage) {
 
 FrmChanges::FrmChanges(const ProjectChanges& changes, const CodePage& codePage, QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("FrmChanges"));
-  setWindowTitle(u("Изменения перед сохранением"));
+  setWindowTitle(caption(MessageId::ChangesTitle));
   auto* layout = new QVBoxLayout(this);
 
   m_summary = new QLabel(this);
   m_summary->setObjectName(QStringLiteral("ChangesSummary"));
   m_summary->setWordWrap(true);
   if (changes.failure)
-    m_summary->setText(u("Сохранение остановится: %1").arg(failureText(*changes.failure, codePage)));
+    m_summary->setText(caption(Message(MessageId::ChangesStop).utf8(failureText(*changes.failure, codePage).toStdString())));
   else if (changes.empty())
-    m_summary->setText(u("Сохранение ничего не изменит в файле проекта."));
+    m_summary->setText(caption(MessageId::ChangesNone));
   else
-    m_summary->setText(u("Сохранение изменит путей: %1, объектов SQL: %2.")
-                           .arg(changes.paths.size())
-                           .arg(changes.sqlObjects.size()));
+    m_summary->setText(caption(Message(MessageId::ChangesCounts)
+                                   .number(static_cast<std::int64_t>(changes.paths.size()))
+                                   .number(static_cast<std::int64_t>(changes.sqlObjects.size()))));
   layout->addWidget(m_summary);
 
   m_list = new QTableWidget(0, 4, this);
   m_list->setObjectName(QStringLiteral("ChangesList"));
-  m_list->setHorizontalHeaderLabels({u("Строка"), u("Что"), u("Было"), u("Стало")});
+  m_list->setHorizontalHeaderLabels({caption(MessageId::ChangesColumnLine), caption(MessageId::ChangesColumnWhat),
+                                     caption(MessageId::ChangesColumnBefore), caption(MessageId::ChangesColumnAfter)});
   m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_list->setWordWrap(false);
   m_list->verticalHeader()->hide();
-  for (const LineChange& c : changes.paths) addRow(c, u("Путь"), codePage);
+  for (const LineChange& c : changes.paths) addRow(c, caption(MessageId::ChangesKindPath), codePage);
   for (const SqlObjectChange& o : changes.sqlObjects) {
-    addRow(o.query, u("Запрос SQL"), codePage);
-    addRow(o.connect, u("Соединение SQL"), codePage);
+    addRow(o.query, caption(MessageId::ChangesKindQuery), codePage);
+    addRow(o.connect, caption(MessageId::ChangesKindConnect), codePage);
   }
   // The old and new texts side by side, equally wide; a long line shows the part around its
   // change (what it shares with its other side left out at either end, "…" there), and its
@@ -74,7 +73,7 @@ FrmChanges::FrmChanges(const ProjectChanges& changes, const CodePage& codePage, 
   layout->addWidget(m_list, 1);
 
   auto* buttons = new QDialogButtonBox(this);
-  QPushButton* close = buttons->addButton(u("Закрыть"), QDialogButtonBox::RejectRole);
+  QPushButton* close = buttons->addButton(caption(MessageId::ButtonClose), QDialogButtonBox::RejectRole);
   close->setObjectName(QStringLiteral("CmdClose"));
   close->setDefault(true);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
