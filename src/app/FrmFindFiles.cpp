@@ -10,7 +10,6 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSettings>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableWidget>
@@ -21,6 +20,7 @@
 #include <chrono>
 
 #include "QtPlatform.h"
+#include "QtSettingsStore.h"
 #include "find/FoundPlaces.h"
 #include "platform/NativeFileSystem.h"
 #include "text/CodePage.h"
@@ -28,8 +28,6 @@
 namespace tamrel::gui {
 
 namespace {
-
-const QString kFoldersKey = QStringLiteral("findFolders");
 
 QString foundText(const MoveCandidate& c, int missing) {
   return caption(Message(MessageId::FindFoundOf).number(c.found).number(missing));
@@ -124,8 +122,7 @@ FrmFindFiles::FrmFindFiles(std::vector<MissingDirectory> missing, QWidget* paren
   layout->addLayout(bottom);
 
   // The folders searched last time are offered again.
-  for (const QString& folder : QSettings(QStringLiteral("Tamrel"), QStringLiteral("tamrel")).value(kFoldersKey).toStringList())
-    m_session.addFolder(folder.toStdString());
+  for (const std::string& folder : windowSettings().findFolders()) m_session.addFolder(folder);
 
   LblStatus->setText(m_session.missing().empty()
                          ? caption(MessageId::FindNoMissing)
@@ -192,9 +189,7 @@ void FrmFindFiles::addFolder() {
 }
 
 void FrmFindFiles::rememberFolders() {
-  QStringList folders;
-  for (const std::string& folder : m_session.folders()) folders.push_back(QString::fromStdString(folder));
-  QSettings(QStringLiteral("Tamrel"), QStringLiteral("tamrel")).setValue(kFoldersKey, folders);
+  windowSettings().rememberFindFolders(m_session.folders());
 }
 
 void FrmFindFiles::refresh() {

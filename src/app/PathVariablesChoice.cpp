@@ -7,47 +7,29 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QSettings>
 #include <QVBoxLayout>
 
 #include "CommandLineOption.h"
 #include "FrmTamrel.h"
+#include "QtSettingsStore.h"
 #include "WindowTexts.h"
-#include "project/PathLookup.h"
 
 namespace tamrel::gui {
 
-namespace {
-
-QSettings settings() { return QSettings(QStringLiteral("Tamrel"), QStringLiteral("tamrel")); }
-
-const QString kVariables = QStringLiteral("variables");
-const QString kExtensions = QStringLiteral("extensions");
-
-}  // namespace
-
 bool parseVariable(const QString& mapping, QString& name, QString& dir) {
-  const qsizetype eq = mapping.indexOf(QLatin1Char('='));
-  if (eq < 0) return false;
-  name = mapping.left(eq).trimmed();
-  if (name.startsWith(QLatin1Char('$'))) name.remove(0, 1);
-  dir = mapping.mid(eq + 1);
-  return !dir.isEmpty() && isVariableName(name.toStdString()) && name.size() == qsizetype(name.toStdString().size());
+  const auto parsed = presentation::parseVariableMapping(mapping.toStdString());
+  if (!parsed) return false;
+  name = QString::fromStdString(parsed->name);
+  dir = QString::fromStdString(parsed->directory);
+  return true;
 }
 
-QStringList rememberedVariables() {
-  QStringList variables;
-  for (const QString& mapping : settings().value(kVariables).toStringList()) {
-    QString name, dir;
-    if (parseVariable(mapping, name, dir)) variables.append(mapping);
-  }
-  return variables;
-}
+QStringList rememberedVariables() { return qStrings(windowSettings().variables()); }
 
-void rememberVariables(const QStringList& mappings) { settings().setValue(kVariables, mappings); }
+void rememberVariables(const QStringList& mappings) { windowSettings().rememberVariables(utf8Strings(mappings)); }
 
-bool rememberedReplaceExtensions() { return settings().value(kExtensions, false).toBool(); }
-void rememberReplaceExtensions(bool on) { settings().setValue(kExtensions, on); }
+bool rememberedReplaceExtensions() { return windowSettings().replaceExtensions(); }
+void rememberReplaceExtensions(bool on) { windowSettings().rememberReplaceExtensions(on); }
 
 bool takeVariableArguments(QStringList& args, QStringList& chosen, QString& error) {
   return takeOptionValues(

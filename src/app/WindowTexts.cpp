@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WindowTexts.h"
 
-#include <QSettings>
 #include <QStringList>
+
+#include "QtSettingsStore.h"
 
 namespace tamrel::gui {
 
@@ -20,9 +21,7 @@ QString caption(MessageId id) { return caption(Message(id)); }
 QString caption(const Message& message) { return QString::fromStdString(message.render(g_language)); }
 
 Language startLanguage(QStringList& arguments) {
-  Language language = Language::Russian;
-  const QSettings settings(QStringLiteral("Tamrel"), QStringLiteral("tamrel"));
-  parseLanguage(settings.value(QStringLiteral("language"), QStringLiteral("ru")).toString().toStdString(), language);
+  Language language = windowSettings().language();
   for (qsizetype i = 0; i < arguments.size(); ++i) {
     QString code;
     if (arguments[i] == QStringLiteral("--lang") && i + 1 < arguments.size()) {
