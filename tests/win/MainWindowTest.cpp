@@ -15,6 +15,7 @@
 #include <string>
 
 #include "MainWindow.h"
+#include "Settings.h"
 #include "Scripted.h"
 #include "WinText.h"
 
@@ -122,24 +123,23 @@ std::vector<MessageId> idsOf(const ScriptedPrompter& prompter) {
 const std::string kNewDirectory = "D:\\moved\\data\\";
 const std::string kNewQuery = "select * from lakes where area > 10";
 
-// The same commands through the core alone: the reference the window must match.
+// The same commands through the presentation layer without a window: what the Linux window,
+// a binding of the same models, writes for them.
 std::string reference(const std::filesystem::path& project, Dialogs& d) {
   test::Harness h;
   h.prompter.answers = d.prompter.answers;
-  Workspace& ws = h.ws;
-  EXPECT_TRUE(ws.openSequence(project.string(), true));
+  presentation::MainForm form(Platform{h.prompter, h.dialog, h.chooser, h.fileSystem, h.progress}, "Tamrel");
+  EXPECT_TRUE(form.load(project.string()).ran());
+  Workspace& ws = form.workspace();
   int node = 0;
   for (int i = 1; i <= ws.tree.count() && !node; ++i)
     if (ws.tree.node(i).text == "data/") node = i;
   EXPECT_GT(node, 0);
-  ws.nodeClick(node);
-  ws.controls.TxtNewPath = kNewDirectory;
-  ws.changePath();
-  ws.grid.setRow(1);
-  ws.grid.setCol(2);
-  EXPECT_TRUE(ws.gridKeyDown(VK_F2));
-  ws.closeEditor(kNewQuery, false);
-  ws.save();
+  form.selectNode(node);
+  form.setText(presentation::Box::NewPath, kNewDirectory);
+  form.press(presentation::ActionId::ChangePath);
+  form.run([](Workspace& w) { w.editSqlCell(1, 2, kNewQuery); });
+  form.press(presentation::ActionId::Save);
   d.prompter.asked = h.prompter.asked;
   return readAll(project);
 }
@@ -168,7 +168,9 @@ TEST_F(MainWindowTest, ReplaceEditAndSaveThroughTheControlsWriteWhatTheCoreWrite
 
   Dialogs d;
   d.prompter.answers = {Answer::Yes};
-  MainWindow window(win::Injected{&d.prompter, &d.dialog, &d.chooser});
+  presentation::MemorySettingsStore store;
+  presentation::Settings settings(store);
+  MainWindow window(win::Injected{&d.prompter, &d.dialog, &d.chooser, &settings});
   window.setQuitOnDestroy(false);
   ASSERT_NE(window.hwnd(), nullptr);
   ShowWindow(window.hwnd(), SW_SHOW);
@@ -176,16 +178,16 @@ TEST_F(MainWindowTest, ReplaceEditAndSaveThroughTheControlsWriteWhatTheCoreWrite
   pump();
   EXPECT_EQ(textOf(window.hwnd()), L"sample.apr — " + win::wide("Смена пути в проекте"));
 
-  const HWND tree = window.control(win::IdTreeView1);
+  const HWND tree = window.control("TreeView1");
   HTREEITEM data = findItem(tree, TreeView_GetRoot(tree), L"data/");
   ASSERT_NE(data, nullptr);
   SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(data));
-  EXPECT_EQ(textOf(window.control(win::IdTxtOldPath)), L"data/");
-  EXPECT_EQ(textOf(window.control(win::IdLabel1_0)), win::wide("Старый каталог"));
+  EXPECT_EQ(textOf(window.control("TxtOldPath")), L"data/");
+  EXPECT_EQ(textOf(window.control("Label1_0")), win::wide("Старый каталог"));
 
   const std::wstring newPath = win::wide(kNewDirectory);
-  SendMessageW(window.control(win::IdTxtNewPath), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(newPath.c_str()));
-  SendMessageW(window.control(win::IdCmdChangePath), BM_CLICK, 0, 0);
+  SendMessageW(window.control("TxtNewPath"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(newPath.c_str()));
+  SendMessageW(window.control("CmdChangePath"), BM_CLICK, 0, 0);
   pump();
   std::vector<std::wstring> shown, nodes;
   labelsOf(tree, TreeView_GetRoot(tree), shown);
@@ -196,19 +198,18 @@ TEST_F(MainWindowTest, ReplaceEditAndSaveThroughTheControlsWriteWhatTheCoreWrite
   EXPECT_EQ(textOf(window.hwnd()), L"sample.apr* — " + win::wide("Смена пути в проекте"));
 
   // The SQL tab, clicked on its caption; a cell clicked, F2, the text typed, Enter.
-  const HWND tabs = window.control(win::IdSSTab1);
+  const HWND tabs = window.control("SSTab1");
   RECT caption{};
   TabCtrl_GetItemRect(tabs, 1, &caption);
   clickAt(tabs, {(caption.left + caption.right) / 2, (caption.top + caption.bottom) / 2});
   pump();
-  const HWND grid = window.control(win::IdMSFlexGrid1);
+  const HWND grid = window.control("MSFlexGrid1");
   ASSERT_TRUE(IsWindowVisible(grid));
   ASSERT_GE(ListView_GetItemCount(grid), 1);
   clickAt(grid, cellCentre(grid, 1, 2));
-  EXPECT_EQ(window.workspace().grid.row(), 1);
-  EXPECT_EQ(window.workspace().grid.col(), 2);
+  EXPECT_EQ(window.grid().shownSelection().current, (presentation::CellPos{1, 2}));
   key(grid, VK_F2);
-  const HWND editor = window.control(win::IdTxtEditCell);
+  const HWND editor = window.control("TxtEditCell");
   ASSERT_TRUE(IsWindowVisible(editor));
   const std::wstring query = win::wide(kNewQuery);
   SendMessageW(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(query.c_str()));
@@ -216,7 +217,7 @@ TEST_F(MainWindowTest, ReplaceEditAndSaveThroughTheControlsWriteWhatTheCoreWrite
   EXPECT_FALSE(IsWindowVisible(editor));
   EXPECT_EQ(window.workspace().grid.textMatrix(1, 2), kNewQuery);
 
-  SendMessageW(window.control(win::IdCmdSave), BM_CLICK, 0, 0);
+  SendMessageW(window.control("CmdSave"), BM_CLICK, 0, 0);
   pump();
   EXPECT_EQ(readAll(project), wanted);
   EXPECT_EQ(idsOf(d.prompter), idsOf(expected.prompter));
