@@ -2,6 +2,7 @@
 #include "MainWindow.h"
 
 #include <shellapi.h>
+#include <uxtheme.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -290,6 +291,8 @@ void MainWindow::createControls() {
     SetWindowPos(control(name), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
   const HWND tab = control("SSTab1");
+  // The tab's pages in the window's own face, the colour every label and box on them has.
+  SetWindowTheme(tab, L"", L"");
   int page = 0;
   for (const presentation::ControlDesign& d : kControls) {
     if (d.kind != ControlKind::TabPage) continue;

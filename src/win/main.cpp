@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "MainWindow.h"
+#include "RegistrySettings.h"
+#include "Settings.h"
 #include "WinText.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
@@ -15,6 +17,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
   LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
   std::vector<std::wstring> args(argv + (count > 0 ? 1 : 0), argv + count);
   LocalFree(argv);
+  // The language: "--lang en" (or "ru"), else the remembered one, else Russian.
+  tamrel::win::RegistrySettingsStore store;
+  tamrel::presentation::Settings settings(store);
+  tamrel::win::setLanguage(settings.language());
   std::wstring project;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == L"--lang" && i + 1 < args.size()) {
@@ -24,7 +30,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
       project = args[i];
     }
   }
-  tamrel::win::MainWindow window;
+  tamrel::win::MainWindow window(tamrel::win::Injected{nullptr, nullptr, nullptr, &settings});
   if (!window.hwnd()) return 1;
   ShowWindow(window.hwnd(), show);
   UpdateWindow(window.hwnd());
