@@ -8,6 +8,7 @@
 #include <set>
 #include <tuple>
 
+#include "project/PathKind.h"
 #include "replace/ApplyMapping.h"
 #include "text/CodePage.h"
 #include "text/Failure.h"

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -182,6 +183,10 @@ class Workspace {
   bool gridKeyDown(int virtualKey);
   // The editor closes: Enter and losing the focus keep the text, Escape the cell's own.
   void closeEditor(const std::string& editorText, bool escape);
+  // A new text for one data cell of columns 2 to 5 (what the in-place editor typed). A cell
+  // outside them, or a text with a line break (which would split the query's line), is
+  // never written; the break is said in a box.
+  void editSqlCell(int row, int col, const std::string& text);
   void sortSQL(int index);
   // Find and replace over the request's block of cells; the sequence numbers never change.
   void replaceSql(const SqlReplaceRequest& request);
@@ -271,8 +276,10 @@ class Workspace {
     std::vector<std::array<std::string, 4>> rows;
   };
   std::optional<WrittenGrid> m_writtenGrid;
-  // The table as opened, which a replacement's report compares with when undoWanted is false.
-  std::optional<PathsByNumber> m_openedPaths;
+  // The bytes that the table as opened was read from, which a replacement's report compares
+  // with when undoWanted is false (nothing when they could not be read).
+  std::shared_ptr<const std::string> m_openedBytes;
+  bool m_openedWithoutHistory = false;
   // The bytes are the text the last ArrayToFile made: that save reached the file.
   bool isLastWrittenText(std::string_view bytes) const {
     return m_writtenGrid && m_writtenGrid->bytes == bytes.size() && m_writtenGrid->hash == contentHash(bytes);
