@@ -85,7 +85,7 @@ void labelsOf(HWND tree, HTREEITEM item, std::vector<std::wstring>& labels) {
 // The workspace's nodes in the same order: children after their parent, in the order added.
 void nodeTexts(const Tree& tree, int node, std::vector<std::wstring>& texts) {
   texts.push_back(win::fromProject(tree.node(node).text, kWindows1251));
-  for (int child : tree.node(node).children) nodeTexts(tree, child, texts);
+  for (int child = tree.firstChild(node); child; child = tree.nextSibling(child)) nodeTexts(tree, child, texts);
 }
 
 void clickAt(HWND hwnd, POINT at, UINT down = WM_LBUTTONDOWN, UINT up = WM_LBUTTONUP) {
