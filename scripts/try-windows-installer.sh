@@ -42,7 +42,13 @@ wineboot --init >/dev/null 2>&1 || true
 wineserver -w
 
 pf="$WINEPREFIX/drive_c/Program Files/Tamrel"
-menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Tamrel.lnk"
+# The Start-menu entry: in the menu of all users on Windows; Wine's installer puts a
+# per-machine package's entries into the user's menu.
+menu_entries() {
+  find "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu" \
+       "$WINEPREFIX/drive_c/users"/*/AppData/Roaming/Microsoft/Windows/Start\ Menu \
+       -iname 'Tamrel*' 2>/dev/null || true
+}
 product=$(msiinfo export "$msi" Property | awk -F'\t' '$1 == "ProductCode" { print $2 }' | tr -d '\r')
 [ -n "$product" ] || fail "no ProductCode in $msi"
 arp="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$product"
@@ -59,7 +65,7 @@ key_text() {
 
 install() {
   wine msiexec /i "$msi_win" /qn /l*v "$(winepath -w "$work/install.log")" ||
-    { iconv -f UTF-16LE -t UTF-8 "$work/install.log" 2>/dev/null | tail -30 >&2 || true; fail "msiexec /i failed"; }
+    { tail -30 "$work/install.log" >&2 || true; fail "msiexec /i failed"; }
   wineserver -w
 }
 
@@ -71,7 +77,7 @@ uninstall() {
 # What an uninstallation must leave: none of the package's files, entries and keys.
 expect_gone() {
   [ ! -e "$pf" ] || fail "left in Program Files: $(find "$pf" | tr '\n' ' ')"
-  [ ! -e "$menu" ] || fail "the Start-menu entry is left"
+  [ -z "$(menu_entries)" ] || fail "left in the Start menu: $(menu_entries)"
   local key
   for key in "HKCR\\Tamrel.Project" "HKCR\\SystemFileAssociations\\.apr\\shell\\Tamrel.Open" \
              "HKCR\\Applications\\tamrel.exe" "HKLM\\Software\\Tamrel" "$arp"; do
@@ -95,7 +101,7 @@ grep -qF "$version" <<<"$reported" || fail "tamrel-cli.exe --version does not sa
 
 if [ "$window" = yes ]; then
   [ -f "$pf/tamrel.exe" ] || fail "not installed: Program Files\\Tamrel\\tamrel.exe"
-  [ -f "$menu" ] || fail "no Start-menu entry Tamrel"
+  menu_entries | grep -q '/Programs/Tamrel\.lnk$' || fail "no Start-menu entry Tamrel"
   key_text "HKCR\\.apr" | grep -qx '@="Tamrel.Project"' || fail ".apr does not open in Tamrel"
   key_text "HKCR\\Tamrel.Project\\shell\\open" | grep -qx '@="Открыть в Tamrel"' ||
     fail "the verb of Tamrel.Project is not \"Открыть в Tamrel\""

@@ -16,6 +16,8 @@ UPDATE `LaunchCondition` SET `Description` = 'Установлена более 
 -- the installer's service may read is a secure one.
 INSERT INTO `RegLocator` (`Signature_`, `Root`, `Key`, `Type`) VALUES ('AprProgIdSearch', 0, '.apr', 18)
 INSERT INTO `AppSearch` (`Property`, `Signature_`) VALUES ('APR_PROGID', 'AprProgIdSearch')
+INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('AppSearch', 50)
+INSERT INTO `InstallUISequence` (`Action`, `Sequence`) VALUES ('AppSearch', 50)
 UPDATE `Property` SET `Value` = 'APR_PROGID;WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED' WHERE `Property` = 'SecureCustomProperties'
 
 -- Tamrel becomes the program of .apr only where no other program is; else it stands beside it.
