@@ -95,6 +95,8 @@ for f in tamrel-cli.exe LICENSE.txt README.md; do
 done
 key_text "$arp" | grep -qx '"DisplayName"="Tamrel"' || fail "no entry Tamrel in Add/Remove Programs"
 key_text "$arp" | grep -qx "\"DisplayVersion\"=\"$version\"" || fail "Add/Remove Programs does not show version $version"
+key_text "$arp" | grep -qxF '"InstallLocation"="C:\\Program Files\\Tamrel\\"' ||
+  fail "Add/Remove Programs does not name the folder installed to"
 reported=$(wine "C:\\Program Files\\Tamrel\\tamrel-cli.exe" --version | tr -d '\r')
 echo "installed tamrel-cli.exe --version: $reported"
 grep -qF "$version" <<<"$reported" || fail "tamrel-cli.exe --version does not say $version"

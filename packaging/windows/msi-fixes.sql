@@ -23,3 +23,8 @@ UPDATE `Property` SET `Value` = 'APR_PROGID;WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_D
 -- Tamrel becomes the program of .apr only where no other program is; else it stands beside it.
 UPDATE `Component` SET `Condition` = 'NOT APR_PROGID OR APR_PROGID = "Tamrel.Project"' WHERE `Component` = 'AprOwned'
 UPDATE `Component` SET `Condition` = 'APR_PROGID AND APR_PROGID <> "Tamrel.Project"' WHERE `Component` = 'AprBeside'
+
+-- Add/Remove Programs names the folder installed to (a property set right after the costs are
+-- known, when INSTALLDIR is final).
+INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('SetInstallLocation', 51, 'ARPINSTALLLOCATION', '[INSTALLDIR]')
+INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('SetInstallLocation', 1001)
