@@ -115,7 +115,7 @@ cp "$root/resources/windows/icons/tamrel.ico" "$stage/tamrel.ico"
   msibuild "$msi.tmp" -i _ForceCodepage.idt
   while IFS= read -r query; do
     case $query in '' | --*) continue ;; esac
-    msibuild "$msi.tmp" -q "$query"
+    msibuild "$msi.tmp" -q "${query//@VERSION@/$version}"
   done < "$root/packaging/windows/msi-fixes.sql"
   for table in $(msiinfo tables "$msi.tmp"); do
     if msiinfo export "$msi.tmp" "$table" 2>/dev/null | grep -q '@TEXT_'; then

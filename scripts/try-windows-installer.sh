@@ -147,6 +147,29 @@ uninstall
 expect_gone
 echo "Uninstalled: nothing left in Program Files, the Start menu or the registry"
 
+echo "== a package of the same version built again replaces the installed one"
+# The same package with a product code and a package code of its own, as a new build has.
+again=$work/again.msi
+cp "$msi" "$again"
+(
+  cd "$work"
+  msibuild "$again" -q "UPDATE \`Property\` SET \`Value\` = '{0D5E9F6A-2B7C-4E1D-9A3F-6C8B7E2D1F40}' WHERE \`Property\` = 'ProductCode'"
+  msibuild "$again" -s "Tamrel" "Tamrel developers" "x64;1033" 7B2C4D1E-8F3A-4B6C-9D0E-1A2B3C4D5E6F
+  rm -rf Icon
+)
+install
+wine msiexec /i "$(winepath -w "$again")" /qn || fail "msiexec /i of the rebuilt package failed"
+wineserver -w
+! has_key "$arp" || fail "the rebuilt package was installed beside the first one"
+arp_again="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{0D5E9F6A-2B7C-4E1D-9A3F-6C8B7E2D1F40}"
+has_key "$arp_again" || fail "the rebuilt package is not in Add/Remove Programs"
+[ -f "$pf/tamrel-cli.exe" ] || fail "the upgrade lost Program Files\\Tamrel\\tamrel-cli.exe"
+wine msiexec /x "$(winepath -w "$again")" /qn || fail "msiexec /x of the rebuilt package failed"
+wineserver -w
+expect_gone
+! has_key "$arp_again" || fail "the rebuilt package is left in Add/Remove Programs"
+echo "Replaced, then uninstalled: nothing left"
+
 if [ "$window" = yes ]; then
   echo "== the installer where another program owns .apr"
   wine reg add "HKCR\\.apr" /ve /d "AVProject.Document" /f >/dev/null

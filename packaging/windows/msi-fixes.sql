@@ -28,3 +28,10 @@ UPDATE `Component` SET `Condition` = 'APR_PROGID AND APR_PROGID <> "Tamrel.Proje
 -- known, when INSTALLDIR is final).
 INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('SetInstallLocation', 51, 'ARPINSTALLLOCATION', '[INSTALLDIR]')
 INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('SetInstallLocation', 1001)
+
+-- A package of the same version built again (each build has a product code of its own)
+-- replaces the one installed instead of being installed beside it: the upgrade search includes
+-- its version (msidbUpgradeAttributesVersionMaxInclusive beside MigrateFeatures). The
+-- attributes are part of the row's key: the row is made again. @VERSION@ is the package's.
+DELETE FROM `Upgrade` WHERE `ActionProperty` = 'WIX_UPGRADE_DETECTED'
+INSERT INTO `Upgrade` (`UpgradeCode`, `VersionMax`, `Attributes`, `ActionProperty`) VALUES ('{73CA9B09-B397-42A8-924F-2A6E15CEDBE8}', '@VERSION@', 513, 'WIX_UPGRADE_DETECTED')
