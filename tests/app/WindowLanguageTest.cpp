@@ -126,8 +126,10 @@ TEST(WindowLanguage, TheDialogsInEnglish) {
     const char* expected;  // one text it shows
   };
   const Case cases[] = {{"changes", &changesView, "Saving would change paths: 1, SQL objects: 0."},
-                        {"find files", &find, "Missing files: 2 in directories: 1."}};
+                        {"find-files", &find, "Missing files: 2 in directories: 1."}};
   for (const Case& c : cases) {
+    c.dialog->show();
+    EXPECT_TRUE(c.dialog->grab().save(QStringLiteral(TAMREL_SCREENSHOT_DIR "/english-%1.png").arg(q(c.name))));
     const QStringList texts = dialogTexts(*c.dialog);
     EXPECT_TRUE(texts.contains(q(c.expected))) << c.name << ": " << texts.join(q(" | ")).toStdString();
     for (const QString& t : texts) EXPECT_FALSE(hasCyrillic(t)) << c.name << ": " << t.toStdString();
