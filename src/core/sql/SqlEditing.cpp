@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The SQL grid's handlers in the window: the in-place editor, the F-keys, and the replace
-// button's request over the selected block.
-#include "sql/SqlText.h"
+// The SQL grid's commands: the in-place editor, the F-keys, the sort buttons, and find and
+// replace over the selected block.
+#include <algorithm>
+
+#include "text/CodePage.h"
+#include "text/Failure.h"
+#include "text/PathText.h"
 #include "workspace/Workspace.h"
 
 namespace tamrel {
@@ -10,6 +14,10 @@ namespace {
 constexpr int kKeyF2 = 113;
 constexpr int kKeyF5 = 116;
 constexpr int kKeyF6 = 117;
+
+// The writer puts each cell into one line of the project; a line break inside it would split
+// the query line and shift every line after it, so such a text never enters the grid.
+bool hasLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
 }  // namespace
 
 bool Workspace::gridDblClick() {
@@ -44,8 +52,49 @@ void Workspace::closeEditor(const std::string& editorText, bool escape) {
   recordCommand(CommandKind::SqlEdit);
 }
 
+void Workspace::sortSQL(int index) {
+  if (index != 0 && index != 1) return;
+  const bool numeric = grid.colSel() == 0 || grid.col() == 0;
+  grid.sort(numeric ? 3 + index : 1 + index, codePage());
+  recordCommand(CommandKind::SqlSort);
+}
+
 void Workspace::replaceSQL() {
   replaceSql({controls.TxtOldSQL, controls.TxtNewSQL, SqlReplaceRequest::selectedBlock(grid)});
+}
+
+void Workspace::replaceSql(const SqlReplaceRequest& request) {
+  lastReport = {};
+  const std::string& find = request.find;
+  if (find.empty()) return;
+  if (hasLineBreak(request.replace)) {
+    ask(Message(MessageId::ReplacementHasLineBreak), Buttons::Ok, Icon::Exclamation);
+    return;
+  }
+  // A block from outside the grid's selection may reach past its edges: only cells are visited.
+  const int firstRow = std::max(1, request.block.firstRow);
+  const int lastRow = std::min(request.block.lastRow, grid.rows() - 1);
+  const int firstCol = std::max(0, request.block.firstCol);
+  const int lastCol = std::min(request.block.lastCol, grid.cols() - 1);
+  int notReplaced = 0;
+  Failure lastFailure(0, {});
+  for (int r = firstRow; r <= lastRow; ++r)
+    for (int c = firstCol; c <= lastCol; ++c) {
+      if (c == 1) continue;  // the sequence numbers keep the file order
+      const int index = r * grid.cols() + c;
+      try {
+        std::string replaced = StrTran(find, grid.textArray(index), request.replace, codePage());
+        if (replaced != grid.textArray(index)) ++lastReport.replacedCells;
+        grid.setTextArray(index, std::move(replaced));
+      } catch (const Failure& f) {
+        ++notReplaced;
+        lastFailure = f;
+      }
+    }
+  if (notReplaced > 0)
+    ask(Message(MessageId::CellsNotReplaced).number(notReplaced).number(lastFailure.number).failure(lastFailure),
+        Buttons::Ok, Icon::Exclamation);
+  recordCommand(CommandKind::SqlReplace);
 }
 
 }  // namespace tamrel

@@ -127,6 +127,4 @@ void appendSqlString(std::string& out, std::string_view text) {
   }
 }
 
-bool hasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
-
 }  // namespace tamrel

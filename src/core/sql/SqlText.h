@@ -29,10 +29,6 @@ std::string SqlLineValue(std::string_view line, std::string_view marker);
 // that SqlLineValue reads back exactly text.
 void appendSqlString(std::string& out, std::string_view text);
 
-// The writer puts each cell into one line of the project; a line break inside it would split
-// the query line and shift every line after it, so such a text never enters the grid.
-bool hasLineBreak(std::string_view text);
-
 // The text without the spaces at its two ends (spaces only, as the project's values are trimmed).
 std::string_view trimSpaces(std::string_view text);
 
