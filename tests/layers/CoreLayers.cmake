@@ -22,8 +22,7 @@ set(TAMREL_CORE_LAYERS
 # own handlers, still members of Workspace, which leave the core for the window's model.
 set(TAMREL_CORE_EXEMPTIONS
     "tree/NodeSelection.cpp:workspace/Workspace.h"
-    "replace/NewPathChooser.cpp:workspace/Workspace.h"
-    "sql/SqlEditing.cpp:workspace/Workspace.h")
+    "replace/NewPathChooser.cpp:workspace/Workspace.h")
 
 if(NOT CORE_DIR OR NOT IS_DIRECTORY "${CORE_DIR}")
   message(FATAL_ERROR "CORE_DIR must name the core's source folder (given: '${CORE_DIR}')")
