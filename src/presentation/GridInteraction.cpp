@@ -214,7 +214,8 @@ GridOutcome GridInteraction::gridKey(GridKey key, KeyModifiers modifiers, std::s
       const bool next = !modifiers.shift;
       const int r = g.row(), c = g.col();
       const bool atEnd = next ? r >= g.rows() - 1 && c >= g.cols() - 1 : r <= 1 && c <= 1;
-      if (isFixedCell(r, c) || atEnd) {
+      const bool none = r < 0 || c < 0 || r >= g.rows() || c >= g.cols();
+      if (none || atEnd) {
         outcome.leaveGrid = next ? 1 : -1;
         return outcome;
       }
