@@ -53,8 +53,6 @@ namespace {
 
 using presentation::kClientHeight;
 using presentation::kClientWidth;
-// Captions in the window's language.
-QString u(const char* utf8) { return caption(utf8); }
 
 // A check box whose caption wraps inside its design place, as a tall box's caption should.
 class WrappingCheckBox final : public QCheckBox {
@@ -80,7 +78,7 @@ class WrappingCheckBox final : public QCheckBox {
 
 FrmTamrel::FrmTamrel(Injected injected, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FrmTamrel"));
-  setWindowTitle(u("Смена пути в проекте"));
+  setWindowTitle(caption(MessageId::WindowTitle));
   setWindowIcon(appIcon());
   if (injected.dpi > 0)
     m_twips = Twips(injected.dpi, injected.dpi);
@@ -148,7 +146,7 @@ QPushButton* FrmTamrel::pictureButton(QWidget* parent, const char* name, int whi
   auto* b = new QPushButton(parent);
   b->setObjectName(QString::fromLatin1(name));
   b->setIcon(buttonIcon(static_cast<ButtonIcon>(which)));
-    return b;
+  return b;
 }
 
 void FrmTamrel::buildControls() {
@@ -171,7 +169,7 @@ void FrmTamrel::buildControls() {
   for (const presentation::ControlDesign& design : presentation::kControls) {
     if (design.kind == presentation::ControlKind::TabPage) {
       QWidget* page = design.name == "TabMain" ? m_mainPage : m_sqlPage;
-      SSTab1->setTabText(SSTab1->indexOf(page), caption(std::string(design.caption).c_str()));
+      SSTab1->setTabText(SSTab1->indexOf(page), caption(*design.caption));
     } else if (QWidget* control = findChild<QWidget*>(QString::fromLatin1(design.name.data(), qsizetype(design.name.size())))) {
       applyTexts(control);
     }

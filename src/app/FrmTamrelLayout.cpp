@@ -73,16 +73,15 @@ void FrmTamrel::setTabOrder() {
 void FrmTamrel::applyTexts(QWidget* control) {
   const presentation::ControlDesign* design = presentation::findControl(control->objectName().toStdString());
   if (!design) return;
-  const QString text = design->caption.empty() ? QString() : caption(std::string(design->caption).c_str());
-  if (!design->toolTip.empty()) control->setToolTip(caption(std::string(design->toolTip).c_str()));
-  if (design->caption.empty()) return;
+  if (design->toolTip) control->setToolTip(caption(*design->toolTip));
+  if (!design->caption && design->text.empty()) return;
+  const QString text = design->caption ? caption(*design->caption) : nameOf(design->text);
   if (auto* button = qobject_cast<QAbstractButton*>(control))
     button->setText(text);
   else if (auto* label = qobject_cast<QLabel*>(control)) {
     label->setText(text);
     label->adjustSize();
-  }
-  else if (auto* frame = qobject_cast<QGroupBox*>(control))
+  } else if (auto* frame = qobject_cast<QGroupBox*>(control))
     frame->setTitle(text);
 }
 
