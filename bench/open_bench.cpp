@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
-#include "export/ExportListing.h"
+#include "commands/ExportListing.h"
 
 namespace tamrel::bench {
 namespace {

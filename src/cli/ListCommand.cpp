@@ -4,7 +4,7 @@
 #include "CliPlatform.h"
 #include "Runner.h"
 #include "TerminalText.h"
-#include "export/ExportListing.h"
+#include "commands/ExportListing.h"
 
 namespace tamrel::cli {
 

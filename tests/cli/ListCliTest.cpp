@@ -4,7 +4,7 @@
 
 #include "RunCommand.h"
 #include "Scripted.h"
-#include "export/ExportListing.h"
+#include "commands/ExportListing.h"
 #include "text/CodePage.h"
 #include "text/PathText.h"
 

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "Scripted.h"
-#include "export/ExportListing.h"
+#include "commands/ExportListing.h"
 #include "text/CodePage.h"
 #include "text/PathText.h"
 

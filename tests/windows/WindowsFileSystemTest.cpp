@@ -14,7 +14,7 @@
 #include <sstream>
 
 #include "Scripted.h"
-#include "export/ExportListing.h"
+#include "commands/ExportListing.h"
 #include "platform/WindowsFileSystem.h"
 #include "text/CodePage.h"
 #include "text/Failure.h"
