@@ -9,6 +9,7 @@
 
 #include "GridInteraction.h"
 #include "Scripted.h"
+#include "text/CodePages.h"
 
 namespace tamrel::presentation {
 namespace {
@@ -338,6 +339,39 @@ TEST_F(GridInteractionTest, SelectAllIsEveryDataCell) {
     EXPECT_EQ((CellPos{grid().row(), grid().col()}), (CellPos{1, 1}));
     EXPECT_EQ(block(), (CellBlock{1, 1, 3, 5}));
   }
+}
+
+TEST(GridToolTips, BoundedTextsBreakAtBlanksAndKeepShortTextsWhole) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string expected;
+  };
+  const std::string word(50, 'w');
+  // Texts of exactly the bound and one more: the bound is 1,000 characters, the ellipsis one of them.
+  std::string full;
+  for (int line = 0; line < 12; ++line) full += std::string(80, 'z') + "\n";
+  std::string cyrillic, cyrillicLine;
+  for (int i = 0; i < 100; ++i) cyrillic += "ж";
+  for (int i = 0; i < 80; ++i) cyrillicLine += "ж";
+  const Case cases[] = {
+      {"exactly the bound: whole", std::string(1000, 'z'), full + std::string(40, 'z')},
+      {"one past the bound: cut", std::string(1001, 'z'), full + std::string(39, 'z') + "…"},
+      {"short", "a = 1", "a = 1"},
+      {"broken at the last blank", word + " " + word, word + "\n" + word},
+      {"a long word broken inside", std::string(100, 'z'), std::string(80, 'z') + "\n" + std::string(20, 'z')},
+      {"characters, not bytes", cyrillic, cyrillicLine + "\n" + cyrillic.substr(0, 40)},
+      {"blanks after the break dropped", std::string(80, 'z') + "   " + word, std::string(80, 'z') + "\n" + word},
+  };
+  for (const Case& c : cases) EXPECT_EQ(boundedToolTip(c.text), c.expected) << c.name;
+}
+
+TEST_F(GridInteractionTest, TheFixedCellsShowTheProgramsTextsTheOthersTheProjects) {
+  grid().setTextMatrix(2, 0, "\xC8");  // И in Windows-1251, È in Windows-1252
+  grid().setTextMatrix(2, 3, "\xC8");
+  EXPECT_EQ(shownCellText(grid(), kWindows1252, 0, 3), "FROM");
+  EXPECT_EQ(shownCellText(grid(), kWindows1252, 2, 0), "И");
+  EXPECT_EQ(shownCellText(grid(), kWindows1252, 2, 3), "È");
 }
 
 }  // namespace
