@@ -20,11 +20,7 @@ using test::TempDir;
 class SqlEditing : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string text =
-        "(SQLTbl.1\r\n\tQuery:\t\"SELECT name FROM roads WHERE type = 'a'\"\r\n\tConnect:\t\"dsn=from\"\r\n)\r\n"
-        "(SQLTbl.2\r\n\tQuery:\t\"SELECT id FROM Rivers\"\r\n\tConnect:\t\"dsn=gis\"\r\n)\r\n"
-        "(SQLTbl.3\r\n\tQuery:\t\"SELECT a FROM lakes WHERE b = 1\"\r\n\tConnect:\t\"dsn=FROM\"\r\n)\r\n";
-    ASSERT_TRUE(h.ws.openSequence(dir.write("p.apr", text), true));
+    ASSERT_TRUE(h.ws.openSequence(dir.write("p.apr", test::kThreeSqlObjects), true));
     ASSERT_EQ(h.ws.grid.rows(), 4);
   }
   Grid& grid() { return h.ws.grid; }
