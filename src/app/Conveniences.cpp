@@ -149,15 +149,9 @@ void Conveniences::afterCommand() {
   const Workspace& ws = form.workspace();
   if (ws.history.events() == m_seenHistoryEvents) return;
   m_seenHistoryEvents = ws.history.events();
+  // The model has put an opened or saved project first among the recent ones.
   const HistoryEvent event = ws.history.lastEvent();
-  if (event == HistoryEvent::Reset || event == HistoryEvent::Saved) {
-    const QString name = decoded(ws.project.ProjFileFullName, ws.codePage());
-    if (!name.isEmpty() && name != m_rememberedProject) {
-      m_rememberedProject = name;
-      RecentProjects::add(name);
-      updateSidebar();
-    }
-  }
+  if (event == HistoryEvent::Reset || event == HistoryEvent::Saved) updateSidebar();
 }
 
 void Conveniences::showRecentMenu(const QPoint& at) {

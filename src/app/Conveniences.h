@@ -48,7 +48,6 @@ class Conveniences final : public QObject {
   QPushButton* m_writeReport = nullptr;
   unsigned long m_seenHistoryEvents = 0;
   unsigned long m_seenStatus = 0;
-  QString m_rememberedProject;
 };
 
 }  // namespace tamrel::gui

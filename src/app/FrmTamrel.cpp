@@ -430,40 +430,16 @@ QLineEdit* FrmTamrel::box(presentation::Box box) const {
 }
 
 void FrmTamrel::switchCodePage(const CodePage& codePage) {
-  if (&codePage == &m_ws->codePage() || busy()) return;
   m_form->switchCodePage(codePage);
-  m_treeModel->setCodePage(codePage);
-  m_gridModel->setCodePage(codePage);
   pushControls();
   refreshViews();
 }
 
-void FrmTamrel::setCodePage(const CodePage& codePage) {
-  if (&codePage == &m_ws->codePage() || busy()) return;
-  const QString project = decoded(m_ws->project.ProjFileFullName, m_ws->codePage());
-  switchCodePage(codePage);
-  if (!project.isEmpty()) open(project);
-}
+void FrmTamrel::setCodePage(const CodePage& codePage) { done(m_form->setCodePage(codePage)); }
 
-void FrmTamrel::setRunCodePage(const CodePage& codePage) {
-  m_runCodePage = &codePage;
-  setCodePage(codePage);
-}
+void FrmTamrel::chooseCodePage(const CodePage& codePage) { done(m_form->chooseCodePage(codePage)); }
 
-const CodePage& FrmTamrel::codePageFor(const QString& projectFile) const {
-  return rememberedProjectCodePages().forOpening(projectCodePageKey(projectFile), m_runCodePage);
-}
-
-void FrmTamrel::followProjectCodePage() {
-  const QString project = decoded(m_ws->project.ProjFileFullName, m_ws->codePage());
-  if (!project.isEmpty()) setCodePage(codePageFor(project));
-}
-
-void FrmTamrel::keepCodePageForNewName(const QString& oldName) {
-  const QString name = decoded(m_ws->project.ProjFileFullName, m_ws->codePage());
-  if (name.isEmpty() || name == oldName || m_ws->lastSave == SaveOutcome::NotSaved) return;
-  if (&codePageFor(name) != &m_ws->codePage()) rememberProjectCodePage(name, m_ws->codePage());
-}
+void FrmTamrel::setRunCodePage(const CodePage& codePage) { done(m_form->setRunCodePage(codePage)); }
 
 void FrmTamrel::setDrives(const QStringList& mappings) { m_form->setDrives(utf8List(mappings)); }
 QStringList FrmTamrel::drives() const { return qtList(m_form->drives()); }
@@ -475,17 +451,7 @@ void FrmTamrel::setVariables(const QStringList& mappings) {
 }
 QStringList FrmTamrel::variables() const { return qtList(m_form->variables()); }
 
-void FrmTamrel::load(const QString& commandLine) {
-  const CodePage& before = m_ws->codePage();
-  const unsigned long events = m_ws->history.events();
-  if (!commandLine.isEmpty()) switchCodePage(codePageFor(commandLine));
-  open(commandLine);
-  // An opening that failed leaves the project before it open: it stays in its own code page.
-  const bool opened = m_ws->history.events() != events && m_ws->history.lastEvent() == HistoryEvent::Reset;
-  if (!opened) switchCodePage(before);
-}
-
-void FrmTamrel::open(const QString& commandLine) { done(m_form->open(commandLine.toStdString())); }
+void FrmTamrel::load(const QString& commandLine) { done(m_form->load(commandLine.toStdString())); }
 
 bool FrmTamrel::run(const std::function<void(Workspace&)>& command) {
   m_form->setGridWidth(static_cast<int>(std::lround(place(MSFlexGrid1).width)));
@@ -507,15 +473,7 @@ void FrmTamrel::press(QWidget* button, presentation::ActionId action) {
   if (!leaveEditors()) return;
   if (button->focusPolicy() != Qt::NoFocus) button->setFocus(Qt::MouseFocusReason);
   m_form->setGridWidth(static_cast<int>(std::lround(place(MSFlexGrid1).width)));
-  const unsigned long events = m_ws->history.events();
-  const QString before = decoded(m_ws->project.ProjFileFullName, m_ws->codePage());
   done(m_form->press(action));
-  // A project the open dialog opened is read again in the code page chosen for it; a project
-  // saved under a new name keeps the code page it is read in.
-  if (action == presentation::ActionId::OpenProject && m_ws->history.events() != events &&
-      m_ws->history.lastEvent() == HistoryEvent::Reset)
-    followProjectCodePage();
-  if (action == presentation::ActionId::SaveAs) keepCodePageForNewName(before);
 }
 
 bool FrmTamrel::leaveEditors() {
@@ -554,6 +512,12 @@ void FrmTamrel::pushControls() {
 
 void FrmTamrel::refreshViews() {
   m_syncing = true;
+  if (&m_form->codePage() != m_shownCodePage) {
+    // The views read the texts in the code page the project is read in now.
+    m_shownCodePage = &m_form->codePage();
+    m_treeModel->setCodePage(*m_shownCodePage);
+    m_gridModel->setCodePage(*m_shownCodePage);
+  }
   if (m_ws->tree.revision != m_seenTreeRevision) {
     m_seenTreeRevision = m_ws->tree.revision;
     m_treeModel->reload();

@@ -57,6 +57,8 @@ class FrmTamrel final : public QWidget {
   void setCodePage(const CodePage& codePage);
   // The code page every project of this run opens in ("--codepage"), whatever was chosen for it.
   void setRunCodePage(const CodePage& codePage);
+  // The code page chosen for the open project in the root's menu: remembered, and read in it.
+  void chooseCodePage(const CodePage& codePage);
   // Where drive-letter paths are looked up from now on ("c:=/mnt/c" each), for the existence
   // marks and the copying; the marks of an open project follow at its next tree rebuild.
   void setDrives(const QStringList& mappings);
@@ -95,12 +97,6 @@ class FrmTamrel final : public QWidget {
   void switchCodePage(const CodePage& codePage);
   // The open sequence in the present code page.
   void open(const QString& commandLine);
-  // The code page a project opens in: the run's, else the one chosen for it, else Windows-1251.
-  const CodePage& codePageFor(const QString& projectFile) const;
-  // After the open dialog opened a project: read again in the code page chosen for it. After
-  // Save As: the new file keeps the code page the project is read in.
-  void followProjectCodePage();
-  void keepCodePageForNewName(const QString& oldName);
   QPushButton* pictureButton(QWidget* parent, const char* name, int which, MessageId tip);
 
   void setPlace(QWidget* control, double left, double top, double width, double height);
@@ -159,7 +155,7 @@ class FrmTamrel final : public QWidget {
   std::unique_ptr<DirectoryChooser> m_ownChooser;
   std::unique_ptr<Progress> m_progress;
   NativeFileSystem m_fileSystem;
-  const CodePage* m_runCodePage = nullptr;
+  const CodePage* m_shownCodePage = nullptr;  // the code page the views read in
   Prompter* m_prompter = nullptr;
   std::unique_ptr<presentation::MainForm> m_form;
   Workspace* m_ws = nullptr;  // the model's document

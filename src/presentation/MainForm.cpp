@@ -222,6 +222,7 @@ void MainForm::refresh() {
   // SQL command empties it.
   if (m_ws.history.events() != m_seenHistoryEvents) {
     m_seenHistoryEvents = m_ws.history.events();
+    rememberProject();
     StatusText status = statusText(m_ws.history, m_ws.lastReport, m_language);
     if (status.rows != m_status.rows || status.tip != m_status.tip) ++r.status;
     m_status = std::move(status);
@@ -243,8 +244,21 @@ Outcome MainForm::press(ActionId id) {
     case ActionId::Exit:
     case ActionId::FindFiles:
     case ActionId::ShowChanges: return {};  // the binding's own dialogs and closing
-    default: return run([this, id](Workspace&) { runAction(id); });
+    default: break;
   }
+  const unsigned long events = m_ws.history.events();
+  const std::string before = codePage().toUtf8(m_ws.project.ProjFileFullName);
+  const Outcome outcome = run([this, id](Workspace&) { runAction(id); });
+  const std::string name = codePage().toUtf8(m_ws.project.ProjFileFullName);
+  // A project the open dialog opened is read again in the code page chosen for it.
+  if (id == ActionId::OpenProject && m_ws.history.events() != events &&
+      m_ws.history.lastEvent() == HistoryEvent::Reset && !name.empty())
+    return setCodePage(codePageFor(name)).kind == Outcome::Refused ? Outcome{Outcome::Refused} : outcome;
+  // A project saved under a new name keeps the code page it is read in.
+  if (id == ActionId::SaveAs && m_settings && !name.empty() && name != before && m_ws.lastSave != SaveOutcome::NotSaved &&
+      &codePageFor(name) != &codePage())
+    m_settings->rememberProjectCodePage(rememberedName(name), codePage());
+  return outcome;
 }
 
 void MainForm::runAction(ActionId id) {
@@ -309,7 +323,70 @@ Outcome MainForm::open(std::string_view commandLineUtf8) {
   return run([&](Workspace& ws) { ws.openSequence(*text, true); });
 }
 
-Outcome MainForm::load(std::string_view commandLineUtf8) { return open(commandLineUtf8); }
+Outcome MainForm::load(std::string_view commandLineUtf8) {
+  const CodePage& before = codePage();
+  const unsigned long events = m_ws.history.events();
+  if (!commandLineUtf8.empty()) switchCodePage(codePageFor(commandLineUtf8));
+  const Outcome outcome = open(commandLineUtf8);
+  // An opening that failed leaves the project before it open: it stays in its own code page.
+  const bool opened = m_ws.history.events() != events && m_ws.history.lastEvent() == HistoryEvent::Reset;
+  if (!opened) switchCodePage(before);
+  return outcome;
+}
+
+const CodePage& MainForm::codePageFor(std::string_view projectUtf8) const {
+  if (!m_settings) return m_runCodePage ? *m_runCodePage : kWindows1251;
+  return m_settings->projectCodePages().forOpening(rememberedName(projectUtf8), m_runCodePage);
+}
+
+std::string MainForm::rememberedName(std::string_view projectUtf8) const {
+  std::string name(projectUtf8);
+  if (!name.empty() && !isAbsolutePath(name)) {
+    auto& fs = const_cast<Workspace&>(m_ws).platform().fileSystem;
+    name = codePage().toUtf8(fs.currentDir()) + "/" + name;
+  }
+  // Clean: no "." and ".." parts, no doubled or closing separators.
+  const bool rooted = !name.empty() && name.front() == '/';
+  std::vector<std::string> parts;
+  std::size_t at = 0;
+  while (at <= name.size()) {
+    const std::size_t end = std::min(name.find('/', at), name.size());
+    const std::string part = name.substr(at, end - at);
+    if (part == "..") {
+      if (!parts.empty() && parts.back() != "..")
+        parts.pop_back();
+      else if (!rooted)
+        parts.push_back(part);
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    at = end + 1;
+  }
+  std::string clean = rooted ? "/" : "";
+  for (std::size_t i = 0; i < parts.size(); ++i) clean += (i ? "/" : "") + parts[i];
+  return clean.empty() ? "." : clean;
+}
+
+Outcome MainForm::chooseCodePage(const CodePage& codePage) {
+  if (m_busy) return {Outcome::Busy};
+  const std::string project = this->codePage().toUtf8(m_ws.project.ProjFileFullName);
+  if (m_settings && !project.empty()) m_settings->rememberProjectCodePage(rememberedName(project), codePage);
+  return setCodePage(codePage);
+}
+
+Outcome MainForm::setRunCodePage(const CodePage& codePage) {
+  m_runCodePage = &codePage;
+  return setCodePage(codePage);
+}
+
+void MainForm::rememberProject() {
+  const HistoryEvent event = m_ws.history.lastEvent();
+  if (!m_settings || (event != HistoryEvent::Reset && event != HistoryEvent::Saved)) return;
+  const std::string name = codePage().toUtf8(m_ws.project.ProjFileFullName);
+  if (name.empty() || name == m_rememberedProject) return;
+  m_rememberedProject = name;
+  m_settings->rememberRecentProject(rememberedName(name));
+}
 
 Outcome MainForm::openNamed(std::string_view fileUtf8) {
   if (m_busy) return {Outcome::Busy};
@@ -416,7 +493,8 @@ void MainForm::switchCodePage(const CodePage& codePage) {
 }
 
 Outcome MainForm::setCodePage(const CodePage& codePage) {
-  if (&codePage == &m_ws.codePage() || m_busy) return {Outcome::Busy};
+  if (m_busy) return {Outcome::Busy};
+  if (&codePage == &m_ws.codePage()) return {};
   const std::string project = m_ws.codePage().toUtf8(m_ws.project.ProjFileFullName);
   switchCodePage(codePage);
   if (project.empty()) return {};

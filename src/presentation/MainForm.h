@@ -198,7 +198,8 @@ class MainForm {
   void newPathFocused() { m_newPathFocused = true; }
   bool newPathHasFocus() const { return m_newPathFocused; }
   Outcome newPathLeft();
-  // The Load event: the command line's project (UTF-8), in the code page chosen for it.
+  // The Load event: the command line's project (UTF-8), in the code page chosen for it; an
+  // opening that fails leaves the window in the code page it had.
   Outcome load(std::string_view commandLineUtf8);
   // A project named as on the command line: a drop, a recent project.
   Outcome openNamed(std::string_view fileUtf8);
@@ -237,6 +238,15 @@ class MainForm {
   void switchCodePage(const CodePage& codePage);
   // Reads the open project in another code page: it is opened again in it.
   Outcome setCodePage(const CodePage& codePage);
+  // The code page every project of this run opens in ("--codepage"), whatever was chosen for it.
+  Outcome setRunCodePage(const CodePage& codePage);
+  // The code page a project opens in: the run's, else the one remembered for it, else
+  // Windows-1251.
+  const CodePage& codePageFor(std::string_view projectUtf8) const;
+  // A code page chosen for the open project: remembered for it, and the project read in it.
+  Outcome chooseCodePage(const CodePage& codePage);
+  // The name a project is remembered by: absolute (from the current directory) and clean.
+  std::string rememberedName(std::string_view projectUtf8) const;
   // Drive mappings ("c:=/mnt/c") and path variables ("NAME=DIR"), UTF-8; ill-shaped ones and
   // directories the code page cannot spell are left out. New variables re-mark the tree.
   void setDrives(std::vector<std::string> mappings);
@@ -248,7 +258,8 @@ class MainForm {
   bool replaceExtensions() const { return m_controls.ReplaceExtensions; }
   // The shares ("Z:=\\srv\gis") whose other spelling "Заменить" replaces as well.
   void setShares(std::vector<std::string> sharesUtf8) { m_shares = std::move(sharesUtf8); }
-  // The remembered settings, where the shares are read at each press (when given).
+  // The remembered settings: the shares read at each press, the code pages chosen for single
+  // projects, the recent projects (each opened or saved project put first).
   void setSettings(Settings* settings) { m_settings = settings; }
   void setLanguage(Language language);
   Language language() const { return m_language; }
@@ -274,6 +285,7 @@ class MainForm {
   void mountDrives();
   void applyVariables();
   void refresh();
+  void rememberProject();
 
   Workspace m_ws;
   FormControls m_controls;
@@ -286,6 +298,8 @@ class MainForm {
   std::vector<std::string> m_drives, m_variables, m_shares;
   std::vector<std::pair<char, std::string>> m_mounted;
   Settings* m_settings = nullptr;
+  const CodePage* m_runCodePage = nullptr;
+  std::string m_rememberedProject;  // the project last put first among the recent ones
 
   // What the revisions were last computed from.
   FormRevisions m_revisions;
