@@ -34,7 +34,7 @@ constexpr ActionInfo kActions[] = {
     {ActionId::ChangePath, "CmdChangePath", M::ButtonReplace, kNone, {}, EnableRule::Idle},
     {ActionId::ChooseNewPath, "CmdChNewPath", kNone, kNone, {}, EnableRule::Idle},
     {ActionId::FindFiles, "CmdFindFiles", M::ButtonFindFiles, kNone, {}, EnableRule::Idle},
-    {ActionId::Report, "CmdReport", M::ButtonReport, M::TipReport, {}, EnableRule::ProjectOpen},
+    {ActionId::Report, "CmdReport", M::ButtonReport, M::TipReport, {}, EnableRule::Idle},
     {ActionId::ShowChanges, "CmdShowChanges", M::ButtonChanges, M::TipChanges, {}, EnableRule::Idle},
     {ActionId::LoadSql, "CmdLoadSQL", kNone, M::TipReloadSql, {}, EnableRule::Idle},
     {ActionId::ReplaceSql, "CmdReplaceSQL", M::ButtonReplace, kNone, {}, EnableRule::Idle},

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "FormHarness.h"
+#include "Settings.h"
 #include "text/CodePages.h"
 
 namespace tamrel::presentation {
@@ -216,6 +217,52 @@ TEST(MainForm, F5AndF6CopyTheCurrentCellAndTheReplaceKeepsTheBoxes) {
   EXPECT_EQ(grid.textMatrix(2, 5), "dsn=gis");
   EXPECT_EQ(h.form.text(Box::OldSql), "From");
   EXPECT_EQ(h.form.text(Box::NewSql), "To");
+}
+
+TEST(MainForm, AProjectOpensInItsRememberedCodePageAndIsRememberedAmongTheRecent) {
+  TempDir dir;
+  MemorySettingsStore store;
+  Settings settings(store);
+  FormHarness h;
+  h.form.setSettings(&settings);
+  const std::string project = writeProject(dir, "p.apr", {"c:/data/roads.shp"});
+  ASSERT_TRUE(h.form.load(project).ran());
+  EXPECT_EQ(&h.form.codePage(), &kWindows1251);
+  EXPECT_EQ(settings.recentProjects(), std::vector<std::string>{project});
+
+  // The root's menu: the choice is remembered, the project read again in it.
+  ASSERT_TRUE(h.form.chooseCodePage(kWindows1252).ran());
+  EXPECT_EQ(&h.form.codePage(), &kWindows1252);
+  EXPECT_EQ(h.ws.paths.entries[0].path, "c:/data/roads.shp");
+  FormHarness again;
+  again.form.setSettings(&settings);
+  ASSERT_TRUE(again.form.load(project).ran());
+  EXPECT_EQ(&again.form.codePage(), &kWindows1252);
+  // The run's code page wins over the remembered one.
+  FormHarness forced;
+  forced.form.setSettings(&settings);
+  forced.form.setRunCodePage(kWindows1250);
+  ASSERT_TRUE(forced.form.load(project).ran());
+  EXPECT_EQ(&forced.form.codePage(), &kWindows1250);
+
+  // An opening that fails leaves the window in the code page it had.
+  FormHarness failed;
+  failed.form.setSettings(&settings);
+  settings.rememberProjectCodePage(dir.dir() + "gone.apr", kWindows1250);
+  failed.form.load(dir.dir() + "gone.apr");
+  EXPECT_EQ(&failed.form.codePage(), &kWindows1251);
+}
+
+TEST(MainForm, ARememberedNameIsAbsoluteAndClean) {
+  FormHarness h;
+  const std::string here = h.fileSystem.currentDir();
+  const std::pair<std::string, std::string> cases[] = {
+      {"/a/b/../c/./p.apr", "/a/c/p.apr"},
+      {"/a//b/p.apr", "/a/b/p.apr"},
+      {"/../p.apr", "/p.apr"},
+      {"p.apr", here + "/p.apr"},
+  };
+  for (const auto& [given, expected] : cases) EXPECT_EQ(h.form.rememberedName(given), expected) << given;
 }
 
 }  // namespace
