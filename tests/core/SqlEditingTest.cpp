@@ -24,6 +24,10 @@ class SqlEditing : public ::testing::Test {
     ASSERT_EQ(h.ws.grid.rows(), 4);
   }
   Grid& grid() { return h.ws.grid; }
+  // What the replace button asks for: the texts over the selected block.
+  void replaceSelected(const std::string& find, const std::string& replace) {
+    h.ws.replaceSql({find, replace, SqlReplaceRequest::selectedBlock(h.ws.grid)});
+  }
   std::vector<std::string> column(int c) {
     std::vector<std::string> v;
     for (int r = 1; r < grid().rows(); ++r) v.push_back(grid().textMatrix(r, c));
@@ -100,13 +104,9 @@ TEST_F(SqlEditing, ReplaceWorksOnTheSelectedBlockIgnoringCaseAndNeverOnColumnOne
     grid().setCol(c.col);
     grid().setRowSel(c.rowSel);
     grid().setColSel(c.colSel);
-    h.ws.controls.TxtOldSQL = c.find;
-    h.ws.controls.TxtNewSQL = c.repl;
-    h.ws.replaceSQL();
+    replaceSelected(c.find, c.repl);
     for (int col = 1; col <= 5; ++col) EXPECT_EQ(column(col), c.columns[static_cast<std::size_t>(col - 1)]) << c.name << ", column " << col;
     for (int r = 1; r < grid().rows(); ++r) EXPECT_EQ(grid().textMatrix(r, 0), "") << c.name;
-    EXPECT_EQ(h.ws.controls.TxtOldSQL, c.find) << c.name << ": the boxes keep their texts";
-    EXPECT_EQ(h.ws.controls.TxtNewSQL, c.repl) << c.name;
     EXPECT_EQ(grid().textMatrix(0, 3), "FROM") << c.name;
   }
   EXPECT_TRUE(h.prompter.asked.empty());
@@ -141,9 +141,7 @@ TEST_F(SqlEditing, ALineBreakNeverEntersACell) {
     grid().setCol(2);
     grid().setRowSel(3);
     grid().setColSel(5);
-    h.ws.controls.TxtOldSQL = "a";
-    h.ws.controls.TxtNewSQL = text;
-    h.ws.replaceSQL();
+    replaceSelected("a", text);
     EXPECT_EQ(column(2), (Texts{"name", "id", "a"}));
     ASSERT_EQ(h.prompter.asked.size(), 2u);
     EXPECT_EQ(h.prompter.asked[0].id, MessageId::CellHasLineBreak);
@@ -158,9 +156,7 @@ TEST_F(SqlEditing, ReplaceThatWouldOverflowACellLeavesItAndSaysSo) {
   grid().setCol(2);
   grid().setRowSel(3);
   grid().setColSel(4);
-  h.ws.controls.TxtOldSQL = "a";
-  h.ws.controls.TxtNewSQL = "A";
-  h.ws.replaceSQL();
+  replaceSelected("a", "A");
   EXPECT_EQ(grid().textMatrix(2, 4), longText);
   EXPECT_EQ(grid().textMatrix(3, 2), "A") << "the other cells are replaced";
   ASSERT_EQ(h.prompter.asked.size(), 1u);
@@ -194,18 +190,14 @@ TEST_F(SqlEditing, TheHeaderRowNeverChanges) {
          grid().setCol(2);
          grid().setRowSel(grid().rows() - 1);
          grid().setColSel(5);
-         h.ws.controls.TxtOldSQL = "o";
-         h.ws.controls.TxtNewSQL = "0";
-         h.ws.replaceSQL();
+         replaceSelected("o", "0");
        }},
       {"find and replace after an ascending sort from the header row",
        [&] {
          grid().setRow(0);
          grid().setCol(3);
          h.ws.sortSQL(0);
-         h.ws.controls.TxtOldSQL = "from";
-         h.ws.controls.TxtNewSQL = "x";
-         h.ws.replaceSQL();
+         replaceSelected("from", "x");
        }},
       {"sort ascending twice from the header row",
        [&] {

@@ -104,7 +104,7 @@ void Workspace::FillTree() {
   }
   progress.finish();
   tree.selected = 1;
-  nodeClick(1);
+  ++tree.builds;
 }
 
 }  // namespace tamrel

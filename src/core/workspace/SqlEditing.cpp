@@ -36,10 +36,6 @@ void Workspace::sortSQL(int index) {
   recordCommand(CommandKind::SqlSort);
 }
 
-void Workspace::replaceSQL() {
-  replaceSql({controls.TxtOldSQL, controls.TxtNewSQL, SqlReplaceRequest::selectedBlock(grid)});
-}
-
 void Workspace::replaceSql(const SqlReplaceRequest& request) {
   lastReport = {};
   const std::string& find = request.find;
