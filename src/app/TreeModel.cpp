@@ -22,7 +22,7 @@ QModelIndex TreeModel::indexOfNode(int nodeIndex) const {
 
 QModelIndex TreeModel::index(int row, int column, const QModelIndex& parent) const {
   if (column != 0 || row < 0) return {};
-  const std::vector<int>& children = parent.isValid() ? m_tree.node(nodeOf(parent)).children : m_topLevel;
+  const std::vector<int>& children = parent.isValid() ? m_tree.children(nodeOf(parent)) : m_topLevel;
   if (row >= static_cast<int>(children.size())) return {};
   return createIndex(row, 0, static_cast<quintptr>(children[static_cast<std::size_t>(row)]));
 }
@@ -36,7 +36,7 @@ QModelIndex TreeModel::parent(const QModelIndex& child) const {
 int TreeModel::rowCount(const QModelIndex& parent) const {
   if (!parent.isValid()) return static_cast<int>(m_topLevel.size());
   if (parent.column() != 0) return 0;
-  return static_cast<int>(m_tree.node(nodeOf(parent)).children.size());
+  return static_cast<int>(m_tree.children(nodeOf(parent)).size());
 }
 
 int TreeModel::columnCount(const QModelIndex&) const { return 1; }

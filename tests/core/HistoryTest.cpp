@@ -3,6 +3,9 @@
 // state through saves and undos, and the counts a replacement reports.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "FileSnapshot.h"
 #include "Scripted.h"
 #include "project/ProjectWriter.h"
@@ -282,21 +285,61 @@ TEST_F(HistoryTest, APathTooLongForTheTreeIsCountedMissingAtTheNewPlace) {
 // is too long to turn its backslashes keeps them in the table, and the whole project turns
 // them without that being a change; a run of paths equal but for case is changed whole.
 TEST(ReplacementCounts, OnlyTextsTheWriterWouldChangeAreCountedAndARunOfCaseTwinsIsCountedWhole) {
-  TempDir dir;
-  const std::string longPath = std::string(32760, 'x') + "\\b.shp";  // 32,768 bytes of its line before the backslash
-  const std::string project = dir.write("p.apr", test::projectWithPaths({"data/roads.shp", "DATA/ROADS.SHP", "data/lakes.shp", longPath}));
-  Harness h;
-  ASSERT_TRUE(h.ws.openSequence(project, true));
-  ASSERT_EQ(h.ws.paths.size(), 4u);
-  bool keptBackslashes = false;
-  for (const PathEntry& e : h.ws.paths.entries) keptBackslashes |= e.path == longPath;
-  ASSERT_TRUE(keptBackslashes) << "a line too long to convert keeps its backslashes in the table";
-  h.ws.replace(test::nodeRequest(h.ws, h.ws.tree.find("dDATA/"), "moved/", true));
-  EXPECT_EQ(h.ws.lastReport.changedEntries, 3) << "the long path's slashes are no change";
-  EXPECT_EQ(h.ws.lastReport.missingAtNewPlace, 3) << "nor counted as missing at a new place";
-  int moved = 0;
-  for (const PathEntry& e : h.ws.paths.entries) moved += e.path.rfind("moved/", 0) == 0;
-  EXPECT_EQ(moved, 3) << "both spellings of roads.shp moved";
+  // With a history the table before is its present state; without one (the command line)
+  // it is read again from the bytes of the file as opened: both count alike.
+  for (const bool undoWanted : {true, false}) {
+    SCOPED_TRACE(undoWanted ? "with a history" : "without a history");
+    TempDir dir;
+    const std::string longPath = std::string(32760, 'x') + "\\b.shp";  // 32,768 bytes of its line before the backslash
+    const std::string project = dir.write(
+        "p.apr", test::projectWithPaths({"data/roads.shp", "DATA/ROADS.SHP", "data\\lakes.shp", longPath, "other\\x.shp"}));
+    Harness h;
+    h.ws.undoWanted = undoWanted;
+    ASSERT_TRUE(h.ws.openSequence(project, true));
+    ASSERT_EQ(h.ws.paths.size(), 5u);
+    bool keptBackslashes = false;
+    for (const PathEntry& e : h.ws.paths.entries) keptBackslashes |= e.path == longPath;
+    ASSERT_TRUE(keptBackslashes) << "a line too long to convert keeps its backslashes in the table";
+    h.ws.replace(test::nodeRequest(h.ws, h.ws.tree.find("dDATA/"), "moved/", true));
+    EXPECT_EQ(h.ws.lastReport.changedEntries, 3) << "the long path's slashes are no change";
+    EXPECT_EQ(h.ws.lastReport.missingAtNewPlace, 3) << "nor counted as missing at a new place";
+    int moved = 0;
+    for (const PathEntry& e : h.ws.paths.entries) moved += e.path.rfind("moved/", 0) == 0;
+    EXPECT_EQ(moved, 3) << "both spellings of roads.shp moved";
+  }
+}
+
+// The table as the reading gives it, and the same read from the file's bytes again: every
+// entry's path is held by both alike, and a path changed in one character by neither.
+TEST(ReplacementCounts, TheOpenedTableAndItsFileGiveTheSamePaths) {
+  std::vector<std::string> texts = {
+      test::projectWithPaths({"a\\b.shp", "c/d.shp", "", std::string(32760, 'x') + "\\b.shp"}),
+      "(FN.1\r\n\tPath:\tunquoted\r\n)\r\n(FN.2\r\n\tPath:\t\"one\"\r\n)\r\n"};
+  for (const auto& real : test::realProjects()) {
+    std::ifstream in(real, std::ios::binary);
+    texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  for (const std::string& text : texts) {
+    TempDir dir;
+    Harness h;
+    ASSERT_TRUE(h.ws.openSequence(dir.write("p.apr", text), true));
+    const PathsByNumber fromTable(h.ws.paths);
+    const PathsByNumber fromFile = PathsByNumber::ofFile(text);
+    for (const PathEntry& e : h.ws.paths.entries) {
+      if (e.empty) continue;
+      EXPECT_TRUE(fromTable.holds(e.number, e.path));
+      EXPECT_TRUE(fromFile.holds(e.number, e.path)) << e.path;
+      std::string other = e.path + "x";
+      EXPECT_FALSE(fromFile.holds(e.number, other));
+      EXPECT_FALSE(fromTable.holds(e.number, other));
+      if (const auto slash = e.path.find('/'); slash != std::string::npos) {
+        other = e.path;
+        other[slash] = '\\';
+        EXPECT_EQ(fromFile.holds(e.number, other), fromTable.holds(e.number, other)) << e.path;
+      }
+    }
+    EXPECT_FALSE(fromFile.holds(static_cast<int>(h.ws.paths.size()), "x"));
+  }
 }
 
 // A directory replaced by itself: no file is touched, the writer would write what it wrote

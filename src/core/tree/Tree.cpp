@@ -34,7 +34,7 @@ int Tree::add(int parent, std::string key, std::string text, int image) {
   TreeNode& n = m_nodes.back();
   n.key = std::move(key);
   n.text = std::move(text);
-  n.image = image;
+  n.image = static_cast<std::int16_t>(image);
   if (const long f = fileIndex; f >= 0) {
     if (static_cast<std::size_t>(f) >= m_byFileIndex.size()) m_byFileIndex.resize(static_cast<std::size_t>(f) + 1, 0);
     m_byFileIndex[static_cast<std::size_t>(f)] = index;
@@ -54,7 +54,7 @@ int Tree::addFile(int parent, int entryIndex, std::string_view text, int image) 
   TreeNode& n = m_nodes.back();
   n.key = fileKey(entryIndex);
   n.text = std::string(text);
-  n.image = image;
+  n.image = static_cast<std::int16_t>(image);
   if (f >= m_byFileIndex.size()) m_byFileIndex.resize(f + 1, 0);
   m_byFileIndex[f] = index;
   return index;
@@ -62,12 +62,19 @@ int Tree::addFile(int parent, int entryIndex, std::string_view text, int image) 
 
 int Tree::place(int parent) {
   const int index = count() + 1;
-  // The parent's child list is taken after the new node is in place: adding may move the nodes.
+  std::vector<int>* sibs = &m_topLevel;
+  if (parent) {
+    TreeNode& p = m_nodes[static_cast<std::size_t>(parent - 1)];
+    if (p.childList < 0) {
+      p.childList = static_cast<int>(m_childLists.size());
+      m_childLists.emplace_back();
+    }
+    sibs = &m_childLists[static_cast<std::size_t>(p.childList)];
+  }
   TreeNode& n = m_nodes.emplace_back();
   n.parent = parent;
-  std::vector<int>& sibs = parent ? m_nodes[static_cast<std::size_t>(parent - 1)].children : m_topLevel;
-  n.place = static_cast<int>(sibs.size());
-  sibs.push_back(index);
+  n.place = static_cast<int>(sibs->size());
+  sibs->push_back(index);
   ++revision;
   return index;
 }
@@ -77,6 +84,7 @@ void Tree::clear() {
   m_byKey.clear();
   m_byFileIndex.clear();
   m_topLevel.clear();
+  m_childLists.clear();
   selected = 0;
   ++revision;
 }
@@ -93,9 +101,15 @@ void Tree::ensureVisible(int index) {
   ++revision;
 }
 
+const std::vector<int>& Tree::children(int index) const {
+  static const std::vector<int> none;
+  const int list = node(index).childList;
+  return list < 0 ? none : m_childLists[static_cast<std::size_t>(list)];
+}
+
 const std::vector<int>& Tree::siblings(int index) const {
   const int parent = node(index).parent;
-  return parent ? node(parent).children : m_topLevel;
+  return parent ? children(parent) : m_topLevel;
 }
 
 int Tree::siblingOffset(int index, int delta) const {
@@ -108,7 +122,7 @@ int Tree::siblingOffset(int index, int delta) const {
 
 int Tree::firstChild(int index) const {
   if (index < 1 || index > count()) return 0;
-  const auto& c = node(index).children;
+  const auto& c = children(index);
   return c.empty() ? 0 : c.front();
 }
 

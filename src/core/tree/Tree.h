@@ -4,6 +4,7 @@
 // expanded. Adding a key that exists fails with 35602 and adds nothing.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -19,14 +20,16 @@ inline constexpr int kImageCount = 10;
 int imageIndexOfKey(std::string_view key);
 const char* imageKey(Image image);
 
+// A node is kept small: a project's tree has a node for every file. Its children are in
+// the store (Tree::children), since most nodes, the files, have none.
 struct TreeNode {
   std::string key;
   std::string text;       // Windows-1251
-  int image = 0;          // 1-based image index, 0 for none
   int parent = 0;         // Index of the parent, 0 for a top-level node
-  std::vector<int> children;  // Indices, in the order added
-  bool expanded = false;
   int place = 0;          // its position among its parent's children (or the top-level nodes)
+  int childList = -1;     // where its children are listed in the store; -1 for none yet
+  std::int16_t image = 0; // 1-based image index, 0 for none
+  bool expanded = false;
 };
 
 class Tree {
@@ -52,6 +55,9 @@ class Tree {
   // Expands every ancestor of the node.
   void ensureVisible(int index);
 
+  // The Indices of the node's children, in the order added.
+  const std::vector<int>& children(int index) const;
+
   // Sibling walks over Indices; 0 where there is none.
   int firstChild(int index) const;
   int nextSibling(int index) const;
@@ -71,6 +77,8 @@ class Tree {
 
   std::vector<TreeNode> m_nodes;
   std::vector<int> m_topLevel;
+  // The child lists of the nodes that have children, each node's at its childList.
+  std::vector<std::vector<int>> m_childLists;
   // File keys ("f" , a space, a table index) are kept by their number; all other keys hashed.
   std::vector<int> m_byFileIndex;
   // Looked up by string_view, without a string made for every search.

@@ -17,7 +17,17 @@ void Workspace::FillTree() {
   const int n = static_cast<int>(paths.size());
   progress.start(n);
   tree.clear();
-  tree.reserve(paths.size() + paths.size() / 4 + 2);
+  // Room for exactly as many nodes as the build can make: the root, a node for the first
+  // directory and for each change of directory from one entry to the next (a directory met
+  // again keeps its node, and entries that get no node change nothing more than they would
+  // in sequence; one more where the first path is too long to give the first directory),
+  // and one for each file.
+  std::size_t nodes = 3 + paths.size();
+  for (std::size_t i = 1; i < paths.size(); ++i)
+    if (!equalsIgnoreCase(splitDirectoryAndName(paths[i].path).directory,
+                          splitDirectoryAndName(paths[i - 1].path).directory, codePage()))
+      ++nodes;
+  tree.reserve(nodes);
   tree.reserveFiles(paths.size());
   const int root = tree.add(0, std::string(kRootKey), project.ProjFileFullName, static_cast<int>(Image::root));
   const std::string firstDir =

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "text/Failure.h"
+#include "text/Lines.h"
 #include "text/PathRules.h"
 #include "text/PathText.h"
 #include "workspace/Workspace.h"
@@ -47,13 +48,37 @@ PathsByNumber::PathsByNumber(const PathTable& table) {
                                                 static_cast<std::uint32_t>(e.path.size())};
     m_text += e.path;
   }
+  m_view = m_text;
 }
 
-std::optional<std::string_view> PathsByNumber::of(int number) const {
-  if (number < 0 || static_cast<std::size_t>(number) >= m_at.size()) return std::nullopt;
+PathsByNumber PathsByNumber::ofFile(std::string_view bytes) {
+  // As the reading numbers the Path: lines and takes their paths: the quoted text, nothing
+  // where there are no two quotes, backslashes made slashes where the line allows it, and
+  // no entry past the table's last.
+  PathsByNumber p;
+  p.m_view = bytes;
+  LineReader reader(bytes);
+  std::string_view line;
+  while (reader.next(line) && p.m_at.size() < static_cast<std::size_t>(kMaxEntries)) {
+    if (!isPathLine(line)) continue;
+    std::string_view inside;
+    if (!quotedText(line, inside)) inside = line.substr(0, 0);
+    const std::uint32_t length = static_cast<std::uint32_t>(inside.size()) | (slashesFit(line) ? kSlashed : 0u);
+    p.m_at.emplace_back(static_cast<std::uint32_t>(inside.data() - bytes.data()), length);
+  }
+  return p;
+}
+
+bool PathsByNumber::holds(int number, std::string_view now) const {
+  if (number < 0 || static_cast<std::size_t>(number) >= m_at.size()) return false;
   const auto [start, length] = m_at[static_cast<std::size_t>(number)];
-  if (start == kNone) return std::nullopt;
-  return std::string_view(m_text).substr(start, length);
+  if (start == kNone) return false;
+  const bool slashed = (length & kSlashed) != 0;
+  const std::string_view was = m_view.substr(start, length & ~kSlashed);
+  return std::equal(now.begin(), now.end(), was.begin(), was.end(), [slashed](char a, char b) {
+    if (slashed && b == '\\') b = '/';
+    return a == b || (a == '/' && b == '\\');
+  });
 }
 
 void History::happened(HistoryEvent event, const HistoryStep& step) {
@@ -160,7 +185,9 @@ void Workspace::resetHistory() {
   if (undoWanted) {
     history.reset(paths, grid);
   } else {
-    m_openedPaths = PathsByNumber(paths);
+    // The table as opened is the one the bytes read give: they are kept, not copied.
+    m_openedBytes = project.readBytes;
+    m_openedWithoutHistory = true;
   }
 }
 
@@ -177,24 +204,20 @@ void Workspace::recordNothingChanged() {
 
 void Workspace::finishReplacement() {
   lastReport.missingAtNewPlace = 0;
-  if (!history.empty() || m_openedPaths) {
+  if (!history.empty() || m_openedWithoutHistory) {
     // The entries whose text this replacement changed, found by their entry numbers in the
     // table as it was: the history's present state, or without a history the table as
     // opened. The writer turns backslashes into slashes, so that is no change.
-    std::optional<PathsByNumber> fromHistory;
-    if (!m_openedPaths) fromHistory.emplace(history.paths());
-    const PathsByNumber& before = m_openedPaths ? *m_openedPaths : *fromHistory;
-    auto changedText = [](std::string_view now, std::string_view was) {
-      return !std::equal(now.begin(), now.end(), was.begin(), was.end(),
-                         [](char a, char b) { return a == b || (a == '/' && b == '\\'); });
-    };
+    const PathsByNumber before = !m_openedWithoutHistory ? PathsByNumber(history.paths())
+                                 : m_openedBytes        ? PathsByNumber::ofFile(*m_openedBytes)
+                                                        : PathsByNumber();
     // The file node of an entry is that of the first entry of its run of equal paths.
     std::size_t runStart = 0;
     for (std::size_t i = 0; i < paths.size(); ++i) {
       const PathEntry& e = paths[i];
       if (i == 0 || !equalsIgnoreCase(paths[i - 1].path, e.path, codePage())) runStart = i;
       if (e.empty || e.number < 0) continue;
-      if (const auto was = before.of(e.number); was && !changedText(e.path, *was)) continue;
+      if (before.holds(e.number, e.path)) continue;
       // A path too long for the tree has no node, and no file system holds a file of that name.
       if (e.path.size() > static_cast<std::size_t>(kMax16)) {
         ++lastReport.missingAtNewPlace;

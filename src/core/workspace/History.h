@@ -32,19 +32,28 @@ struct HistoryStep {
 // Unchanged: a command ran and changed nothing, so that no state was recorded for it.
 enum class HistoryEvent { None, Reset, Recorded, Unchanged, Undone, Redone, Saved };
 
-// The paths of a table by entry number, all in one block of text: what a replacement's
-// report compares with when no history is kept, at the cost of two allocations instead of
-// one string per entry.
+// The paths of a table by entry number: what a replacement's report compares with. Taken from
+// a table, they are copied into one block of text (two allocations instead of one string per
+// entry); taken from the bytes of a project file, they are views into those bytes, which
+// must outlive this.
 class PathsByNumber {
  public:
   PathsByNumber() = default;
   explicit PathsByNumber(const PathTable& table);
-  // The path of entry `number` as the table had it; nothing for a number it did not have.
-  std::optional<std::string_view> of(int number) const;
+  // The paths that the reading of a project with these bytes gives its table's entries.
+  static PathsByNumber ofFile(std::string_view bytes);
+  // Whether entry `number` had a path that reads as `now`: the same but for a slash where it
+  // had a backslash, which the writer turns into a slash anyway. False for a number it did
+  // not have.
+  bool holds(int number, std::string_view now) const;
 
  private:
   static constexpr std::uint32_t kNone = 0xffffffffu;
+  // A path taken from the file keeps its backslashes; where the reading would turn them into
+  // slashes its length carries this bit.
+  static constexpr std::uint32_t kSlashed = 0x80000000u;
   std::string m_text;
+  std::string_view m_view;  // m_text, or the file's bytes
   std::vector<std::pair<std::uint32_t, std::uint32_t>> m_at;  // (start, length) by number
 };
 

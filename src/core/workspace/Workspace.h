@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -236,8 +237,10 @@ class Workspace {
     std::vector<std::array<std::string, 4>> rows;
   };
   std::optional<WrittenGrid> m_writtenGrid;
-  // The table as opened, which a replacement's report compares with when undoWanted is false.
-  std::optional<PathsByNumber> m_openedPaths;
+  // The bytes that the table as opened was read from, which a replacement's report compares
+  // with when undoWanted is false (nothing when they could not be read).
+  std::shared_ptr<const std::string> m_openedBytes;
+  bool m_openedWithoutHistory = false;
   // The bytes are the text the last ArrayToFile made: that save reached the file.
   bool isLastWrittenText(std::string_view bytes) const {
     return m_writtenGrid && m_writtenGrid->bytes == bytes.size() && m_writtenGrid->hash == contentHash(bytes);
