@@ -363,6 +363,9 @@ void FrmTamrel::connectHandlers() {
   MSFlexGrid1->installEventFilter(this);
   TxtEditCell->installEventFilter(this);
   TxtNewPath->installEventFilter(this);
+  // A box holds a path or a query of any length: the boxes' own limit of 32767 would cut a
+  // pasted text without a word, and the command would change a path the user never typed.
+  for (const presentation::Box b : presentation::kBoxes) box(b)->setMaxLength(std::numeric_limits<int>::max());
 }
 
 QLineEdit* FrmTamrel::box(presentation::Box box) const {
