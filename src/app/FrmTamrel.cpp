@@ -430,7 +430,8 @@ bool FrmTamrel::leaveEditors() {
     cellEditorRefused();
     return false;
   }
-  if (m_form->newPathHasFocus()) newPathLeft();
+  // A box whose text the code page refuses is said once, and the command does not run.
+  if (m_form->newPathHasFocus() && !done(m_form->newPathLeft())) return false;
   return true;
 }
 
