@@ -68,7 +68,6 @@ QStringList qtList(const std::vector<std::string>& list) {
   return out;
 }
 
-
 // A check box whose caption wraps inside its design place, as a tall box's caption should.
 class WrappingCheckBox final : public QCheckBox {
  public:
@@ -364,6 +363,9 @@ void FrmTamrel::connectHandlers() {
   MSFlexGrid1->installEventFilter(this);
   TxtEditCell->installEventFilter(this);
   TxtNewPath->installEventFilter(this);
+  // A box holds a path or a query of any length: the boxes' own limit of 32767 would cut a
+  // pasted text without a word, and the command would change a path the user never typed.
+  for (const presentation::Box b : presentation::kBoxes) box(b)->setMaxLength(std::numeric_limits<int>::max());
 }
 
 QLineEdit* FrmTamrel::box(presentation::Box box) const {
@@ -419,7 +421,7 @@ void FrmTamrel::press(QWidget* button, presentation::ActionId action) {
   if (busy()) return;
   if (!leaveEditors()) return;
   if (button->focusPolicy() != Qt::NoFocus) button->setFocus(Qt::MouseFocusReason);
-  m_form->setGridWidth(static_cast<int>(std::lround(place(MSFlexGrid1).width)));
+  m_form->setGridWidth(m_layout.gridWidth());
   done(m_form->press(action));
 }
 
@@ -428,7 +430,8 @@ bool FrmTamrel::leaveEditors() {
     cellEditorRefused();
     return false;
   }
-  if (m_form->newPathHasFocus()) newPathLeft();
+  // A box whose text the code page refuses is said once, and the command does not run.
+  if (m_form->newPathHasFocus() && !done(m_form->newPathLeft())) return false;
   return true;
 }
 

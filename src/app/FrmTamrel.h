@@ -14,8 +14,8 @@
 #include <memory>
 #include <string>
 
-#include "GridInteraction.h"
 #include "MainForm.h"
+#include "GridInteraction.h"
 #include "MainLayout.h"
 #include "Twips.h"
 #include "platform/NativeFileSystem.h"
@@ -219,8 +219,8 @@ class FrmTamrel final : public QWidget {
   QPushButton* CmdExit = nullptr;
 };
 
-// The grid model's window around it: the commands run through the window's protocol, the
-// boxes are the workspace's.
+// The grid model's window around it: the commands run through the main window's model's
+// protocol, the find and replace boxes are the model's.
 class FrmTamrel::GridHostBinding final : public presentation::GridHost {
  public:
   explicit GridHostBinding(FrmTamrel& window) : m_window(window) {}

@@ -107,6 +107,19 @@ TEST(MainForm, LeavingTheNewPathBoxClosesADirectoryPathFirst) {
   EXPECT_EQ(h.ws.paths.entries[0].path, "d:/gis/roads.shp");
 }
 
+TEST(MainForm, ARefusedNewPathIsSaidOnceAndThePressDoesNotRun) {
+  TempDir dir;
+  FormHarness h;
+  ASSERT_TRUE(h.form.load(writeProject(dir, "p.apr", {"c:/data/roads.shp"})).ran());
+  ASSERT_TRUE(h.form.selectNode(2).ran());
+  h.form.newPathFocused();
+  h.form.setText(Box::NewPath, "d:/数据");
+  const Outcome outcome = h.form.press(ActionId::ChangePath);
+  EXPECT_EQ(outcome.kind, Outcome::Refused);
+  EXPECT_EQ(h.prompter.asked.size(), 1u);
+  EXPECT_EQ(h.ws.paths.entries[0].path, "c:/data/roads.shp");
+}
+
 TEST(MainForm, TheCopyBoxTicksTheBoxesItNeeds) {
   FormHarness h;
   h.form.setChecked(Check::CopyFile, true);
