@@ -165,7 +165,7 @@ std::optional<FileDialogResult> QtFileDialog::show(bool save) {
   const auto full = encoded(chosen, codePage);
   const auto title = encoded(QFileInfo(chosen).fileName(), codePage);
   if (!full || !title) {
-    m_prompter.ask(Message(MessageId::ChosenFileNotInCodePage), Buttons::Ok, Icon::Exclamation);
+    m_prompter.ask(Message(MessageId::ChosenFileNotInCodePage).utf8(std::string(codePage.name())), Buttons::Ok, Icon::Exclamation);
     return std::nullopt;
   }
   m_lastDir = QFileInfo(chosen).absolutePath();

@@ -55,6 +55,10 @@ TEST(MainForm, ATextOutsideTheCodePageIsRefusedBeforeTheCommandRuns) {
   EXPECT_EQ(*outcome.focus, Box::NewPath);
   ASSERT_EQ(h.prompter.asked.size(), 1u);
   EXPECT_EQ(h.prompter.asked[0].id, MessageId::FieldNotInCodePage);
+  // The box is named as its label reads now, with the code page that refuses the text.
+  EXPECT_EQ(h.form.label(1), MessageId::LabelNewDirectory);
+  EXPECT_NE(h.prompter.asked[0].text.find("\"Новый каталог\""), std::string::npos) << h.prompter.asked[0].text;
+  EXPECT_NE(h.prompter.asked[0].text.find("Windows-1251"), std::string::npos) << h.prompter.asked[0].text;
   EXPECT_EQ(h.ws.paths.entries[0].path, "c:/data/roads.shp");
   EXPECT_FALSE(h.ws.modified());
 }
