@@ -129,6 +129,12 @@ void sortIntoFileOrder(Grid& grid, const CodePage& codePage) {
 
 WriteResult writeProject(std::string_view inputBytes, const PathTable& paths, const Grid& grid,
                          const CodePage& codePage, const std::function<void(std::int64_t)>& progress) {
+  return writeProject(inputBytes, paths, grid, codePage, {}, progress);
+}
+
+WriteResult writeProject(std::string_view inputBytes, const PathTable& paths, const Grid& grid,
+                         const CodePage& codePage, const std::function<void(std::string_view)>& put,
+                         const std::function<void(std::int64_t)>& progress) {
   WriteResult result;
   // The writer meets the Path: lines in file order and needs the entry of each: the place of
   // each entry number, or else the order of a stable sort by number, taken as it comes.
@@ -142,8 +148,17 @@ WriteResult writeProject(std::string_view inputBytes, const PathTable& paths, co
 
   std::int64_t progressValue = 0;
   std::string& out = result.text;
+  // Handed on in blocks of about this size when there is a taker.
+  constexpr std::size_t kBlock = 64 * 1024;
   // CR LF may replace a lone line end; a little room keeps the string from growing twice.
-  out.reserve(inputBytes.size() + inputBytes.size() / 32 + 64);
+  out.reserve(put ? kBlock + kBlock / 2 : inputBytes.size() + inputBytes.size() / 32 + 64);
+  auto handOn = [&] {
+    result.bytes += out.size();
+    if (put) {
+      put(out);
+      out.clear();
+    }
+  };
 
   try {
     LineReader reader(inputBytes);
@@ -191,6 +206,7 @@ WriteResult writeProject(std::string_view inputBytes, const PathTable& paths, co
     bool inHeader = false;  // within the first object, "(ODB.1"
     std::string header;
     while (!reader.atEnd()) {
+      if (put && out.size() >= kBlock) handOn();
       readLine(line, true);
       if (!moved.empty()) {
         if (lineNumber <= 2 && line.rfind("(ODB.", 0) == 0) inHeader = true;
@@ -297,6 +313,7 @@ WriteResult writeProject(std::string_view inputBytes, const PathTable& paths, co
       }
       emit(lineNumber, original, line);
     }
+    handOn();
   } catch (const Failure& f) {
     result.failure = f;
   }
@@ -304,6 +321,12 @@ WriteResult writeProject(std::string_view inputBytes, const PathTable& paths, co
 }
 
 std::string Workspace::ArrayToFile(const std::string& inputBytes) {
+  std::string text;
+  ArrayToFile(inputBytes, [&](std::string_view piece) { text.append(piece); });
+  return text;
+}
+
+void Workspace::ArrayToFile(const std::string& inputBytes, const std::function<void(std::string_view)>& put) {
   Prompter& prompter = m_platform.prompter;
   Progress& progress = m_platform.progress;
 
@@ -327,7 +350,16 @@ std::string Workspace::ArrayToFile(const std::string& inputBytes) {
   sortIntoFileOrder(grid, codePage());
 
   progress.start(static_cast<std::int64_t>(inputBytes.size()));
-  WriteResult written = writeProject(inputBytes, paths, grid, codePage(), [&](std::int64_t done) { progress.set(done); });
+  // The text is hashed as it goes by, for the memory of the SQL objects written below.
+  ContentHasher hasher;
+  const bool hashed = grid.loadedObjects() > 0;
+  WriteResult written = writeProject(
+      inputBytes, paths, grid, codePage(),
+      [&](std::string_view piece) {
+        if (hashed) hasher.add(piece);
+        put(piece);
+      },
+      [&](std::int64_t done) { progress.set(done); });
   progress.finish();
   if (written.failure) {
     const Failure& f = *written.failure;
@@ -335,12 +367,11 @@ std::string Workspace::ArrayToFile(const std::string& inputBytes) {
         Buttons::Ok, Icon::Exclamation);
     throw f;
   }
-  std::string& out = written.text;
   // What this run wrote into the SQL objects, for the next run to compare with once this text
   // is the project's (the grid stands in file order now). A project without loaded objects
   // has nothing to remember, and its text is not hashed.
-  if (grid.loadedObjects() > 0) {
-    m_writtenGrid = WrittenGrid{out.size(), contentHash(out), {}};
+  if (hashed) {
+    m_writtenGrid = WrittenGrid{static_cast<std::size_t>(written.bytes), hasher.finish(), {}};
     for (int row = 1; row <= grid.loadedObjects() && row < grid.rows(); ++row)
       m_writtenGrid->rows.push_back({grid.textMatrix(row, 2), grid.textMatrix(row, 3), grid.textMatrix(row, 4),
                                      grid.textMatrix(row, 5)});
@@ -356,7 +387,6 @@ std::string Workspace::ArrayToFile(const std::string& inputBytes) {
   if (!list.empty())
     ask(Message(MessageId::UnwrittenSqlPaths, MessageId::TitleArrayToFile).lines(std::move(list)), Buttons::Ok,
         Icon::Exclamation);
-  return std::move(out);
 }
 
 }  // namespace tamrel

@@ -131,11 +131,14 @@ void Workspace::RtfToArray() {
   paths.reset();
   m_toldUnwritten.clear();
   project.readBytes.reset();
+  project.savedTextDropped = false;
+  project.readSize = 0;
   project.saveRefusal.reset();
   std::shared_ptr<const std::string> read;
   try {
     read = std::make_shared<const std::string>(fs.readFile(project.ProjFileFullName));
     project.readHash = contentHash(*read);
+    project.readSize = read->size();
     project.readBytes = read;
   } catch (const Failure& f) {
     ask(Message(MessageId::OpenCannotRead).text(project.ProjFileFullName).failure(f), Buttons::Ok,
