@@ -1013,7 +1013,7 @@ std::string readBack(int fd, std::size_t size, const std::string& projectPath) {
 
 // The pieces of a text on their way into a new file, a block at a time.
 struct Spool {
-  static constexpr std::size_t kBlock = 256 * 1024;
+  static constexpr std::size_t kBlock = 64 * 1024;
   std::string pending;     // not yet written; the whole rest of the text once `whole` or `failed`
   FileDescriptor fd;       // the new file, once the looks before the writing are done
   std::size_t written = 0;
@@ -1035,6 +1035,7 @@ void PosixFileSystem::replaceKeepingBackup(const std::string& path, const TextWr
   // failure is thrown once the writer is done, so that what it says and whether its text
   // differs come first, as when the text was made whole before the save.
   Spool spool;
+  spool.pending.reserve(2 * Spool::kBlock);
   std::string target, landing, backupTarget, dir;
   auto start = [&] {
     auto t = resolveTarget(path);
