@@ -280,6 +280,7 @@ class Workspace {
   // The bytes that the table as opened was read from, which a replacement's report compares
   // with when undoWanted is false (nothing when they could not be read).
   std::shared_ptr<const std::string> m_openedBytes;
+  PathsByNumber m_openedPaths;  // views into m_openedBytes, noted by the reading
   bool m_openedWithoutHistory = false;
   // The bytes are the text the last ArrayToFile made: that save reached the file.
   bool isLastWrittenText(std::string_view bytes) const {
