@@ -7,29 +7,19 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
-#include <QSettings>
 #include <QTreeView>
 
 #include "FrmTamrel.h"
 #include "PathVariablesChoice.h"
 #include "QtPlatform.h"
+#include "QtSettingsStore.h"
 #include "TreeModel.h"
 #include "WindowTexts.h"
 
 namespace tamrel::gui {
 
-namespace {
-
-QSettings settings() { return QSettings(QStringLiteral("Tamrel"), QStringLiteral("tamrel")); }
-
-const QString kProjectCodePagesKey = QStringLiteral("projectCodePages");
-
-}  // namespace
-
 ProjectCodePages rememberedProjectCodePages() {
-  std::vector<std::string> lines;
-  for (const QString& line : settings().value(kProjectCodePagesKey).toStringList()) lines.push_back(line.toStdString());
-  return ProjectCodePages::fromLines(lines);
+  return windowSettings().projectCodePages();
 }
 
 std::string projectCodePageKey(const QString& projectFile) {
@@ -38,11 +28,7 @@ std::string projectCodePageKey(const QString& projectFile) {
 
 void rememberProjectCodePage(const QString& projectFile, const CodePage& codePage) {
   if (projectFile.isEmpty()) return;
-  ProjectCodePages pages = rememberedProjectCodePages();
-  pages.choose(projectCodePageKey(projectFile), codePage);
-  QStringList lines;
-  for (const std::string& line : pages.lines()) lines.push_back(QString::fromStdString(line));
-  settings().setValue(kProjectCodePagesKey, lines);
+  windowSettings().rememberProjectCodePage(projectCodePageKey(projectFile), codePage);
 }
 
 bool takeCodePageArgument(QStringList& args, const CodePage*& chosen, QString& error) {

@@ -29,9 +29,6 @@ namespace tamrel::gui {
 
 namespace {
 
-// Captions in the window's language.
-QString u(const char* utf8) { return caption(utf8); }
-
 bool isUndoOrRedoKey(const QKeyEvent& key) {
   const Qt::KeyboardModifiers mods =
       key.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
@@ -53,9 +50,9 @@ QString droppedProject(const QMimeData* mime) {
 Conveniences::Conveniences(FrmTamrel& window) : QObject(&window), m_window(window) {
   // After the export buttons, left of the progress bar: every control of the frame keeps its
   // place, and the button, like them, stays where it is when the window widens.
-  m_showChanges = new QPushButton(u("Изменения…"), m_window.Frame2);
+  m_showChanges = new QPushButton(caption(MessageId::ButtonChanges), m_window.Frame2);
   m_showChanges->setObjectName(QStringLiteral("CmdShowChanges"));
-  m_showChanges->setToolTip(u("что запишет сохранение"));
+  m_showChanges->setToolTip(caption(MessageId::TipChanges));
   m_window.setPlace(m_showChanges, 3360, 240, 1020, 495);
   m_window.applyPlace(m_showChanges);
   QWidget::setTabOrder(m_window.CmdExport[1], m_showChanges);
@@ -66,9 +63,9 @@ Conveniences::Conveniences(FrmTamrel& window) : QObject(&window), m_window(windo
 
   // The report of those changes to hand over, beside "Найти файлы…" under the path boxes: the
   // bottom frame's free width belongs to the status line, whose longest texts need all of it.
-  m_writeReport = new QPushButton(u("Отчёт…"), m_window.Frame1);
+  m_writeReport = new QPushButton(caption(MessageId::ButtonReport), m_window.Frame1);
   m_writeReport->setObjectName(QStringLiteral("CmdReport"));
-  m_writeReport->setToolTip(u("отчёт об изменениях проекта в файле HTML"));
+  m_writeReport->setToolTip(caption(MessageId::TipReport));
   m_window.setPlace(m_writeReport, 2712, 3720, 1020, 372);
   m_window.applyPlace(m_writeReport);
   QWidget::setTabOrder(m_window.CmdFindFiles, m_writeReport);
@@ -97,9 +94,9 @@ Conveniences::Conveniences(FrmTamrel& window) : QObject(&window), m_window(windo
 }
 
 QString Conveniences::title(const QString& projectTitle, bool modified) {
-  const QString caption = u("Смена пути в проекте");
-  if (projectTitle.isEmpty()) return caption;
-  return projectTitle + (modified ? QStringLiteral("*") : QString()) + u(" — ") + caption;
+  if (projectTitle.isEmpty()) return caption(MessageId::WindowTitle);
+  const QString shown = projectTitle + (modified ? QStringLiteral("*") : QString());
+  return caption(Message(MessageId::WindowTitleOfProject).utf8(shown.toStdString()));
 }
 
 void Conveniences::bindKeys() {

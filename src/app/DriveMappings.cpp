@@ -3,20 +3,11 @@
 
 #include "CommandLineOption.h"
 
-#include <QSettings>
-
+#include "QtSettingsStore.h"
 #include "WindowTexts.h"
 #include "platform/DriveMapping.h"
 
 namespace tamrel::gui {
-
-namespace {
-
-QSettings settings() { return QSettings(QStringLiteral("Tamrel"), QStringLiteral("tamrel")); }
-
-const QString kKey = QStringLiteral("drives");
-
-}  // namespace
 
 bool parseDrive(const QString& mapping, char& letter, QString& dir) {
   const auto parsed = parseDriveMapping(mapping.toStdString());
@@ -26,17 +17,9 @@ bool parseDrive(const QString& mapping, char& letter, QString& dir) {
   return true;
 }
 
-QStringList rememberedDrives() {
-  QStringList drives;
-  for (const QString& mapping : settings().value(kKey).toStringList()) {
-    char letter = 0;
-    QString dir;
-    if (parseDrive(mapping, letter, dir)) drives.append(mapping);
-  }
-  return drives;
-}
+QStringList rememberedDrives() { return qStrings(windowSettings().drives()); }
 
-void rememberDrives(const QStringList& mappings) { settings().setValue(kKey, mappings); }
+void rememberDrives(const QStringList& mappings) { windowSettings().rememberDrives(utf8Strings(mappings)); }
 
 bool takeDriveArguments(QStringList& args, QStringList& chosen, QString& error) {
   return takeOptionValues(

@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QPushButton>
@@ -13,15 +12,12 @@
 #include <QTimer>
 #include <QTreeView>
 
-#include "replace/DriveList.h"
 #include "QtPlatform.h"
-#include "text/CodePages.h"
-#include "text/PathRules.h"
 
 namespace tamrel::gui {
 
 FrmChDir::FrmChDir(FileSystem& fileSystem, Prompter& prompter, QWidget* parent)
-    : QDialog(parent), m_fileSystem(fileSystem), m_prompter(prompter) {
+    : QDialog(parent), m_chooser(fileSystem, prompter) {
   setObjectName("FrmChDir");
   setWindowTitle(QString());
   setModal(true);
@@ -53,12 +49,12 @@ FrmChDir::FrmChDir(FileSystem& fileSystem, Prompter& prompter, QWidget* parent)
   m_dir1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   place(m_dir1, 120, 600, 3372, 2448);
 
-  m_open = new QPushButton(caption("Открыть"), this);
+  m_open = new QPushButton(caption(MessageId::ButtonOpen), this);
   m_open->setObjectName("CmdOpenExit_0");
   m_open->setDefault(true);
   place(m_open, 720, 3360, 972, 372);
 
-  m_cancel = new QPushButton(caption("Отмена"), this);
+  m_cancel = new QPushButton(caption(MessageId::ButtonCancel), this);
   m_cancel->setObjectName("CmdOpenExit_1");
   m_cancel->setAutoDefault(false);
   place(m_cancel, 2046, 3360, 972, 372);
@@ -81,24 +77,25 @@ FrmChDir::FrmChDir(FileSystem& fileSystem, Prompter& prompter, QWidget* parent)
   // Esc and the close box reject too, and so give the same empty choice as "Отмена".
   connect(m_cancel, &QPushButton::clicked, this, &FrmChDir::cancelClicked);
 
-  reset();
+  fillDrives();
+  showPath();
 }
 
 FrmChDir::~FrmChDir() = default;
 
 std::string FrmChDir::choose(const ChooserPreset& preset) {
-  m_returnPath.clear();
-  reset();
-  applyPreset(preset);
+  m_chooser.start(preset);
+  fillDrives();
+  showPath();
   m_dir1->setFocus();
   exec();
-  return m_returnPath;
+  return m_chooser.returnPath();
 }
 
-std::string FrmChDir::currentPath() const { return m_drives ? m_drives->path() : std::string(); }
+std::string FrmChDir::currentPath() const { return m_chooser.path(); }
 
 void FrmChDir::closeEvent(QCloseEvent* event) {
-  m_returnPath.clear();
+  m_chooser.cancel();
   QDialog::closeEvent(event);
 }
 
@@ -108,63 +105,24 @@ void FrmChDir::showEvent(QShowEvent* event) {
   QTimer::singleShot(0, this, [this] { m_dir1->scrollTo(m_dir1->currentIndex(), QAbstractItemView::PositionAtCenter); });
 }
 
-void FrmChDir::reset() {
-  m_drives = std::make_unique<DriveList>(m_fileSystem, m_prompter);
-  fillDrives();
-  showPath();
-}
-
-void FrmChDir::applyPreset(const ChooserPreset& preset) {
-  if (preset.drive) {
-    const auto& drives = m_drives->drives();
-    for (std::size_t i = 0; i < drives.size(); ++i) {
-      if (drives[i].root == *preset.drive) {
-        if (static_cast<int>(i) != m_drives->current()) {
-          m_drives->change(static_cast<int>(i));
-          showDrive();
-          showPath();
-        }
-        break;
-      }
-    }
-  }
-  if (preset.directory && !preset.directory->empty()) {
-    std::string dir = *preset.directory;
-    toSlashes(dir);
-    dir = nativeJoin(m_fileSystem.currentDir(), dir);
-    // The preset may be written in other letter case than the directory on disk; the list
-    // shows, and "Открыть" returns, the directory's own name.
-    std::string native = m_fileSystem.codePage().toUtf8(dir);
-    if (!QFileInfo(QString::fromStdString(native)).isDir()) {
-      if (auto resolved = m_fileSystem.resolve(dir)) native = *resolved;
-    }
-    if (QFileInfo(QString::fromStdString(native)).isDir()) {
-      const QString clean = QDir::cleanPath(QString::fromStdString(native));
-      if (auto projectForm = m_fileSystem.codePage().fromUtf8(clean.toStdString())) {
-        m_drives->setPath(*projectForm);
-        showDrive();
-        showPath();
-      }
-    }
-  }
-}
-
 void FrmChDir::fillDrives() {
   m_filling = true;
   m_drive1->clear();
-  for (const Volume& v : m_drives->drives()) m_drive1->addItem(decoded(driveText(v), m_fileSystem.codePage()), decoded(v.root, m_fileSystem.codePage()));
-  m_drive1->setCurrentIndex(m_drives->current());
+  const std::vector<std::string> texts = m_chooser.driveTexts();
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    m_drive1->addItem(QString::fromStdString(texts[i]), decoded(m_chooser.volumes()[i].root, m_chooser.codePage()));
+  m_drive1->setCurrentIndex(m_chooser.currentDrive());
   m_filling = false;
 }
 
 void FrmChDir::showDrive() {
   m_filling = true;
-  m_drive1->setCurrentIndex(m_drives->current());
+  m_drive1->setCurrentIndex(m_chooser.currentDrive());
   m_filling = false;
 }
 
 void FrmChDir::showPath() {
-  const QModelIndex index = m_model->index(decoded(m_drives->path(), m_fileSystem.codePage()));
+  const QModelIndex index = m_model->index(QString::fromStdString(m_chooser.shownDirectory()));
   m_filling = true;
   if (!index.isValid()) {
     // A directory the list does not show (a hidden one, say): mark nothing rather than a
@@ -182,8 +140,7 @@ void FrmChDir::showPath() {
 
 void FrmChDir::driveChanged(int index) {
   if (m_filling || index < 0) return;
-  m_drives->change(index);
-  // A refused drive has put the list back on the previous one.
+  m_chooser.chooseDrive(index);
   showDrive();
   showPath();
 }
@@ -192,28 +149,16 @@ void FrmChDir::dirActivated() {
   if (m_filling) return;
   const QModelIndex index = m_dir1->currentIndex();
   if (!index.isValid()) return;
-  const QString native = QDir::cleanPath(m_model->filePath(index));
-  if (auto projectForm = m_fileSystem.codePage().fromUtf8(native.toStdString())) {
-    m_drives->setPath(*projectForm);
-  } else {
-    // A name outside the project's code page cannot be written into the project; "Открыть"
-    // refuses it instead of returning another directory.
-    m_drives->setPath(std::string());
-  }
+  m_chooser.openDirectory(QDir::cleanPath(m_model->filePath(index)).toStdString());
   showDrive();
 }
 
 void FrmChDir::openClicked() {
-  if (m_drives->path().empty()) {
-    m_prompter.ask(Message(MessageId::ChosenDirectoryNotInCodePage), Buttons::Ok, Icon::Exclamation);
-    return;
-  }
-  m_returnPath = m_drives->path();
-  accept();
+  if (m_chooser.open()) accept();
 }
 
 void FrmChDir::cancelClicked() {
-  m_returnPath.clear();
+  m_chooser.cancel();
   reject();
 }
 

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own modal directory chooser: a drive list of the mounted volumes above a tree
-// of directories, "Открыть" and "Отмена". The drive rules (the labels, following the opened
-// directory, the "Диск ... недоступен" fallback) are the core's DriveList; this window only
-// shows it and reports what the user opened.
+// of directories, "Открыть" and "Отмена". Its rules (the drives, the preset, the names in the
+// project's code page, what is returned) are presentation::ChooserModel's; this window only
+// shows the model and hands it what the user did.
 #pragma once
 
 #include <QDialog>
 
-#include <memory>
 #include <string>
 
+#include "ChooserModel.h"
 #include "platform/DirectoryChooser.h"
 #include "platform/FileSystem.h"
 #include "platform/Prompter.h"
@@ -18,10 +18,6 @@ class QComboBox;
 class QFileSystemModel;
 class QPushButton;
 class QTreeView;
-
-namespace tamrel {
-class DriveList;
-}
 
 namespace tamrel::gui {
 
@@ -37,7 +33,7 @@ class FrmChDir final : public QDialog, public DirectoryChooser {
   std::string choose(const ChooserPreset& preset) override;
 
   // The choice of the last use; it outlives the window's closing.
-  const std::string& returnPath() const { return m_returnPath; }
+  const std::string& returnPath() const { return m_chooser.returnPath(); }
 
   // For the window's tests: the directory list's path as the core sees it.
   std::string currentPath() const;
@@ -47,8 +43,6 @@ class FrmChDir final : public QDialog, public DirectoryChooser {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void reset();
-  void applyPreset(const ChooserPreset& preset);
   void fillDrives();
   void showDrive();
   void showPath();
@@ -57,10 +51,7 @@ class FrmChDir final : public QDialog, public DirectoryChooser {
   void openClicked();
   void cancelClicked();
 
-  FileSystem& m_fileSystem;
-  Prompter& m_prompter;
-  std::unique_ptr<DriveList> m_drives;
-  std::string m_returnPath;
+  presentation::ChooserModel m_chooser;
   QComboBox* m_drive1 = nullptr;
   QTreeView* m_dir1 = nullptr;
   QFileSystemModel* m_model = nullptr;

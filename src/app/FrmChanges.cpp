@@ -8,59 +8,31 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "QtPlatform.h"
 #include "WindowTexts.h"
 
 namespace tamrel::gui {
 
-namespace {
-
-QString u(const char* utf8) { return caption(utf8); }
-
-// A line as a cell shows it: the file's tabs would draw as nothing or as wide gaps.
-QString shown(const QString& line) {
-  QString text = line;
-  text.replace(QLatin1Char('\t'), QLatin1Char(' '));
-  return text.trimmed();
-}
-
-QString failureText(const Failure& f, const CodePage& codePage) {
-  if (f.message) return QString::fromStdString(f.message->render(windowLanguage()));
-  return decoded(f.description, codePage);
-}
-
-}  // namespace
-
 FrmChanges::FrmChanges(const ProjectChanges& changes, const CodePage& codePage, QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("FrmChanges"));
-  setWindowTitle(u("Изменения перед сохранением"));
+  setWindowTitle(caption(MessageId::ChangesTitle));
   auto* layout = new QVBoxLayout(this);
 
   m_summary = new QLabel(this);
   m_summary->setObjectName(QStringLiteral("ChangesSummary"));
   m_summary->setWordWrap(true);
-  if (changes.failure)
-    m_summary->setText(u("Сохранение остановится: %1").arg(failureText(*changes.failure, codePage)));
-  else if (changes.empty())
-    m_summary->setText(u("Сохранение ничего не изменит в файле проекта."));
-  else
-    m_summary->setText(u("Сохранение изменит путей: %1, объектов SQL: %2.")
-                           .arg(changes.paths.size())
-                           .arg(changes.sqlObjects.size()));
+  const presentation::ChangesRows view = presentation::changesRows(changes, codePage);
+  m_summary->setText(caption(view.summary));
   layout->addWidget(m_summary);
 
   m_list = new QTableWidget(0, 4, this);
   m_list->setObjectName(QStringLiteral("ChangesList"));
-  m_list->setHorizontalHeaderLabels({u("Строка"), u("Что"), u("Было"), u("Стало")});
+  m_list->setHorizontalHeaderLabels({caption(MessageId::ChangesColumnLine), caption(MessageId::ChangesColumnWhat),
+                                     caption(MessageId::ChangesColumnBefore), caption(MessageId::ChangesColumnAfter)});
   m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_list->setWordWrap(false);
   m_list->verticalHeader()->hide();
-  for (const LineChange& c : changes.paths) addRow(c, u("Путь"), codePage);
-  for (const SqlObjectChange& o : changes.sqlObjects) {
-    addRow(o.query, u("Запрос SQL"), codePage);
-    addRow(o.connect, u("Соединение SQL"), codePage);
-  }
+  for (const presentation::ChangesRow& row : view.rows) addRow(row);
   // The old and new texts side by side, equally wide; a long line shows the part around its
   // change (what it shares with its other side left out at either end, "…" there), and its
   // tooltip shows it whole, wrapped.
@@ -74,7 +46,7 @@ FrmChanges::FrmChanges(const ProjectChanges& changes, const CodePage& codePage, 
   layout->addWidget(m_list, 1);
 
   auto* buttons = new QDialogButtonBox(this);
-  QPushButton* close = buttons->addButton(u("Закрыть"), QDialogButtonBox::RejectRole);
+  QPushButton* close = buttons->addButton(caption(MessageId::ButtonClose), QDialogButtonBox::RejectRole);
   close->setObjectName(QStringLiteral("CmdClose"));
   close->setDefault(true);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -82,27 +54,25 @@ FrmChanges::FrmChanges(const ProjectChanges& changes, const CodePage& codePage, 
   resize(m_list->rowCount() > 0 ? QSize(760, 420) : QSize(420, 120));
 }
 
-void FrmChanges::addRow(const LineChange& change, const QString& kind, const CodePage& codePage) {
+void FrmChanges::addRow(const presentation::ChangesRow& change) {
   const int row = m_list->rowCount();
   m_list->insertRow(row);
   auto* number = new QTableWidgetItem(QString::number(change.line + 1));
   number->setData(kLineRole, change.line);
   number->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
   m_list->setItem(row, LineColumn, number);
-  m_list->setItem(row, KindColumn, new QTableWidgetItem(kind));
-  const QString texts[] = {decoded(change.oldText, codePage), decoded(change.newText, codePage)};
-  const std::string* sides[] = {&change.oldText, &change.newText};
+  m_list->setItem(row, KindColumn, new QTableWidgetItem(caption(change.kind)));
+  const std::string* parts[] = {&change.before, &change.after};
+  const std::string* lines[] = {&change.beforeLine, &change.afterLine};
+  const std::string* shown[] = {&change.beforeShown, &change.afterShown};
   for (int i = 0; i < 2; ++i) {
-    const LineExcerpt part = excerptAroundChange(*sides[i], *sides[1 - i]);
-    const QString ellipsis = QStringLiteral("…");
-    auto* item = new QTableWidgetItem((part.cutStart ? ellipsis : QString()) +
-                                      shown(decoded(std::string(part.text), codePage)) +
-                                      (part.cutEnd ? ellipsis : QString()));
-    item->setData(kLineRole, texts[i]);
+    auto* item = new QTableWidgetItem(QString::fromStdString(*parts[i]));
+    item->setData(kLineRole, QString::fromStdString(*lines[i]));
     // Rich text wraps in a tooltip; plain text would stay one line as wide as the screen.
-    item->setToolTip(QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>").arg(shown(texts[i]).toHtmlEscaped()));
+    item->setToolTip(
+        QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>").arg(QString::fromStdString(*shown[i]).toHtmlEscaped()));
     // The line the save leaves as it is, beside the changed one of its object, is grey.
-    if (change.oldText == change.newText) item->setForeground(palette().color(QPalette::Disabled, QPalette::Text));
+    if (change.unchanged) item->setForeground(palette().color(QPalette::Disabled, QPalette::Text));
     m_list->setItem(row, OldColumn + i, item);
   }
 }

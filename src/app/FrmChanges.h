@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The view of what a save would write, before it is written: every changed Path: line and
 // every changed SQL object's query and connect line, each as its old and new text, with the
-// counts above them. It only shows; nothing in it changes the project.
+// counts above them (presentation::changesRows makes the rows). It only shows; nothing in it
+// changes the project.
 #pragma once
 
 #include <QDialog>
 
+#include "ChangesRows.h"
 #include "project/Changes.h"
 #include "text/CodePages.h"
 
@@ -28,7 +30,7 @@ class FrmChanges final : public QDialog {
   FrmChanges(const ProjectChanges& changes, const CodePage& codePage, QWidget* parent = nullptr);
 
  private:
-  void addRow(const LineChange& change, const QString& kind, const CodePage& codePage);
+  void addRow(const presentation::ChangesRow& row);
 
   QLabel* m_summary = nullptr;
   QTableWidget* m_list = nullptr;

@@ -10,7 +10,6 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSettings>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableWidget>
@@ -21,6 +20,7 @@
 #include <chrono>
 
 #include "QtPlatform.h"
+#include "QtSettingsStore.h"
 #include "find/FoundPlaces.h"
 #include "platform/NativeFileSystem.h"
 #include "text/CodePage.h"
@@ -29,24 +29,18 @@ namespace tamrel::gui {
 
 namespace {
 
-// Captions in the window's language.
-QString u(const char* utf8) { return caption(utf8); }
-
-const QString kFoldersKey = QStringLiteral("findFolders");
-
 QString foundText(const MoveCandidate& c, int missing) {
   return caption(Message(MessageId::FindFoundOf).number(c.found).number(missing));
 }
 
 QString countsText(const IndexCounts& c) {
-  return u("Просмотрено каталогов: %1, файлов: %2; пропущено: скрытых %3, петель ссылок %4, недоступных "
-           "каталогов %5, глубже предела %6")
-      .arg(c.directories)
-      .arg(c.files)
-      .arg(c.hidden)
-      .arg(c.linkLoops)
-      .arg(c.unreadable)
-      .arg(c.tooDeep);
+  return caption(Message(MessageId::FindScanCounts)
+                     .number(c.directories)
+                     .number(c.files)
+                     .number(c.hidden)
+                     .number(c.linkLoops)
+                     .number(c.unreadable)
+                     .number(c.tooDeep));
 }
 
 }  // namespace
@@ -57,20 +51,20 @@ FrmFindFiles::FrmFindFiles(std::vector<MissingDirectory> missing, QWidget* paren
       m_platform(std::move(platform)),
       m_session(std::move(missing), std::move(projectHome), *m_platform.codePage) {
   setObjectName(QStringLiteral("FrmFindFiles"));
-  setWindowTitle(u("Поиск перемещённых файлов"));
-  chooseFolder = [this] { return QFileDialog::getExistingDirectory(this, u("Папка для поиска")); };
+  setWindowTitle(caption(MessageId::FindTitle));
+  chooseFolder = [this] { return QFileDialog::getExistingDirectory(this, caption(MessageId::FindFolderTitle)); };
 
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(new QLabel(u("Папки для поиска:"), this));
+  layout->addWidget(new QLabel(caption(MessageId::FindFolders), this));
   auto* folders = new QHBoxLayout;
   LstFolders = new QListWidget(this);
   LstFolders->setObjectName(QStringLiteral("LstFolders"));
   LstFolders->setMaximumHeight(90);
   folders->addWidget(LstFolders, 1);
   auto* folderButtons = new QVBoxLayout;
-  CmdAddFolder = new QPushButton(u("Добавить папку…"), this);
+  CmdAddFolder = new QPushButton(caption(MessageId::FindAddFolder), this);
   CmdAddFolder->setObjectName(QStringLiteral("CmdAddFolder"));
-  CmdRemoveFolder = new QPushButton(u("Убрать"), this);
+  CmdRemoveFolder = new QPushButton(caption(MessageId::FindRemoveFolder), this);
   CmdRemoveFolder->setObjectName(QStringLiteral("CmdRemoveFolder"));
   folderButtons->addWidget(CmdAddFolder);
   folderButtons->addWidget(CmdRemoveFolder);
@@ -79,13 +73,13 @@ FrmFindFiles::FrmFindFiles(std::vector<MissingDirectory> missing, QWidget* paren
   layout->addLayout(folders);
 
   auto* searchRow = new QHBoxLayout;
-  searchRow->addWidget(new QLabel(u("Глубина:"), this));
+  searchRow->addWidget(new QLabel(caption(MessageId::FindDepth), this));
   SpnDepth = new QSpinBox(this);
   SpnDepth->setObjectName(QStringLiteral("SpnDepth"));
   SpnDepth->setRange(0, 64);
   SpnDepth->setValue(IndexOptions{}.depth);
   searchRow->addWidget(SpnDepth);
-  CmdSearch = new QPushButton(u("Искать"), this);
+  CmdSearch = new QPushButton(caption(MessageId::FindSearch), this);
   CmdSearch->setObjectName(QStringLiteral("CmdSearch"));
   searchRow->addWidget(CmdSearch);
   PrgSearch = new QProgressBar(this);
@@ -93,7 +87,7 @@ FrmFindFiles::FrmFindFiles(std::vector<MissingDirectory> missing, QWidget* paren
   PrgSearch->setRange(0, 0);  // how many directories there are is known only at the end
   PrgSearch->setVisible(false);
   searchRow->addWidget(PrgSearch, 1);
-  CmdCancel = new QPushButton(u("Отмена"), this);
+  CmdCancel = new QPushButton(caption(MessageId::ButtonCancel), this);
   CmdCancel->setObjectName(QStringLiteral("CmdCancel"));
   CmdCancel->setVisible(false);
   searchRow->addWidget(CmdCancel);
@@ -107,7 +101,8 @@ FrmFindFiles::FrmFindFiles(std::vector<MissingDirectory> missing, QWidget* paren
 
   TblProposals = new QTableWidget(0, 3, this);
   TblProposals->setObjectName(QStringLiteral("TblProposals"));
-  TblProposals->setHorizontalHeaderLabels({u("Старый каталог"), u("Новый каталог"), u("Найдено")});
+  TblProposals->setHorizontalHeaderLabels({caption(MessageId::FindColumnOld), caption(MessageId::FindColumnNew),
+                                           caption(MessageId::FindColumnFound)});
   TblProposals->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
   TblProposals->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
   TblProposals->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
@@ -117,21 +112,20 @@ FrmFindFiles::FrmFindFiles(std::vector<MissingDirectory> missing, QWidget* paren
 
   auto* bottom = new QHBoxLayout;
   bottom->addStretch();
-  CmdApply = new QPushButton(u("Применить отмеченные"), this);
+  CmdApply = new QPushButton(caption(MessageId::FindApply), this);
   CmdApply->setObjectName(QStringLiteral("CmdApply"));
   CmdApply->setEnabled(false);
-  CmdClose = new QPushButton(u("Закрыть"), this);
+  CmdClose = new QPushButton(caption(MessageId::ButtonClose), this);
   CmdClose->setObjectName(QStringLiteral("CmdClose"));
   bottom->addWidget(CmdApply);
   bottom->addWidget(CmdClose);
   layout->addLayout(bottom);
 
   // The folders searched last time are offered again.
-  for (const QString& folder : QSettings(QStringLiteral("Tamrel"), QStringLiteral("tamrel")).value(kFoldersKey).toStringList())
-    m_session.addFolder(folder.toStdString());
+  for (const std::string& folder : windowSettings().findFolders()) m_session.addFolder(folder);
 
   LblStatus->setText(m_session.missing().empty()
-                         ? u("В проекте нет недостающих файлов.")
+                         ? caption(MessageId::FindNoMissing)
                          : caption(Message(MessageId::FindMissingCounts)
                                        .number(m_session.missingFiles())
                                        .number(static_cast<std::int64_t>(m_session.missing().size()))));
@@ -181,9 +175,8 @@ void FrmFindFiles::addFolder() {
   switch (m_session.addFolder(folder.toStdString())) {
     case presentation::FindFilesSession::AddFolder::NotInCodePage: {
       const std::string_view name = m_session.codePage().name();
-      LblStatus->setText(u("Имя папки содержит знаки, которых нет в кодовой странице %1: ")
-                             .arg(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))) +
-                         folder);
+      LblStatus->setText(
+          caption(Message(MessageId::FindFolderNotInCodePage).utf8(std::string(name)).utf8(folder.toStdString())));
       return;
     }
     case presentation::FindFilesSession::AddFolder::Added:
@@ -196,9 +189,7 @@ void FrmFindFiles::addFolder() {
 }
 
 void FrmFindFiles::rememberFolders() {
-  QStringList folders;
-  for (const std::string& folder : m_session.folders()) folders.push_back(QString::fromStdString(folder));
-  QSettings(QStringLiteral("Tamrel"), QStringLiteral("tamrel")).setValue(kFoldersKey, folders);
+  windowSettings().rememberFindFolders(m_session.folders());
 }
 
 void FrmFindFiles::refresh() {
@@ -231,7 +222,7 @@ void FrmFindFiles::startSearch() {
   presentation::SearchJob job = m_session.startSearch();
   m_cancel = false;
   refresh();
-  LblStatus->setText(u("Поиск…"));
+  LblStatus->setText(caption(MessageId::FindSearching));
   // The worker has its own file system object, in the project's code page and with the
   // window's drive mappings, and its own copy of everything it reads; what it finds comes
   // back to this thread as queued calls.
@@ -262,8 +253,10 @@ void FrmFindFiles::searchDone(presentation::SearchResult result) {
   stopThread();
   QString status = countsText(result.counts);
   for (const RootFailure& f : result.failures)
-    status += u("\nПапка %1 не прочитана: %2").arg(decoded(f.root, m_session.codePage()), decoded(f.reason));
-  LblStatus->setText(result.cancelled ? u("Поиск прерван. ") + status : status);
+    status += QLatin1Char('\n') + caption(Message(MessageId::FindFolderUnread)
+                                              .utf8(decoded(f.root, m_session.codePage()).toStdString())
+                                              .utf8(decoded(f.reason).toStdString()));
+  LblStatus->setText(result.cancelled ? caption(Message(MessageId::FindStopped).utf8(status.toStdString())) : status);
   m_session.finish(std::move(result));
   refresh();
 }
@@ -281,12 +274,14 @@ void FrmFindFiles::fillTable() {
       TblProposals->setItem(row, 1, new QTableWidgetItem(decoded(p.candidates[0].directory, m_session.codePage())));
     } else if (p.kind == MoveKind::Ambiguous) {
       auto* choices = new QComboBox(TblProposals);
-      choices->addItem(u("выберите одно из мест: %1").arg(p.places));
+      choices->addItem(caption(Message(MessageId::FindChooseOne).number(p.places)));
       for (const MoveCandidate& c : p.candidates)
-        choices->addItem(decoded(c.directory, m_session.codePage()) + u(" (") + foundText(c, p.missing) + u(")"));
+        choices->addItem(caption(Message(MessageId::FindChoiceFound)
+                                     .utf8(decoded(c.directory, m_session.codePage()).toStdString())
+                                     .utf8(foundText(c, p.missing).toStdString())));
       // The places beyond the likeliest few are counted, not listed.
       if (p.places > static_cast<int>(p.candidates.size())) {
-        choices->addItem(u("… и ещё мест: %1").arg(p.places - static_cast<int>(p.candidates.size())));
+        choices->addItem(caption(Message(MessageId::FindMorePlaces).number(p.places - static_cast<int>(p.candidates.size()))));
         if (auto* model = qobject_cast<QStandardItemModel*>(choices->model()))
           model->item(choices->count() - 1)->setEnabled(false);
       }
@@ -298,7 +293,7 @@ void FrmFindFiles::fillTable() {
         refresh();
       });
     } else {
-      TblProposals->setItem(row, 1, new QTableWidgetItem(u("не найдено")));
+      TblProposals->setItem(row, 1, new QTableWidgetItem(caption(MessageId::FindNotFound)));
     }
     showRow(row);
   }
@@ -320,7 +315,7 @@ void FrmFindFiles::showRow(int row) {
     old->setFlags(r.tickable ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable : Qt::ItemIsUserCheckable);
     old->setCheckState(r.ticked ? Qt::Checked : Qt::Unchecked);
     found->setText(r.choice >= 0 ? foundText(p.candidates[static_cast<std::size_t>(r.choice)], p.missing)
-                                 : u("в нескольких местах"));
+                                 : caption(MessageId::FindSeveralPlaces));
   }
   m_filling = filling;
 }

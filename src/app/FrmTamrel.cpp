@@ -76,9 +76,6 @@ int virtualKey(int qtKey) {
   }
 }
 
-// Captions in the window's language.
-QString u(const char* utf8) { return caption(utf8); }
-
 // A check box whose caption wraps inside its design place, as a tall box's caption should.
 class WrappingCheckBox final : public QCheckBox {
  public:
@@ -103,7 +100,7 @@ class WrappingCheckBox final : public QCheckBox {
 
 FrmTamrel::FrmTamrel(Injected injected, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FrmTamrel"));
-  setWindowTitle(u("Смена пути в проекте"));
+  setWindowTitle(caption(MessageId::WindowTitle));
   setWindowIcon(appIcon());
   if (injected.dpi > 0)
     m_twips = Twips(injected.dpi, injected.dpi);
@@ -165,11 +162,11 @@ FrmTamrel::~FrmTamrel() {
 
 // ---------------------------------------------------------------- controls
 
-QPushButton* FrmTamrel::pictureButton(QWidget* parent, const char* name, int which, const char* tip) {
+QPushButton* FrmTamrel::pictureButton(QWidget* parent, const char* name, int which, MessageId tip) {
   auto* b = new QPushButton(parent);
   b->setObjectName(QString::fromLatin1(name));
   b->setIcon(buttonIcon(static_cast<ButtonIcon>(which)));
-  b->setToolTip(u(tip));
+  b->setToolTip(caption(tip));
   return b;
 }
 
@@ -180,8 +177,8 @@ void FrmTamrel::buildControls() {
   m_mainPage->setObjectName(QStringLiteral("TabMain"));
   m_sqlPage = new QWidget;
   m_sqlPage->setObjectName(QStringLiteral("TabSQL"));
-  SSTab1->addTab(m_mainPage, u("Главная"));
-  SSTab1->addTab(m_sqlPage, u("SQL"));
+  SSTab1->addTab(m_mainPage, caption(MessageId::TabMain));
+  SSTab1->addTab(m_sqlPage, caption(MessageId::TabSql));
   // The pages get their places from the container only when it lays them out; their
   // children, measured from the container's corner, follow each time.
   m_mainPage->installEventFilter(this);
@@ -200,16 +197,16 @@ void FrmTamrel::buildMainTab(QWidget* page) {
   TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   setPlace(TreeView1, 240, 480, 4572, 4092);
 
-  Frame1 = new CaptionFrame(u("Путь"), page);
+  Frame1 = new CaptionFrame(caption(MessageId::FramePath), page);
   Frame1->setObjectName(QStringLiteral("Frame1"));
   setPlace(Frame1, 5160, 360, 3855, 4212);
-  Label1[0] = new QLabel(u("Старый"), Frame1);
+  Label1[0] = new QLabel(caption(MessageId::LabelOld), Frame1);
   Label1[0]->setObjectName(QStringLiteral("Label1_0"));
   setLabelPlace(Label1[0], 120, 240);
   TxtOldPath = new QLineEdit(Frame1);
   TxtOldPath->setObjectName(QStringLiteral("TxtOldPath"));
   setPlace(TxtOldPath, 120, 480, 3135, 288);
-  Label1[1] = new QLabel(u("Новый"), Frame1);
+  Label1[1] = new QLabel(caption(MessageId::LabelNew), Frame1);
   Label1[1]->setObjectName(QStringLiteral("Label1_1"));
   setLabelPlace(Label1[1], 120, 840);
   TxtNewPath = new QLineEdit(Frame1);
@@ -222,23 +219,23 @@ void FrmTamrel::buildMainTab(QWidget* page) {
   arial.setBold(true);
   CmdChNewPath->setFont(arial);
   setPlace(CmdChNewPath, 3360, 1080, 375, 300);
-  ChkAllNames = new WrappingCheckBox(u("одинаковые имена"), Frame1);
+  ChkAllNames = new WrappingCheckBox(caption(MessageId::CheckAllNames), Frame1);
   ChkAllNames->setObjectName(QStringLiteral("ChkAllNames"));
   setPlace(ChkAllNames, 2040, 1440, 1455, 495);
-  ChkAllProj = new WrappingCheckBox(u("Во всем проекте"), Frame1);
+  ChkAllProj = new WrappingCheckBox(caption(MessageId::CheckAllProject), Frame1);
   ChkAllProj->setObjectName(QStringLiteral("ChkAllProj"));
   setPlace(ChkAllProj, 120, 1560, 1692, 252);
-  ChkCopyFile = new WrappingCheckBox(u("Копировать файлы"), Frame1);
+  ChkCopyFile = new WrappingCheckBox(caption(MessageId::CheckCopyFiles), Frame1);
   ChkCopyFile->setObjectName(QStringLiteral("ChkCopyFile"));
   setPlace(ChkCopyFile, 120, 2280, 2052, 252);
-  ChkOverwrite = new WrappingCheckBox(u("Перезаписывать"), Frame1);
+  ChkOverwrite = new WrappingCheckBox(caption(MessageId::CheckOverwrite), Frame1);
   ChkOverwrite->setObjectName(QStringLiteral("ChkOverwrite"));
   setPlace(ChkOverwrite, 360, 2640, 1812, 252);
-  CmdChangePath = new QPushButton(u("Заменить"), Frame1);
+  CmdChangePath = new QPushButton(caption(MessageId::ButtonReplace), Frame1);
   CmdChangePath->setObjectName(QStringLiteral("CmdChangePath"));
   setPlace(CmdChangePath, 120, 3720, 972, 372);
   // Beside "Заменить": below it the frame has no room at its design size.
-  CmdFindFiles = new QPushButton(u("Найти файлы…"), Frame1);
+  CmdFindFiles = new QPushButton(caption(MessageId::ButtonFindFiles), Frame1);
   CmdFindFiles->setObjectName(QStringLiteral("CmdFindFiles"));
   setPlace(CmdFindFiles, 1200, 3720, 1452, 372);
 
@@ -282,28 +279,28 @@ void FrmTamrel::buildSqlTab(QWidget* page) {
   Frame3 = new QGroupBox(page);
   Frame3->setObjectName(QStringLiteral("Frame3"));
   setPlace(Frame3, 120, 3480, 8892, 1092);
-  Label2 = new QLabel(u("Найти (F5)"), Frame3);
+  Label2 = new QLabel(caption(MessageId::LabelFindSql), Frame3);
   Label2->setObjectName(QStringLiteral("Label2"));
   setLabelPlace(Label2, 120, 240);
   TxtOldSQL = new QLineEdit(Frame3);
   TxtOldSQL->setObjectName(QStringLiteral("TxtOldSQL"));
   setPlace(TxtOldSQL, 1320, 240, 3492, 288);
-  Label3 = new QLabel(u("Заменить (F6)"), Frame3);
+  Label3 = new QLabel(caption(MessageId::LabelReplaceSql), Frame3);
   Label3->setObjectName(QStringLiteral("Label3"));
   setLabelPlace(Label3, 120, 600);
   TxtNewSQL = new QLineEdit(Frame3);
   TxtNewSQL->setObjectName(QStringLiteral("TxtNewSQL"));
   setPlace(TxtNewSQL, 1320, 600, 3492, 288);
-  CmdReplaceSQL = new QPushButton(u("Заменить"), Frame3);
+  CmdReplaceSQL = new QPushButton(caption(MessageId::ButtonReplace), Frame3);
   CmdReplaceSQL->setObjectName(QStringLiteral("CmdReplaceSQL"));
   setPlace(CmdReplaceSQL, 5040, 240, 1332, 252);
-  CmdSortSQL[0] = pictureButton(Frame3, "CmdSortSQL_0", int(ButtonIcon::SortAscending), "Сортировка по возрастанию");
+  CmdSortSQL[0] = pictureButton(Frame3, "CmdSortSQL_0", int(ButtonIcon::SortAscending), MessageId::TipSortAscending);
   setPlace(CmdSortSQL[0], 7080, 120, 492, 372);
-  CmdSortSQL[1] = pictureButton(Frame3, "CmdSortSQL_1", int(ButtonIcon::SortDescending), "Сортировка по убыванию");
+  CmdSortSQL[1] = pictureButton(Frame3, "CmdSortSQL_1", int(ButtonIcon::SortDescending), MessageId::TipSortDescending);
   setPlace(CmdSortSQL[1], 7560, 120, 492, 372);
   CmdLoadSQL = new QPushButton(QStringLiteral("SQL"), Frame3);
   CmdLoadSQL->setObjectName(QStringLiteral("CmdLoadSQL"));
-  CmdLoadSQL->setToolTip(u("Перевыбрать SQL"));
+  CmdLoadSQL->setToolTip(caption(MessageId::TipReloadSql));
   setPlace(CmdLoadSQL, 8160, 120, 612, 372);
 }
 
@@ -311,22 +308,22 @@ void FrmTamrel::buildBottomFrame() {
   Frame2 = new QGroupBox(this);
   Frame2->setObjectName(QStringLiteral("Frame2"));
   setPlace(Frame2, 0, 4680, 9132, 855);
-  CmdOpenProj = pictureButton(Frame2, "CmdOpenProj", int(ButtonIcon::Open), "открыть проект");
+  CmdOpenProj = pictureButton(Frame2, "CmdOpenProj", int(ButtonIcon::Open), MessageId::TipOpenProject);
   setPlace(CmdOpenProj, 120, 240, 495, 495);
-  CmdSave = pictureButton(Frame2, "CmdSave", int(ButtonIcon::Save), "сохранить изменения");
+  CmdSave = pictureButton(Frame2, "CmdSave", int(ButtonIcon::Save), MessageId::TipSave);
   setPlace(CmdSave, 720, 240, 495, 495);
-  CmdSaveAs = pictureButton(Frame2, "CmdSaveAs", int(ButtonIcon::SaveAs), "сохранить изменения как ...");
+  CmdSaveAs = pictureButton(Frame2, "CmdSaveAs", int(ButtonIcon::SaveAs), MessageId::TipSaveAs);
   setPlace(CmdSaveAs, 1440, 240, 495, 495);
-  CmdExport[0] = pictureButton(Frame2, "CmdExport_0", int(ButtonIcon::ExportShort), "Краткая форма (Экспорт)");
+  CmdExport[0] = pictureButton(Frame2, "CmdExport_0", int(ButtonIcon::ExportShort), MessageId::TipExportShort);
   setPlace(CmdExport[0], 2160, 240, 492, 492);
-  CmdExport[1] = pictureButton(Frame2, "CmdExport_1", int(ButtonIcon::ExportFull), "Полная форма (Экспорт)");
+  CmdExport[1] = pictureButton(Frame2, "CmdExport_1", int(ButtonIcon::ExportFull), MessageId::TipExportFull);
   setPlace(CmdExport[1], 2760, 240, 492, 492);
   ProgressBar1 = new QProgressBar(Frame2);
   ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
   ProgressBar1->setTextVisible(false);
   ProgressBar1->hide();
   setPlace(ProgressBar1, 4440, 600, 3255, 135);
-  CmdExit = pictureButton(Frame2, "CmdExit", int(ButtonIcon::Exit), "выход");
+  CmdExit = pictureButton(Frame2, "CmdExit", int(ButtonIcon::Exit), MessageId::TipExit);
   setPlace(CmdExit, 7920, 240, 495, 495);
   // While data files are copied: what is copied, and the button that stops before the next
   // file, over the status line's place above the progress bar.
@@ -338,9 +335,9 @@ void FrmTamrel::buildBottomFrame() {
   // A label's place would only move it: this one has its size too.
   LblCopyProgress->setGeometry(m_twips.xPixels(4440), m_twips.yPixels(120), m_twips.xPixels(6840) - m_twips.xPixels(4440),
                                m_twips.yPixels(580) - m_twips.yPixels(120));
-  CmdCancelCopy = new QPushButton(u("Отмена"), Frame2);
+  CmdCancelCopy = new QPushButton(caption(MessageId::ButtonCancel), Frame2);
   CmdCancelCopy->setObjectName(QStringLiteral("CmdCancelCopy"));
-  CmdCancelCopy->setToolTip(u("остановить копирование перед следующим файлом"));
+  CmdCancelCopy->setToolTip(caption(MessageId::TipCancelCopy));
   CmdCancelCopy->hide();
   setPlace(CmdCancelCopy, 6900, 180, 900, 360);
 }

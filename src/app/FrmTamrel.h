@@ -100,7 +100,7 @@ class FrmTamrel final : public QWidget {
   // Save As: the new file keeps the code page the project is read in.
   void followProjectCodePage();
   void keepCodePageForNewName(const QString& oldName);
-  QPushButton* pictureButton(QWidget* parent, const char* name, int which, const char* tip);
+  QPushButton* pictureButton(QWidget* parent, const char* name, int which, MessageId tip);
 
   void setPlace(QWidget* control, double left, double top, double width, double height);
   void setLabelPlace(QLabel* label, double left, double top);

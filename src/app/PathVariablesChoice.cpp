@@ -7,54 +7,37 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QSettings>
 #include <QVBoxLayout>
 
 #include "CommandLineOption.h"
 #include "FrmTamrel.h"
-#include "project/PathLookup.h"
+#include "QtSettingsStore.h"
+#include "WindowTexts.h"
 
 namespace tamrel::gui {
 
-namespace {
-
-QSettings settings() { return QSettings(QStringLiteral("Tamrel"), QStringLiteral("tamrel")); }
-
-const QString kVariables = QStringLiteral("variables");
-const QString kExtensions = QStringLiteral("extensions");
-
-}  // namespace
-
 bool parseVariable(const QString& mapping, QString& name, QString& dir) {
-  const qsizetype eq = mapping.indexOf(QLatin1Char('='));
-  if (eq < 0) return false;
-  name = mapping.left(eq).trimmed();
-  if (name.startsWith(QLatin1Char('$'))) name.remove(0, 1);
-  dir = mapping.mid(eq + 1);
-  return !dir.isEmpty() && isVariableName(name.toStdString()) && name.size() == qsizetype(name.toStdString().size());
+  const auto parsed = presentation::parseVariableMapping(mapping.toStdString());
+  if (!parsed) return false;
+  name = QString::fromStdString(parsed->name);
+  dir = QString::fromStdString(parsed->directory);
+  return true;
 }
 
-QStringList rememberedVariables() {
-  QStringList variables;
-  for (const QString& mapping : settings().value(kVariables).toStringList()) {
-    QString name, dir;
-    if (parseVariable(mapping, name, dir)) variables.append(mapping);
-  }
-  return variables;
-}
+QStringList rememberedVariables() { return qStrings(windowSettings().variables()); }
 
-void rememberVariables(const QStringList& mappings) { settings().setValue(kVariables, mappings); }
+void rememberVariables(const QStringList& mappings) { windowSettings().rememberVariables(utf8Strings(mappings)); }
 
-bool rememberedReplaceExtensions() { return settings().value(kExtensions, false).toBool(); }
-void rememberReplaceExtensions(bool on) { settings().setValue(kExtensions, on); }
+bool rememberedReplaceExtensions() { return windowSettings().replaceExtensions(); }
+void rememberReplaceExtensions(bool on) { windowSettings().rememberReplaceExtensions(on); }
 
 bool takeVariableArguments(QStringList& args, QStringList& chosen, QString& error) {
   return takeOptionValues(
-      args, QStringLiteral("--var"), QString::fromUtf8("после --var не указано ИМЯ=КАТАЛОГ"),
+      args, QStringLiteral("--var"), caption(MessageId::CliNoVariableValue),
       [&](const QString& value) {
         QString name, dir;
         if (!parseVariable(value, name, dir))
-          return QString::fromUtf8("--var ждёт ИМЯ=КАТАЛОГ, например AVEXT=/opt/av/ext32, указано \"%1\"").arg(value);
+          return caption(Message(MessageId::CliBadVariable).utf8(value.toStdString()));
         chosen.append(value);
         return QString();
       },
@@ -64,10 +47,9 @@ bool takeVariableArguments(QStringList& args, QStringList& chosen, QString& erro
 bool editVariables(QWidget* parent, QStringList& mappings) {
   QDialog dialog(parent);
   dialog.setObjectName(QStringLiteral("FrmVariables"));
-  dialog.setWindowTitle(QString::fromUtf8("Переменные путей"));
+  dialog.setWindowTitle(caption(MessageId::VariablesTitle));
   auto* layout = new QVBoxLayout(&dialog);
-  auto* label = new QLabel(QString::fromUtf8("Путь, который начинается с $ИМЯ, ищется в каталоге переменной.\n"
-                                             "По одной на строке: ИМЯ=КАТАЛОГ, например AVEXT=/opt/av/ext32"),
+  auto* label = new QLabel(caption(MessageId::VariablesHelp),
                            &dialog);
   layout->addWidget(label);
   auto* text = new QPlainTextEdit(&dialog);
@@ -87,9 +69,7 @@ bool editVariables(QWidget* parent, QStringList& mappings) {
       QString name, dir;
       if (!parseVariable(line, name, dir)) {
         QMessageBox::warning(&dialog, dialog.windowTitle(),
-                             QString::fromUtf8("Строка %1: нужно ИМЯ=КАТАЛОГ (в имени буквы, цифры и _), указано \"%2\"")
-                                 .arg(i + 1)
-                                 .arg(line));
+                             caption(Message(MessageId::VariablesBadLine).number(i + 1).utf8(line.toStdString())));
         return;
       }
       result.append(name + QLatin1Char('=') + dir);
@@ -103,7 +83,7 @@ bool editVariables(QWidget* parent, QStringList& mappings) {
 }
 
 void addVariableActions(FrmTamrel& window, QMenu& menu) {
-  QAction* variables = menu.addAction(QString::fromUtf8("Переменные путей…"));
+  QAction* variables = menu.addAction(caption(MessageId::MenuVariables));
   variables->setObjectName(QStringLiteral("PathVariablesAction"));
   QObject::connect(variables, &QAction::triggered, &window, [&window] {
     QStringList mappings = window.variables();
@@ -111,7 +91,7 @@ void addVariableActions(FrmTamrel& window, QMenu& menu) {
     rememberVariables(mappings);
     window.setVariables(mappings);
   });
-  QAction* extensions = menu.addAction(QString::fromUtf8("Заменять и пути расширений (.avx)"));
+  QAction* extensions = menu.addAction(caption(MessageId::MenuReplaceExtensions));
   extensions->setObjectName(QStringLiteral("ReplaceExtensionsAction"));
   extensions->setCheckable(true);
   extensions->setChecked(window.workspace().controls.ReplaceExtensions);

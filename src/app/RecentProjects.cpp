@@ -3,36 +3,23 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
+
+#include "QtSettingsStore.h"
 
 namespace tamrel::gui {
 
-namespace {
-const QString kKey = QStringLiteral("recentProjects");
-
-QStringList stored() {
-  const QSettings settings(QStringLiteral("Tamrel"), QStringLiteral("tamrel"));
-  return settings.value(kKey).toStringList();
-}
-}  // namespace
-
 QStringList RecentProjects::list() {
   QStringList present;
-  for (const QString& name : stored())
+  for (const std::string& stored : windowSettings().recentProjects()) {
+    const QString name = QString::fromStdString(stored);
     if (QFileInfo(name).isFile()) present.push_back(name);
+  }
   return present;
 }
 
 void RecentProjects::add(const QString& projectFile) {
   if (projectFile.isEmpty()) return;
-  const QString name = QDir::cleanPath(QFileInfo(projectFile).absoluteFilePath());
-  QStringList names = stored();
-  if (!names.isEmpty() && names.front() == name) return;  // nothing to write
-  names.removeAll(name);
-  names.prepend(name);
-  while (names.size() > kLimit) names.removeLast();
-  QSettings settings(QStringLiteral("Tamrel"), QStringLiteral("tamrel"));
-  settings.setValue(kKey, names);
+  windowSettings().rememberRecentProject(QDir::cleanPath(QFileInfo(projectFile).absoluteFilePath()).toStdString());
 }
 
 QList<QUrl> RecentProjects::directories() {

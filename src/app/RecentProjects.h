@@ -13,11 +13,10 @@ namespace tamrel::gui {
 
 class RecentProjects {
  public:
-  static constexpr int kLimit = 10;
-
   // The remembered projects, newest first; those no longer on disk are left out.
   static QStringList list();
-  // Puts the project (made absolute) first, drops an older mention of it and keeps ten.
+  // Puts the project (made absolute) first, drops an older mention of it and keeps ten
+  // (presentation::Settings holds the rule).
   static void add(const QString& projectFile);
   // The directories of the remembered projects, for the open dialog's side bar.
   static QList<QUrl> directories();

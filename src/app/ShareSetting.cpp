@@ -1,18 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ShareSetting.h"
 
-#include <QSettings>
-
 #include "QtPlatform.h"
+#include "QtSettingsStore.h"
 #include "replace/Shares.h"
 #include "text/PathRules.h"
 #include "workspace/Workspace.h"
 
 namespace tamrel::gui {
 
-QStringList rememberedShares() {
-  return QSettings(QStringLiteral("Tamrel"), QStringLiteral("tamrel")).value(QStringLiteral("shares")).toStringList();
-}
+QStringList rememberedShares() { return qStrings(windowSettings().shares()); }
 
 void changePathOnShares(Workspace& ws, const QStringList& shares) {
   std::vector<Share> parsed;

@@ -16,6 +16,7 @@
 #include "Icons.h"
 #include "platform/TemporaryFiles.h"
 #include "QtPlatform.h"
+#include "WindowHelp.h"
 #include "WindowTexts.h"
 #include "text/Licence.h"
 
@@ -23,6 +24,10 @@ int main(int argc, char** argv) {
   // Asked from a shell, where there may be no display: answered before any window exists.
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
     std::printf("tamrel %s\n%.*s", TAMREL_VERSION, static_cast<int>(tamrel::kLicenceNotice.size()), tamrel::kLicenceNotice.data());
+    return 0;
+  }
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fwrite(tamrel::gui::kWindowHelp.data(), 1, tamrel::gui::kWindowHelp.size(), stdout);
     return 0;
   }
   // A window ended by a signal (its terminal closed, a logout, kill) during a save leaves

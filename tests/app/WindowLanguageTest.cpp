@@ -1,11 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The window in English: captions, tooltips and tab names from the caption table, message
-// boxes from the catalog's English texts, and the choice made by --lang or the setting.
+// The window in English: captions, tooltips, tab names and message boxes from the catalog's
+// English texts, and the choice made by --lang or the setting.
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QRegularExpression>
 #include <QSettings>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QTableWidget>
+
+#include "FrmChanges.h"
+#include "FrmFindFiles.h"
 #include "WindowFixture.h"
 #include "WindowTexts.h"
 
@@ -63,8 +70,18 @@ TEST(WindowLanguage, EnglishCaptionsAndMessages) {
   EXPECT_EQ(win.prompter.asked[0].message.render(Language::English), "File\n\r/nowhere/roads.apr\n\rnot found");
 }
 
-TEST(WindowLanguage, EveryRussianCaptionOfTheWindowHasAnEnglishOne) {
-  // Built in Russian, every Cyrillic caption the window shows is a key of the table.
+// Whether a text is the Russian text of a catalog entry (no caption is written in the window
+// itself, so each has its English text beside it).
+bool isCatalogText(const QString& text) {
+  for (int i = 0; i < kMessageCount; ++i) {
+    const std::string_view russian = catalogEntry(static_cast<MessageId>(i)).russian;
+    if (text == QString::fromUtf8(russian.data(), static_cast<qsizetype>(russian.size()))) return true;
+  }
+  return false;
+}
+
+TEST(WindowLanguage, EveryRussianCaptionOfTheWindowIsACatalogText) {
+  // Built in Russian, every Cyrillic caption the window shows is a catalog entry's text.
   Window win;
   win.w.load(QString::fromStdString(samplePath()));
   win.settle();
@@ -79,9 +96,72 @@ TEST(WindowLanguage, EveryRussianCaptionOfTheWindowHasAnEnglishOne) {
   captions << q("Смена пути в проекте") << q("Старый файл") << q("Новый каталог") << q("Новый корень");
   for (const QString& c : captions)
     if (hasCyrillic(c)) {
-      EXPECT_TRUE(gui::hasEnglishCaption(c)) << c.toStdString();
+      EXPECT_TRUE(isCatalogText(c)) << c.toStdString();
     }
   EXPECT_EQ(tabs->tabText(0), q("Главная"));  // Russian stays the window's default
+  EXPECT_EQ(win.w.windowTitle(), q("sample.apr — Смена пути в проекте"));
+}
+
+// Every caption, tooltip and header a dialog shows.
+QStringList dialogTexts(QWidget& dialog) {
+  QStringList texts{dialog.windowTitle()};
+  for (QWidget* widget : dialog.findChildren<QWidget*>()) {
+    texts << widget->toolTip();
+    if (auto* b = qobject_cast<QAbstractButton*>(widget)) texts << b->text();
+    if (auto* l = qobject_cast<QLabel*>(widget)) texts << l->text();
+    if (auto* t = qobject_cast<QTableWidget*>(widget))
+      for (int c = 0; c < t->columnCount(); ++c)
+        for (int r = -1; r < t->rowCount(); ++r)
+          if (QTableWidgetItem* item = r < 0 ? t->horizontalHeaderItem(c) : t->item(r, c)) texts << item->text();
+  }
+  return texts;
+}
+
+TEST(WindowLanguage, TheDialogsInEnglish) {
+  InLanguage english(Language::English);
+  ProjectChanges changes;
+  changes.paths.push_back({3, "(Path \"c:/a/x.shp\")", "(Path \"d:/b/x.shp\")"});
+  gui::FrmChanges changesView(changes, kWindows1251);
+  gui::FrmFindFiles find({{"c:/gone/", {"x.shp", "y.shp"}}}, nullptr);
+  struct Case {
+    const char* name;
+    QWidget* dialog;
+    const char* expected;  // one text it shows
+  };
+  const Case cases[] = {{"changes", &changesView, "Saving would change paths: 1, SQL objects: 0."},
+                        {"find-files", &find, "Missing files: 2 in directories: 1."}};
+  for (const Case& c : cases) {
+    c.dialog->show();
+    EXPECT_TRUE(c.dialog->grab().save(QStringLiteral(TAMREL_SCREENSHOT_DIR "/english-%1.png").arg(q(c.name))));
+    const QStringList texts = dialogTexts(*c.dialog);
+    EXPECT_TRUE(texts.contains(q(c.expected))) << c.name << ": " << texts.join(q(" | ")).toStdString();
+    for (const QString& t : texts) EXPECT_FALSE(hasCyrillic(t)) << c.name << ": " << t.toStdString();
+  }
+}
+
+TEST(WindowLanguage, AFindFilesSearchInEnglish) {
+  InLanguage english(Language::English);
+  TempDir dir;
+  QSettings(QStringLiteral("Tamrel"), QStringLiteral("tamrel")).remove(QStringLiteral("findFolders"));
+  dir.write("disk/a/x.shp", "x");
+  dir.write("disk/b/x.shp", "x");
+  gui::FrmFindFiles find({{"/gone/x/", {"x.shp"}}, {"/gone/none/", {"n.shp"}}}, nullptr);
+  const QString disk = QString::fromStdString(dir.dir() + "disk/");
+  find.chooseFolder = [disk] { return disk; };
+  find.findChild<QPushButton*>("CmdAddFolder")->click();
+  find.findChild<QPushButton*>("CmdSearch")->click();
+  QElapsedTimer t;
+  t.start();
+  while (find.searching() && t.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_FALSE(find.searching());
+  QStringList texts = dialogTexts(find);
+  for (auto* choices : find.findChildren<QComboBox*>())
+    for (int i = 0; i < choices->count(); ++i) texts << choices->itemText(i);
+  EXPECT_TRUE(find.findChild<QLabel*>("LblStatus")->text().startsWith(q("Directories looked through: ")));
+  for (const char* shown : {"not found", "in several places", "choose one of the places: 2"})
+    EXPECT_TRUE(texts.contains(q(shown))) << shown << ": " << texts.join(q(" | ")).toStdString();
+  for (const QString& text : texts) EXPECT_FALSE(hasCyrillic(text)) << text.toStdString();
+  QSettings(QStringLiteral("Tamrel"), QStringLiteral("tamrel")).remove(QStringLiteral("findFolders"));
 }
 
 TEST(WindowLanguage, CommandLineOptionAndSettingChooseTheLanguage) {
