@@ -906,6 +906,8 @@ bool PosixFileSystem::createUnnamed(const std::string& projectPath, const std::s
   if (fd.close() != 0) throw errnoFailure(errno, projectPath);
   if (meta.durable) noteUnflushed(syncDirectory(*m_calls, dir), projectPath);
   noteAdded(nativeTarget);
+  // What killed writes of this file left beside it is stale now.
+  removeLeftTemporaries(*m_calls, dir, nativeTarget);
   return true;
 }
 
@@ -993,6 +995,8 @@ void PosixFileSystem::replaceAtomically(const std::string& projectPath, const st
   }
   if (meta.durable) noteUnflushed(syncDirectory(*m_calls, dir), projectPath);
   noteAdded(nativeTarget);
+  // What killed writes of this file (copies, exports, backups) left beside it is stale now.
+  removeLeftTemporaries(*m_calls, dir, nativeTarget);
 }
 
 namespace {
