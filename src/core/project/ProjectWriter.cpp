@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The project writer: the new text of a project, made from the bytes of its file with the
 // changed paths of the path table and the edited SQL objects of the grid put back in.
-// The text is built whole in memory, so that a failure anywhere leaves nothing half written.
+// The text is built whole in memory, or handed on in blocks to a taker (the save, which puts
+// them into a new file that takes the project's name only once it is complete), so that a
+// failure anywhere leaves nothing half written.
 #include "project/ProjectWriter.h"
 
 #include <algorithm>
