@@ -42,6 +42,7 @@
 #include "Icons.h"
 #include "QtPlatform.h"
 #include "TreeModel.h"
+#include "commands/MoveCommand.h"
 #include "find/FoundPlaces.h"
 #include "text/CodePage.h"
 #include "text/PathRules.h"

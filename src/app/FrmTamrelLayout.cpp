@@ -142,8 +142,11 @@ void FrmTamrel::resizeEvent(QResizeEvent* event) {
   const int dW = width - m_lastWidth;
   const int dH = height - m_lastHeight;
   if (dW != 0 || dH != 0) {
-    for (const presentation::ResizeShare& share : presentation::kResizeRule) {
-      auto* control = findChild<QWidget*>(QString::fromLatin1(share.control.data(), static_cast<qsizetype>(share.control.size())));
+    for (const presentation::ControlDesign& design : presentation::kControls) {
+      const presentation::ResizeShare& share = design.share;
+      if (share.leftPerWidth == 0 && share.widthPerWidth == 0 && share.topPerHeight == 0 && share.heightPerHeight == 0)
+        continue;
+      auto* control = findChild<QWidget*>(QString::fromLatin1(design.name.data(), static_cast<qsizetype>(design.name.size())));
       if (!control) continue;
       movePlace(control, share.leftPerWidth * dW, share.topPerHeight * dH, share.widthPerWidth * dW,
                 share.heightPerHeight * dH);
@@ -156,7 +159,7 @@ void FrmTamrel::resizeEvent(QResizeEvent* event) {
 }
 
 void FrmTamrel::ColWidth(int deltaW) {
-  const auto& kShare = presentation::kGridColumnShares;
+  const auto& kShare = kColumnResizeShares;
   adoptLoadedColumnWidths();
   const int smallest = m_twips.xTwips(kMinColumnPixels);
   Grid& grid = m_ws->grid;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The program's own small pictures, drawn in code: the ten tree images, the picture
-// buttons' icons and the application icon.
+// The program's own small pictures: the ten tree images, the picture buttons' icons and the
+// application icon, loaded from the image files compiled into the program.
 #pragma once
 
 #include <QIcon>

@@ -85,7 +85,7 @@ class QtProgress final : public Progress {
   void finishCopy() override;
   bool cancelRequested() override { return m_cancel; }
   // What the cancel button does: the copying stops before its next file.
-  void cancel() { m_cancel = true; }
+  void cancel() override { m_cancel = true; }
   bool copying() const { return m_copying; }
   // Another control that waits while a copy runs.
   void addBusy(QWidget* control) { m_busy.push_back(control); }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Runner.h"
-#include "replace/ApplyMapping.h"
+#include "commands/MappingCommand.h"
 #include "text/CodePage.h"
 #include "text/Failure.h"
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "Scripted.h"
+#include "commands/MoveCommand.h"
 #include "find/FileIndex.h"
 #include "find/MoveFinder.h"
 

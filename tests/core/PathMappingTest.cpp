@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Scripted.h"
+#include "commands/MappingCommand.h"
 #include "replace/ApplyMapping.h"
 #include "replace/PathMapping.h"
 #include "workspace/Workspace.h"

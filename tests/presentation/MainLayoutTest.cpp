@@ -1,53 +1,36 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window's resize rule: the tree and the path frame keep their gap and the frame its
-// margin at the right, and the bottom frame follows the height.
+// The main window's layout: the resize rule over the whole table of controls, the size
+// memory, the grid's column widths and the tab order.
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "MainLayout.h"
+#include "sql/Grid.h"
 
 namespace tamrel::presentation {
 namespace {
 
-struct Place {
-  double left, top, width, height;
-  double right() const { return left + width; }
-};
-
-std::map<std::string, Place> grown(double dW, double dH) {
-  // The design places of the controls the checks look at.
-  std::map<std::string, Place> places{{"SSTab1", {0, 0, 9132, 4692}},     {"TreeView1", {240, 480, 4572, 4092}},
-                                      {"Frame1", {5160, 360, 3855, 4212}}, {"TxtOldPath", {120, 480, 3135, 288}},
-                                      {"CmdChNewPath", {3360, 1080, 375, 300}}, {"Frame2", {0, 4740, 9132, 855}}};
-  for (const ResizeShare& s : kResizeRule) {
-    auto it = places.find(std::string(s.control));
-    if (it == places.end()) continue;
-    it->second.left += s.leftPerWidth * dW;
-    it->second.width += s.widthPerWidth * dW;
-    it->second.top += s.topPerHeight * dH;
-    it->second.height += s.heightPerHeight * dH;
-  }
-  return places;
-}
-
 TEST(MainLayout, TheControlsFollowTheWindowsSizeAndKeepTheirGaps) {
-  const auto design = grown(0, 0);
-  for (const auto& [dW, dH] : {std::pair{1000.0, 600.0}, std::pair{333.0, 1.0}, std::pair{0.0, 2400.0}}) {
+  MainLayout layout;
+  layout.resize(kClientWidth, kClientHeight);
+  auto p = [&layout](const char* name) { return layout.place(name); };
+  const std::map<std::string, TwipRect> design{{"SSTab1", p("SSTab1")},     {"TreeView1", p("TreeView1")},
+                                               {"Frame1", p("Frame1")},     {"TxtOldPath", p("TxtOldPath")},
+                                               {"CmdChNewPath", p("CmdChNewPath")}, {"Frame2", p("Frame2")}};
+  for (const auto& [dW, dH] : {std::pair{1000, 600}, std::pair{333, 1}, std::pair{0, 2400}}) {
     SCOPED_TRACE(std::to_string(dW) + " x " + std::to_string(dH));
-    const auto p = grown(dW, dH);
-    EXPECT_DOUBLE_EQ(p.at("SSTab1").width, design.at("SSTab1").width + dW);
-    EXPECT_DOUBLE_EQ(p.at("Frame1").left - p.at("TreeView1").right(),
-                     design.at("Frame1").left - design.at("TreeView1").right());
-    EXPECT_DOUBLE_EQ(p.at("SSTab1").right() - p.at("Frame1").right(),
-                     design.at("SSTab1").right() - design.at("Frame1").right());
+    layout.resize(kClientWidth + dW, kClientHeight + dH);
+    EXPECT_EQ(p("SSTab1").width, design.at("SSTab1").width + dW);
+    EXPECT_EQ(p("Frame1").left - p("TreeView1").right(), design.at("Frame1").left - design.at("TreeView1").right());
+    EXPECT_EQ(p("SSTab1").right() - p("Frame1").right(), design.at("SSTab1").right() - design.at("Frame1").right());
     // Inside the frame the box widens with it and "..." stays at its right end.
-    EXPECT_DOUBLE_EQ(p.at("CmdChNewPath").left - p.at("TxtOldPath").right(),
-                     design.at("CmdChNewPath").left - design.at("TxtOldPath").right());
-    EXPECT_DOUBLE_EQ(p.at("Frame2").top - p.at("SSTab1").top - p.at("SSTab1").height,
-                     design.at("Frame2").top - design.at("SSTab1").top - design.at("SSTab1").height);
-    EXPECT_DOUBLE_EQ(p.at("TreeView1").height, design.at("TreeView1").height + dH);
+    EXPECT_EQ(p("CmdChNewPath").left - p("TxtOldPath").right(),
+              design.at("CmdChNewPath").left - design.at("TxtOldPath").right());
+    EXPECT_EQ(p("Frame2").top - p("SSTab1").bottom(), design.at("Frame2").top - design.at("SSTab1").bottom());
+    EXPECT_EQ(p("TreeView1").height, design.at("TreeView1").height + dH);
   }
 }
 

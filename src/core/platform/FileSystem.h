@@ -212,6 +212,8 @@ class FileSystem {
   // Where the paths of a drive letter are found on a system without drive letters (dir in
   // the project's form, for example "/mnt/c"); false where drive letters are the system's own.
   virtual bool mountDrive(char, const std::string&) { return false; }
+  // No letter mounted any more, as before the first mountDrive.
+  virtual void clearDrives() {}
 
   virtual std::vector<Volume> volumes() = 0;
   // The label of the volume that holds path; empty when there is none.

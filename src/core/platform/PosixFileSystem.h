@@ -82,7 +82,7 @@ class PosixFileSystem : public FileSystem {
   // names nothing.
   bool mountDrive(char letter, const std::string& dir) override;
   // No letter mounted any more, as before the first mountDrive.
-  void clearDrives();
+  void clearDrives() override;
 
  private:
   // A drive-letter path with its mount in place of the letter; nothing without a mount.

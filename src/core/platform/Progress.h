@@ -22,6 +22,8 @@ class Progress {
   virtual void copied(int /*filesDone*/, std::int64_t /*bytesDone*/) {}
   virtual void finishCopy() {}
   virtual bool cancelRequested() { return false; }
+  // The copying is to stop before its next file (a cancel button, a window that closes).
+  virtual void cancel() {}
 };
 
 class NoProgress final : public Progress {

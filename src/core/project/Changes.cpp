@@ -7,7 +7,6 @@
 
 #include "sql/SqlText.h"
 #include "text/Lines.h"
-#include "workspace/Workspace.h"
 
 namespace tamrel {
 
@@ -83,17 +82,6 @@ LineExcerpt excerptAroundChange(std::string_view text, std::string_view other, s
   const std::size_t tail = suffix > context ? suffix - context : 0;
   const std::size_t end = text.size() - tail;
   return {text.substr(begin, end - begin), begin > 0, end < text.size()};
-}
-
-ProjectChanges Workspace::pendingChanges() const {
-  const auto& input = project.readBytes;
-  if (!input) return {};
-  // The save compares the grid with what its last run wrote once the file holds that text,
-  // and it writes the grid in file order: a copy gets both here.
-  Grid inFileOrder = grid;
-  if (isLastWrittenText(*input)) inFileOrder.loaded = m_writtenGrid->rows;
-  sortIntoFileOrder(inFileOrder, codePage());
-  return projectChanges(*input, writeProject(*input, paths, inFileOrder, codePage()));
 }
 
 }  // namespace tamrel

@@ -16,4 +16,8 @@ PathKind pathKind(std::string_view path, const CodePage& codePage) {
   return equalsIgnoreCase(name.substr(dot + 1), "avx", codePage) ? PathKind::Extension : PathKind::Data;
 }
 
+bool isExtensionPath(std::string_view path, const CodePage& codePage) {
+  return pathKind(path, codePage) == PathKind::Extension;
+}
+
 }  // namespace tamrel

@@ -15,4 +15,7 @@ enum class PathKind { Data, Directory, Extension };
 
 PathKind pathKind(std::string_view path, const CodePage& codePage);
 
+// Whether the entry names an extension (its file name ends in ".avx", any case).
+bool isExtensionPath(std::string_view path, const CodePage& codePage);
+
 }  // namespace tamrel

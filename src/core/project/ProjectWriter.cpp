@@ -11,13 +11,12 @@
 #include <numeric>
 #include <vector>
 
-#include "replace/ApplyMapping.h"
+#include "project/PathKind.h"
 #include "sql/SqlText.h"
 #include "text/CodePage.h"
 #include "text/Failure.h"
 #include "text/Lines.h"
 #include "text/PathText.h"
-#include "workspace/Workspace.h"
 
 namespace tamrel {
 
@@ -25,8 +24,8 @@ namespace {
 
 Failure subscriptFailure() { return Failure(failure::kSubscript, Message(MessageId::FailSubscript)); }
 
-// The place in the table of each entry number when the numbers are 0..n-1 once each, which
-// is what the reading gives and the commands keep; empty otherwise.
+}  // namespace
+
 std::vector<std::size_t> placesOfNumbers(const PathTable& paths) {
   std::vector<std::size_t> placeOf(paths.size(), paths.size());
   for (std::size_t k = 0; k < paths.size(); ++k) {
@@ -37,6 +36,8 @@ std::vector<std::size_t> placesOfNumbers(const PathTable& paths) {
   }
   return placeOf;
 }
+
+namespace {
 
 // Whether the line's quoted text already reads as the entry's path: the same apart from
 // backslashes, which every written Path: line turns into slashes anyway.
@@ -115,12 +116,6 @@ bool changeDependencies(std::string_view line, const std::vector<std::pair<std::
 }
 
 }  // namespace
-
-void Workspace::rememberWrittenGrid() {
-  if (!m_writtenGrid) return;
-  grid.loaded = std::move(m_writtenGrid->rows);
-  m_writtenGrid.reset();
-}
 
 void sortIntoFileOrder(Grid& grid, const CodePage& codePage) {
   grid.setCol(1);
@@ -320,75 +315,6 @@ WriteResult writeProject(std::string_view inputBytes, const PathTable& paths, co
     result.failure = f;
   }
   return result;
-}
-
-std::string Workspace::ArrayToFile(const std::string& inputBytes) {
-  std::string text;
-  ArrayToFile(inputBytes, [&](std::string_view piece) { text.append(piece); });
-  return text;
-}
-
-void Workspace::ArrayToFile(const std::string& inputBytes, const std::function<void(std::string_view)>& put) {
-  Prompter& prompter = m_platform.prompter;
-  Progress& progress = m_platform.progress;
-
-  // An input that is the text the last run made means that save reached the file: its SQL
-  // objects now hold what that run wrote, and an edit is to be compared with that.
-  if (isLastWrittenText(inputBytes)) rememberWrittenGrid();
-  m_writtenGrid.reset();
-
-  // Whatever happens, the table ends in path order: the tree's file keys are indices into
-  // the table sorted that way. A table already in that order is only looked at.
-  struct PathOrderOnReturn {
-    PathTable& table;
-    const CodePage& codePage;
-    Prompter& prompter;
-    ~PathOrderOnReturn() { aSort(table, 0, true, codePage, prompter); }
-  } pathOrderOnReturn{paths, codePage(), prompter};
-
-  // The table in entry-number order and the grid in file order are what the window has
-  // always shown after a save; the writer itself reads both through their numbers.
-  if (placesOfNumbers(paths).size() != paths.size()) aSort(paths, 1, false, codePage(), prompter);
-  sortIntoFileOrder(grid, codePage());
-
-  progress.start(static_cast<std::int64_t>(inputBytes.size()));
-  // The text is hashed as it goes by, for the memory of the SQL objects written below.
-  ContentHasher hasher;
-  const bool hashed = grid.loadedObjects() > 0;
-  WriteResult written = writeProject(
-      inputBytes, paths, grid, codePage(),
-      [&](std::string_view piece) {
-        if (hashed) hasher.add(piece);
-        put(piece);
-      },
-      [&](std::int64_t done) { progress.set(done); });
-  progress.finish();
-  if (written.failure) {
-    const Failure& f = *written.failure;
-    ask(Message(MessageId::WriterFailed, MessageId::TitleArrayToFile).failure(f).number(f.number).text(f.source),
-        Buttons::Ok, Icon::Exclamation);
-    throw f;
-  }
-  // What this run wrote into the SQL objects, for the next run to compare with once this text
-  // is the project's (the grid stands in file order now). A project without loaded objects
-  // has nothing to remember, and its text is not hashed.
-  if (hashed) {
-    m_writtenGrid = WrittenGrid{static_cast<std::size_t>(written.bytes), hasher.finish(), {}};
-    for (int row = 1; row <= grid.loadedObjects() && row < grid.rows(); ++row)
-      m_writtenGrid->rows.push_back({grid.textMatrix(row, 2), grid.textMatrix(row, 3), grid.textMatrix(row, 4),
-                                     grid.textMatrix(row, 5)});
-  }
-  // A path told at an earlier save of this project is not told again.
-  std::vector<std::string> list;
-  for (const UnwrittenPath& e : written.unwritten) {
-    const auto told = m_toldUnwritten.find(e.number);
-    if (told != m_toldUnwritten.end() && told->second == e.path) continue;
-    list.push_back(e.path);
-  }
-  for (const UnwrittenPath& e : written.unwritten) m_toldUnwritten[e.number] = e.path;
-  if (!list.empty())
-    ask(Message(MessageId::UnwrittenSqlPaths, MessageId::TitleArrayToFile).lines(std::move(list)), Buttons::Ok,
-        Icon::Exclamation);
 }
 
 }  // namespace tamrel

@@ -48,6 +48,10 @@ WriteResult writeProject(std::string_view inputBytes, const PathTable& paths, co
                          const CodePage& codePage, const std::function<void(std::string_view)>& put,
                          const std::function<void(std::int64_t)>& progress = {});
 
+// The place in the table of each entry number when the numbers are 0..n-1 once each, which
+// is what the reading gives and the commands keep; empty otherwise.
+std::vector<std::size_t> placesOfNumbers(const PathTable& paths);
+
 // The grid's rows in the order of their sequence numbers, which is the order of the SQL
 // objects in the file: the order the writer reads the rows in.
 void sortIntoFileOrder(Grid& grid, const CodePage& codePage);

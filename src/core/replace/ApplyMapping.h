@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The rules of a mapping file made in one project in one command. The rules are text rules:
-// each applies to the whole path text of an entry (its directories and its file name), the
+// The rules of a mapping file as they are tried on paths. The rules are text rules: each
+// applies to the whole path text of an entry (its directories and its file name), the
 // longest old text first, at most one rule per entry, and only the matched text changes.
 #pragma once
 
@@ -13,7 +13,6 @@
 
 namespace tamrel {
 
-class Workspace;
 class CodePage;
 
 // Where a rule's old text may stand in a path: anywhere, as the window's whole-project
@@ -60,12 +59,5 @@ class RuleSet {
   std::vector<Node> m_nodes;
   std::vector<std::pair<std::uint64_t, int>> m_edges;  // (node << 8 | byte) -> node, sorted
 };
-
-// Whether the entry names an extension (its file name ends in ".avx", any case).
-bool isExtensionPath(std::string_view path, const CodePage& codePage);
-
-// Makes the rules in ws (copying as the scope says) and returns, for each rule, how many
-// table entries it changed: together, the entries changed.
-std::vector<int> applyMapping(Workspace& ws, const std::vector<MappingRule>& rules, const MappingScope& scope);
 
 }  // namespace tamrel

@@ -66,6 +66,8 @@ class Tree {
   int selected = 0;  // Index of the selected node, 0 for none
   // Counts every rebuild and change, so that a view knows when to reset itself.
   unsigned long revision = 0;
+  // Counts the times the tree was built anew from the table (its root then selected).
+  unsigned long builds = 0;
 
  private:
   // Appends an empty node under parent (already checked) and links it; returns its Index.

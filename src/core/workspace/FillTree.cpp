@@ -117,6 +117,7 @@ void Workspace::FillTree() {
   }
   progress.finish();
   tree.selected = 1;
+  ++tree.builds;
   nodeClick(1);
 }
 

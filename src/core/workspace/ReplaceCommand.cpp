@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "project/PathKind.h"
 #include "project/PathTable.h"
-#include "replace/ApplyMapping.h"
 #include "text/CodePage.h"
 #include "text/Failure.h"
 #include "text/PathCharacters.h"

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // FillSQLGrid: the project's SQL table objects read from disk into the grid, one row each.
-#include <cmath>
-
+#include "sql/GridColumns.h"
 #include "sql/SqlText.h"
 #include "text/CodePage.h"
 #include "text/Failure.h"
@@ -22,11 +21,8 @@ void reportLoadingFailure(Workspace& ws, const Failure& f) {
   ws.ask(Message(MessageId::SqlLoadingFailed).number(f.number).failure(f), Buttons::Ok, Icon::None);
 }
 
-// The column widths as shares of the grid's width, rounded to the nearest twip (halves to even).
 void setWidths(Grid& grid) {
-  const double w = grid.width;
-  const double widths[6] = {w * 0.3 / 10, w * 0.5 / 10, w * 3 / 10, w * 3 / 10, w / 10, (w + w) / 10};
-  for (int c = 0; c < 6; ++c) grid.setColWidth(c, static_cast<int>(std::nearbyint(widths[c])));
+  for (int c = 0; c < kGridColumns; ++c) grid.setColWidth(c, loadedColumnWidth(grid.width, c));
 }
 
 }  // namespace

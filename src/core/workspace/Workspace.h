@@ -186,6 +186,10 @@ class Workspace {
   bool gridKeyDown(int virtualKey);
   // The editor closes: Enter and losing the focus keep the text, Escape the cell's own.
   void closeEditor(const std::string& editorText, bool escape);
+  // A new text for one data cell of columns 2 to 5 (what the in-place editor typed). A cell
+  // outside them, or a text with a line break (which would split the query's line), is
+  // never written; the break is said in a box.
+  void editSqlCell(int row, int col, const std::string& text);
   void sortSQL(int index);
   // Find and replace over the request's block of cells; the sequence numbers never change.
   void replaceSql(const SqlReplaceRequest& request);

@@ -52,6 +52,11 @@ void Workspace::closeEditor(const std::string& editorText, bool escape) {
   recordCommand(CommandKind::SqlEdit);
 }
 
+void Workspace::editSqlCell(int r, int c, const std::string& text) {
+  editedCell = {r, c};
+  closeEditor(text, false);
+}
+
 void Workspace::sortSQL(int index) {
   if (index != 0 && index != 1) return;
   const bool numeric = grid.colSel() == 0 || grid.col() == 0;

@@ -1,0 +1,229 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The Windows window driven through its controls' own messages, as a user's clicks and keys
+// reach them: a tree node selected, a new path typed, "Заменить" pressed, an SQL cell edited
+// in place, the project saved. The saved bytes must be those that the core writes for the
+// same commands (what the Linux window writes), and the window must ask the same questions.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "MainWindow.h"
+#include "Settings.h"
+#include "Scripted.h"
+#include "WinText.h"
+
+namespace tamrel {
+namespace {
+
+using test::ScriptedChooser;
+using test::ScriptedFileDialog;
+using test::ScriptedPrompter;
+using test::TempDir;
+using win::MainWindow;
+
+std::string readAll(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void writeAll(const std::filesystem::path& file, const std::string& bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+std::string sampleBytes() { return readAll(std::filesystem::path(TAMREL_SOURCE_DIR) / "examples/sample/sample.apr"); }
+
+// Lets the window handle what its commands posted (a re-expand, a close).
+void pump() { win::pumpMessages(); }
+
+std::wstring textOf(HWND hwnd) {
+  wchar_t buffer[4096] = {};
+  GetWindowTextW(hwnd, buffer, 4096);
+  return buffer;
+}
+
+// The tree item whose label reads `label`, searched depth first.
+HTREEITEM findItem(HWND tree, HTREEITEM item, const std::wstring& label) {
+  for (; item; item = TreeView_GetNextSibling(tree, item)) {
+    wchar_t buffer[1024] = {};
+    TVITEMW data{};
+    data.mask = TVIF_TEXT;
+    data.hItem = item;
+    data.pszText = buffer;
+    data.cchTextMax = 1024;
+    TreeView_GetItem(tree, &data);
+    if (label == buffer) return item;
+    if (HTREEITEM found = findItem(tree, TreeView_GetChild(tree, item), label)) return found;
+  }
+  return nullptr;
+}
+
+// Every label of the tree control, depth first.
+void labelsOf(HWND tree, HTREEITEM item, std::vector<std::wstring>& labels) {
+  for (; item; item = TreeView_GetNextSibling(tree, item)) {
+    wchar_t buffer[1024] = {};
+    TVITEMW data{};
+    data.mask = TVIF_TEXT;
+    data.hItem = item;
+    data.pszText = buffer;
+    data.cchTextMax = 1024;
+    TreeView_GetItem(tree, &data);
+    labels.push_back(buffer);
+    labelsOf(tree, TreeView_GetChild(tree, item), labels);
+  }
+}
+
+// The workspace's nodes in the same order: children after their parent, in the order added.
+void nodeTexts(const Tree& tree, int node, std::vector<std::wstring>& texts) {
+  texts.push_back(win::fromProject(tree.node(node).text, kWindows1251));
+  for (int child = tree.firstChild(node); child; child = tree.nextSibling(child)) nodeTexts(tree, child, texts);
+}
+
+void clickAt(HWND hwnd, POINT at, UINT down = WM_LBUTTONDOWN, UINT up = WM_LBUTTONUP) {
+  const LPARAM where = MAKELPARAM(at.x, at.y);
+  SendMessageW(hwnd, down, MK_LBUTTON, where);
+  SendMessageW(hwnd, up, 0, where);
+}
+
+// The middle of a grid cell (row from 1) in the list's client area.
+POINT cellCentre(HWND list, int row, int col) {
+  RECT r{};
+  r.top = col;
+  r.left = LVIR_BOUNDS;
+  SendMessageW(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(row - 1), reinterpret_cast<LPARAM>(&r));
+  return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+void key(HWND hwnd, WPARAM vk) {
+  SendMessageW(hwnd, WM_KEYDOWN, vk, 1);
+  SendMessageW(hwnd, WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001u));
+}
+
+struct Dialogs {
+  ScriptedPrompter prompter;
+  ScriptedFileDialog dialog;
+  ScriptedChooser chooser;
+};
+
+std::vector<MessageId> idsOf(const ScriptedPrompter& prompter) {
+  std::vector<MessageId> ids;
+  for (const test::Asked& a : prompter.asked) ids.push_back(a.id);
+  return ids;
+}
+
+const std::string kNewDirectory = "D:\\moved\\data\\";
+const std::string kNewQuery = "select * from lakes where area > 10";
+
+// The same commands through the presentation layer without a window: what the Linux window,
+// a binding of the same models, writes for them.
+std::string reference(const std::filesystem::path& project, Dialogs& d) {
+  test::Harness h;
+  h.prompter.answers = d.prompter.answers;
+  presentation::MainForm form(Platform{h.prompter, h.dialog, h.chooser, h.fileSystem, h.progress}, "Tamrel");
+  EXPECT_TRUE(form.load(project.string()).ran());
+  Workspace& ws = form.workspace();
+  int node = 0;
+  for (int i = 1; i <= ws.tree.count() && !node; ++i)
+    if (ws.tree.node(i).text == "data/") node = i;
+  EXPECT_GT(node, 0);
+  form.selectNode(node);
+  form.setText(presentation::Box::NewPath, kNewDirectory);
+  form.press(presentation::ActionId::ChangePath);
+  form.run([](Workspace& w) { w.editSqlCell(1, 2, kNewQuery); });
+  form.press(presentation::ActionId::Save);
+  d.prompter.asked = h.prompter.asked;
+  return readAll(project);
+}
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    project = dir.path() / "sample.apr";
+    writeAll(project, sampleBytes());
+  }
+  TempDir dir;
+  std::filesystem::path project;
+};
+
+TEST_F(MainWindowTest, ReplaceEditAndSaveThroughTheControlsWriteWhatTheCoreWrites) {
+  Dialogs expected;
+  expected.prompter.answers = {Answer::Yes};  // "save the changes?"
+  const std::string original = readAll(project);
+  const std::string wanted = reference(project, expected);
+  ASSERT_NE(wanted, original);
+  const std::vector<std::string> expectedNames = test::allNames(dir.path());
+  // The same file again, for the window, and nothing else beside it.
+  std::filesystem::remove_all(dir.path());
+  std::filesystem::create_directories(dir.path());
+  writeAll(project, original);
+
+  Dialogs d;
+  d.prompter.answers = {Answer::Yes};
+  presentation::MemorySettingsStore store;
+  presentation::Settings settings(store);
+  MainWindow window(win::Injected{&d.prompter, &d.dialog, &d.chooser, &settings});
+  window.setQuitOnDestroy(false);
+  ASSERT_NE(window.hwnd(), nullptr);
+  ShowWindow(window.hwnd(), SW_SHOW);
+  window.load(project.wstring());
+  pump();
+  EXPECT_EQ(textOf(window.hwnd()), L"sample.apr — " + win::wide("Смена пути в проекте"));
+
+  const HWND tree = window.control("TreeView1");
+  HTREEITEM data = findItem(tree, TreeView_GetRoot(tree), L"data/");
+  ASSERT_NE(data, nullptr);
+  SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(data));
+  EXPECT_EQ(textOf(window.control("TxtOldPath")), L"data/");
+  EXPECT_EQ(textOf(window.control("Label1_0")), win::wide("Старый каталог"));
+
+  const std::wstring newPath = win::wide(kNewDirectory);
+  SendMessageW(window.control("TxtNewPath"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(newPath.c_str()));
+  SendMessageW(window.control("CmdChangePath"), BM_CLICK, 0, 0);
+  pump();
+  std::vector<std::wstring> shown, nodes;
+  labelsOf(tree, TreeView_GetRoot(tree), shown);
+  nodeTexts(window.workspace().tree, 1, nodes);
+  EXPECT_EQ(shown, nodes);
+  EXPECT_EQ(findItem(tree, TreeView_GetRoot(tree), L"data/"), nullptr);
+  EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const std::wstring& s) { return s.find(L"moved") != std::wstring::npos; }));
+  EXPECT_EQ(textOf(window.hwnd()), L"sample.apr* — " + win::wide("Смена пути в проекте"));
+
+  // The SQL tab, clicked on its caption; a cell clicked, F2, the text typed, Enter.
+  const HWND tabs = window.control("SSTab1");
+  RECT caption{};
+  TabCtrl_GetItemRect(tabs, 1, &caption);
+  clickAt(tabs, {(caption.left + caption.right) / 2, (caption.top + caption.bottom) / 2});
+  pump();
+  const HWND grid = window.control("MSFlexGrid1");
+  ASSERT_TRUE(IsWindowVisible(grid));
+  ASSERT_GE(ListView_GetItemCount(grid), 1);
+  clickAt(grid, cellCentre(grid, 1, 2));
+  EXPECT_EQ(window.grid().shownSelection().current, (presentation::CellPos{1, 2}));
+  key(grid, VK_F2);
+  const HWND editor = window.control("TxtEditCell");
+  ASSERT_TRUE(IsWindowVisible(editor));
+  const std::wstring query = win::wide(kNewQuery);
+  SendMessageW(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(query.c_str()));
+  key(editor, VK_RETURN);
+  EXPECT_FALSE(IsWindowVisible(editor));
+  EXPECT_EQ(window.workspace().grid.textMatrix(1, 2), kNewQuery);
+
+  SendMessageW(window.control("CmdSave"), BM_CLICK, 0, 0);
+  pump();
+  EXPECT_EQ(readAll(project), wanted);
+  EXPECT_EQ(idsOf(d.prompter), idsOf(expected.prompter));
+  EXPECT_EQ(textOf(window.hwnd()), L"sample.apr — " + win::wide("Смена пути в проекте"));
+  EXPECT_EQ(test::allNames(dir.path()), expectedNames);
+}
+
+}  // namespace
+}  // namespace tamrel
