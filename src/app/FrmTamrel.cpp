@@ -34,7 +34,8 @@
 #include "MainLayout.h"
 #include "DriveMappings.h"
 #include "PathVariablesChoice.h"
-#include "ShareSetting.h"
+#include "QtSettingsStore.h"
+#include "Settings.h"
 #include "FrmChDir.h"
 #include "GridDelegate.h"
 #include "FrmFindFiles.h"
@@ -54,33 +55,23 @@ namespace {
 
 using presentation::kClientHeight;
 using presentation::kClientWidth;
-// A key as the virtual-key code that the grid's commands know; 0 for keys they do not name.
-int virtualKey(int qtKey) {
-  if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return 112 + (qtKey - Qt::Key_F1);
-  if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)) return qtKey;
-  switch (qtKey) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Space: return 32;
-    case Qt::Key_PageUp: return 33;
-    case Qt::Key_PageDown: return 34;
-    case Qt::Key_End: return 35;
-    case Qt::Key_Home: return 36;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Insert: return 45;
-    case Qt::Key_Delete: return 46;
-    default: return 0;
-  }
+
+std::vector<std::string> utf8List(const QStringList& list) {
+  std::vector<std::string> out;
+  for (const QString& s : list) out.push_back(s.toStdString());
+  return out;
+}
+
+QStringList qtList(const std::vector<std::string>& list) {
+  QStringList out;
+  for (const std::string& s : list) out.push_back(QString::fromStdString(s));
+  return out;
 }
 
 // A check box whose caption wraps inside its design place, as a tall box's caption should.
 class WrappingCheckBox final : public QCheckBox {
  public:
-  WrappingCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent) {}
+  explicit WrappingCheckBox(QWidget* parent) : QCheckBox(parent) {}
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -122,14 +113,17 @@ FrmTamrel::FrmTamrel(Injected injected, QWidget* parent) : QWidget(parent) {
   m_progress = std::make_unique<QtProgress>(
       ProgressBar1, LblCopyProgress, CmdCancelCopy,
       QList<QWidget*>{SSTab1, CmdOpenProj, CmdSave, CmdSaveAs, CmdExport[0], CmdExport[1]});
-  m_ws = std::make_unique<Workspace>(Platform{*m_prompter, injected.fileDialog ? *injected.fileDialog : *m_ownDialog,
-                                              injected.chooser ? *injected.chooser : *m_ownChooser, m_fileSystem,
-                                              *m_progress});
+  m_form = std::make_unique<presentation::MainForm>(
+      Platform{*m_prompter, injected.fileDialog ? *injected.fileDialog : *m_ownDialog,
+               injected.chooser ? *injected.chooser : *m_ownChooser, m_fileSystem, *m_progress});
+  m_ws = &m_form->workspace();
+  m_form->setLanguage(windowLanguage());
+  m_gridHost = std::make_unique<GridHostBinding>(*this);
+  m_gridInteraction = std::make_unique<presentation::GridInteraction>(*m_ws, *m_gridHost);
   m_treeModel = new TreeModel(m_ws->tree, this);
   m_gridModel = new GridModel(m_ws->grid, this);
   TreeView1->setModel(m_treeModel);
   MSFlexGrid1->setModel(m_gridModel);
-  setTabOrder();
   connectHandlers();
 
   resize(m_twips.xPixels(kClientWidth), m_twips.yPixels(kClientHeight));
@@ -143,13 +137,14 @@ FrmTamrel::FrmTamrel(Injected injected, QWidget* parent) : QWidget(parent) {
   }
   move(start);
   setDrives(rememberedDrives());
-  m_variables = rememberedVariables();
-  applyVariables();
-  m_ws->controls.ReplaceExtensions = rememberedReplaceExtensions();
+  m_form->setVariables(utf8List(rememberedVariables()));
+  m_form->setReplaceExtensions(rememberedReplaceExtensions());
+  m_form->setSettings(&windowSettings());
   pushControls();
   refreshViews();
   applyAllPlaces();
   m_conveniences = new Conveniences(*this);
+  setTabOrder();  // its controls too
   installCodePageMenu(*this);
 }
 
@@ -163,11 +158,10 @@ FrmTamrel::~FrmTamrel() {
 
 // ---------------------------------------------------------------- controls
 
-QPushButton* FrmTamrel::pictureButton(QWidget* parent, const char* name, int which, MessageId tip) {
+QPushButton* FrmTamrel::pictureButton(QWidget* parent, const char* name, int which) {
   auto* b = new QPushButton(parent);
   b->setObjectName(QString::fromLatin1(name));
   b->setIcon(buttonIcon(static_cast<ButtonIcon>(which)));
-  b->setToolTip(caption(tip));
   return b;
 }
 
@@ -178,16 +172,24 @@ void FrmTamrel::buildControls() {
   m_mainPage->setObjectName(QStringLiteral("TabMain"));
   m_sqlPage = new QWidget;
   m_sqlPage->setObjectName(QStringLiteral("TabSQL"));
-  SSTab1->addTab(m_mainPage, caption(MessageId::TabMain));
-  SSTab1->addTab(m_sqlPage, caption(MessageId::TabSql));
+  SSTab1->addTab(m_mainPage, QString());
+  SSTab1->addTab(m_sqlPage, QString());
   // The pages get their places from the container only when it lays them out; their
   // children, measured from the container's corner, follow each time.
   m_mainPage->installEventFilter(this);
   m_sqlPage->installEventFilter(this);
-  setPlace(SSTab1, 0, 0, 9132, 4692);
   buildMainTab(m_mainPage);
   buildSqlTab(m_sqlPage);
   buildBottomFrame();
+  // The captions and tooltips of the layout's table, in the window's language.
+  for (const presentation::ControlDesign& design : presentation::kControls) {
+    if (design.kind == presentation::ControlKind::TabPage) {
+      QWidget* page = design.name == "TabMain" ? m_mainPage : m_sqlPage;
+      SSTab1->setTabText(SSTab1->indexOf(page), caption(*design.caption));
+    } else if (QWidget* control = findChild<QWidget*>(QString::fromLatin1(design.name.data(), qsizetype(design.name.size())))) {
+      applyTexts(control);
+    }
+  }
 }
 
 void FrmTamrel::buildMainTab(QWidget* page) {
@@ -196,54 +198,38 @@ void FrmTamrel::buildMainTab(QWidget* page) {
   TreeView1->setHeaderHidden(true);
   TreeView1->setUniformRowHeights(true);
   TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  setPlace(TreeView1, 240, 480, 4572, 4092);
 
-  Frame1 = new CaptionFrame(caption(MessageId::FramePath), page);
+  Frame1 = new CaptionFrame(QString(), page);
   Frame1->setObjectName(QStringLiteral("Frame1"));
-  setPlace(Frame1, 5160, 360, 3855, 4212);
-  Label1[0] = new QLabel(caption(MessageId::LabelOld), Frame1);
+  Label1[0] = new QLabel(Frame1);
   Label1[0]->setObjectName(QStringLiteral("Label1_0"));
-  setLabelPlace(Label1[0], 120, 240);
   TxtOldPath = new QLineEdit(Frame1);
   TxtOldPath->setObjectName(QStringLiteral("TxtOldPath"));
-  setPlace(TxtOldPath, 120, 480, 3135, 288);
-  Label1[1] = new QLabel(caption(MessageId::LabelNew), Frame1);
+  Label1[1] = new QLabel(Frame1);
   Label1[1]->setObjectName(QStringLiteral("Label1_1"));
-  setLabelPlace(Label1[1], 120, 840);
   TxtNewPath = new QLineEdit(Frame1);
   TxtNewPath->setObjectName(QStringLiteral("TxtNewPath"));
-  setPlace(TxtNewPath, 120, 1080, 3135, 288);
-  CmdChNewPath = new QPushButton(QStringLiteral("..."), Frame1);
+  CmdChNewPath = new QPushButton(Frame1);
   CmdChNewPath->setObjectName(QStringLiteral("CmdChNewPath"));
   QFont arial(QStringLiteral("Arial"));
   arial.setPointSizeF(10.5);
   arial.setBold(true);
-  CmdChNewPath->setFont(arial);
-  setPlace(CmdChNewPath, 3360, 1080, 375, 300);
-  ChkAllNames = new WrappingCheckBox(caption(MessageId::CheckAllNames), Frame1);
+  CmdChNewPath->setFont(arial);  // the face the layout names for it
+  ChkAllNames = new WrappingCheckBox(Frame1);
   ChkAllNames->setObjectName(QStringLiteral("ChkAllNames"));
-  setPlace(ChkAllNames, 2040, 1440, 1455, 495);
-  ChkAllProj = new WrappingCheckBox(caption(MessageId::CheckAllProject), Frame1);
+  ChkAllProj = new WrappingCheckBox(Frame1);
   ChkAllProj->setObjectName(QStringLiteral("ChkAllProj"));
-  setPlace(ChkAllProj, 120, 1560, 1692, 252);
-  ChkCopyFile = new WrappingCheckBox(caption(MessageId::CheckCopyFiles), Frame1);
+  ChkCopyFile = new WrappingCheckBox(Frame1);
   ChkCopyFile->setObjectName(QStringLiteral("ChkCopyFile"));
-  setPlace(ChkCopyFile, 120, 2280, 2052, 252);
-  ChkOverwrite = new WrappingCheckBox(caption(MessageId::CheckOverwrite), Frame1);
+  ChkOverwrite = new WrappingCheckBox(Frame1);
   ChkOverwrite->setObjectName(QStringLiteral("ChkOverwrite"));
-  setPlace(ChkOverwrite, 360, 2640, 1812, 252);
-  CmdChangePath = new QPushButton(caption(MessageId::ButtonReplace), Frame1);
+  CmdChangePath = new QPushButton(Frame1);
   CmdChangePath->setObjectName(QStringLiteral("CmdChangePath"));
-  setPlace(CmdChangePath, 120, 3720, 972, 372);
-  // Beside "Заменить": below it the frame has no room at its design size.
-  CmdFindFiles = new QPushButton(caption(MessageId::ButtonFindFiles), Frame1);
+  CmdFindFiles = new QPushButton(Frame1);
   CmdFindFiles->setObjectName(QStringLiteral("CmdFindFiles"));
-  setPlace(CmdFindFiles, 1200, 3720, 1452, 372);
 
-  // Beside the tab captions, so it belongs to the container, shown with the first tab only.
-  CmdAbout = new QPushButton(QStringLiteral("About"), SSTab1);
+  CmdAbout = new QPushButton(SSTab1);
   CmdAbout->setObjectName(QStringLiteral("CmdAbout"));
-  setPlace(CmdAbout, 8520, 0, 615, 255);
 }
 
 void FrmTamrel::buildSqlTab(QWidget* page) {
@@ -267,7 +253,6 @@ void FrmTamrel::buildSqlTab(QWidget* page) {
   QFont bold = MSFlexGrid1->font();
   bold.setBold(true);
   MSFlexGrid1->horizontalHeader()->setFont(bold);
-  setPlace(MSFlexGrid1, 120, 360, 8892, 3132);
 
   TxtEditCell = new QLineEdit(page);
   TxtEditCell->setObjectName(QStringLiteral("TxtEditCell"));
@@ -275,57 +260,38 @@ void FrmTamrel::buildSqlTab(QWidget* page) {
   // A cell holds a query of any length; the box's own limit of 32767 would cut it.
   TxtEditCell->setMaxLength(std::numeric_limits<int>::max());
   TxtEditCell->hide();
-  setPlace(TxtEditCell, 6000, 0, 2052, 288);
 
   Frame3 = new QGroupBox(page);
   Frame3->setObjectName(QStringLiteral("Frame3"));
-  setPlace(Frame3, 120, 3480, 8892, 1092);
-  Label2 = new QLabel(caption(MessageId::LabelFindSql), Frame3);
+  Label2 = new QLabel(Frame3);
   Label2->setObjectName(QStringLiteral("Label2"));
-  setLabelPlace(Label2, 120, 240);
   TxtOldSQL = new QLineEdit(Frame3);
   TxtOldSQL->setObjectName(QStringLiteral("TxtOldSQL"));
-  setPlace(TxtOldSQL, 1320, 240, 3492, 288);
-  Label3 = new QLabel(caption(MessageId::LabelReplaceSql), Frame3);
+  Label3 = new QLabel(Frame3);
   Label3->setObjectName(QStringLiteral("Label3"));
-  setLabelPlace(Label3, 120, 600);
   TxtNewSQL = new QLineEdit(Frame3);
   TxtNewSQL->setObjectName(QStringLiteral("TxtNewSQL"));
-  setPlace(TxtNewSQL, 1320, 600, 3492, 288);
-  CmdReplaceSQL = new QPushButton(caption(MessageId::ButtonReplace), Frame3);
+  CmdReplaceSQL = new QPushButton(Frame3);
   CmdReplaceSQL->setObjectName(QStringLiteral("CmdReplaceSQL"));
-  setPlace(CmdReplaceSQL, 5040, 240, 1332, 252);
-  CmdSortSQL[0] = pictureButton(Frame3, "CmdSortSQL_0", int(ButtonIcon::SortAscending), MessageId::TipSortAscending);
-  setPlace(CmdSortSQL[0], 7080, 120, 492, 372);
-  CmdSortSQL[1] = pictureButton(Frame3, "CmdSortSQL_1", int(ButtonIcon::SortDescending), MessageId::TipSortDescending);
-  setPlace(CmdSortSQL[1], 7560, 120, 492, 372);
-  CmdLoadSQL = new QPushButton(QStringLiteral("SQL"), Frame3);
+  CmdSortSQL[0] = pictureButton(Frame3, "CmdSortSQL_0", int(ButtonIcon::SortAscending));
+  CmdSortSQL[1] = pictureButton(Frame3, "CmdSortSQL_1", int(ButtonIcon::SortDescending));
+  CmdLoadSQL = new QPushButton(Frame3);
   CmdLoadSQL->setObjectName(QStringLiteral("CmdLoadSQL"));
-  CmdLoadSQL->setToolTip(caption(MessageId::TipReloadSql));
-  setPlace(CmdLoadSQL, 8160, 120, 612, 372);
 }
 
 void FrmTamrel::buildBottomFrame() {
   Frame2 = new QGroupBox(this);
   Frame2->setObjectName(QStringLiteral("Frame2"));
-  setPlace(Frame2, 0, 4680, 9132, 855);
-  CmdOpenProj = pictureButton(Frame2, "CmdOpenProj", int(ButtonIcon::Open), MessageId::TipOpenProject);
-  setPlace(CmdOpenProj, 120, 240, 495, 495);
-  CmdSave = pictureButton(Frame2, "CmdSave", int(ButtonIcon::Save), MessageId::TipSave);
-  setPlace(CmdSave, 720, 240, 495, 495);
-  CmdSaveAs = pictureButton(Frame2, "CmdSaveAs", int(ButtonIcon::SaveAs), MessageId::TipSaveAs);
-  setPlace(CmdSaveAs, 1440, 240, 495, 495);
-  CmdExport[0] = pictureButton(Frame2, "CmdExport_0", int(ButtonIcon::ExportShort), MessageId::TipExportShort);
-  setPlace(CmdExport[0], 2160, 240, 492, 492);
-  CmdExport[1] = pictureButton(Frame2, "CmdExport_1", int(ButtonIcon::ExportFull), MessageId::TipExportFull);
-  setPlace(CmdExport[1], 2760, 240, 492, 492);
+  CmdOpenProj = pictureButton(Frame2, "CmdOpenProj", int(ButtonIcon::Open));
+  CmdSave = pictureButton(Frame2, "CmdSave", int(ButtonIcon::Save));
+  CmdSaveAs = pictureButton(Frame2, "CmdSaveAs", int(ButtonIcon::SaveAs));
+  CmdExport[0] = pictureButton(Frame2, "CmdExport_0", int(ButtonIcon::ExportShort));
+  CmdExport[1] = pictureButton(Frame2, "CmdExport_1", int(ButtonIcon::ExportFull));
   ProgressBar1 = new QProgressBar(Frame2);
   ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
   ProgressBar1->setTextVisible(false);
   ProgressBar1->hide();
-  setPlace(ProgressBar1, 4440, 600, 3255, 135);
-  CmdExit = pictureButton(Frame2, "CmdExit", int(ButtonIcon::Exit), MessageId::TipExit);
-  setPlace(CmdExit, 7920, 240, 495, 495);
+  CmdExit = pictureButton(Frame2, "CmdExit", int(ButtonIcon::Exit));
   // While data files are copied: what is copied, and the button that stops before the next
   // file, over the status line's place above the progress bar.
   LblCopyProgress = new QLabel(Frame2);
@@ -333,57 +299,47 @@ void FrmTamrel::buildBottomFrame() {
   LblCopyProgress->setAutoFillBackground(true);
   LblCopyProgress->setWordWrap(true);
   LblCopyProgress->hide();
-  // A label's place would only move it: this one has its size too.
-  LblCopyProgress->setGeometry(m_twips.xPixels(4440), m_twips.yPixels(120), m_twips.xPixels(6840) - m_twips.xPixels(4440),
-                               m_twips.yPixels(580) - m_twips.yPixels(120));
-  CmdCancelCopy = new QPushButton(caption(MessageId::ButtonCancel), Frame2);
+  CmdCancelCopy = new QPushButton(Frame2);
   CmdCancelCopy->setObjectName(QStringLiteral("CmdCancelCopy"));
-  CmdCancelCopy->setToolTip(caption(MessageId::TipCancelCopy));
   CmdCancelCopy->hide();
-  setPlace(CmdCancelCopy, 6900, 180, 900, 360);
 }
 
 void FrmTamrel::connectHandlers() {
-  connect(CmdOpenProj, &QPushButton::clicked, this,
-          [this] {
-            const unsigned long events = m_ws->history.events();
-            press(CmdOpenProj, [](Workspace& ws) { ws.openSequence("", false); });
-            if (m_ws->history.events() != events && m_ws->history.lastEvent() == HistoryEvent::Reset)
-              followProjectCodePage();
-          });
-  connect(CmdSave, &QPushButton::clicked, this, [this] { press(CmdSave, [](Workspace& ws) { ws.save(); }); });
-  connect(CmdSaveAs, &QPushButton::clicked, this, [this] {
-    const QString before = decoded(m_ws->project.ProjFileFullName, m_ws->codePage());
-    press(CmdSaveAs, [](Workspace& ws) { ws.saveAs(); });
-    keepCodePageForNewName(before);
-  });
-  for (int i = 0; i < 2; ++i) {
-    connect(CmdExport[i], &QPushButton::clicked, this,
-            [this, i] { press(CmdExport[i], [i](Workspace& ws) { ws.exportList(i); }); });
-    connect(CmdSortSQL[i], &QPushButton::clicked, this,
-            [this, i] { press(CmdSortSQL[i], [i](Workspace& ws) { ws.sortSQL(i); }); });
-  }
+  using presentation::ActionId;
+  const std::pair<QPushButton*, ActionId> buttons[] = {
+      {CmdOpenProj, ActionId::OpenProject},     {CmdSave, ActionId::Save},
+      {CmdSaveAs, ActionId::SaveAs},            {CmdExport[0], ActionId::ExportShort},
+      {CmdExport[1], ActionId::ExportFull},     {CmdSortSQL[0], ActionId::SortAscending},
+      {CmdSortSQL[1], ActionId::SortDescending}, {CmdAbout, ActionId::About},
+      {CmdChangePath, ActionId::ChangePath},    {CmdChNewPath, ActionId::ChooseNewPath},
+      {CmdLoadSQL, ActionId::LoadSql},          {CmdReplaceSQL, ActionId::ReplaceSql},
+  };
+  for (const auto& [button, action] : buttons)
+    connect(button, &QPushButton::clicked, this, [this, button, action] { press(button, action); });
   connect(CmdExit, &QPushButton::clicked, this, [this] { close(); });
-  connect(CmdAbout, &QPushButton::clicked, this, [this] { about(); });
-  connect(CmdChangePath, &QPushButton::clicked, this,
-          [this] { press(CmdChangePath, [](Workspace& ws) { changePathOnShares(ws, rememberedShares()); }); });
   connect(CmdFindFiles, &QPushButton::clicked, this, [this] { findFiles(); });
-  connect(CmdChNewPath, &QPushButton::clicked, this,
-          [this] { press(CmdChNewPath, [](Workspace& ws) { ws.chooseNewPath(); }); });
-  connect(CmdLoadSQL, &QPushButton::clicked, this, [this] { press(CmdLoadSQL, [](Workspace& ws) { ws.FillSQLGrid(); }); });
-  connect(CmdReplaceSQL, &QPushButton::clicked, this,
-          [this] { press(CmdReplaceSQL, [](Workspace& ws) { ws.replaceSQL(); }); });
-  connect(ChkCopyFile, &QCheckBox::clicked, this, [this] { press(ChkCopyFile, [](Workspace& ws) { ws.clickCopyFile(); }); });
-  connect(ChkAllNames, &QCheckBox::clicked, this, [this] { press(ChkAllNames, [](Workspace& ws) { ws.clickAllNames(); }); });
-  // The other boxes are read by the commands when they run; a click only has to be kept.
-  for (QCheckBox* box : {ChkAllProj, ChkOverwrite})
-    connect(box, &QCheckBox::clicked, this, [this, box] { press(box, [](Workspace&) {}); });
+
+  // What the user types and ticks is the model's at once; the commands read it from there.
+  for (const presentation::Box b : presentation::kBoxes)
+    connect(box(b), &QLineEdit::textChanged, this, [this, b](const QString& text) { m_form->setText(b, text.toStdString()); });
+  const std::pair<QCheckBox*, presentation::Check> checks[] = {{ChkAllNames, presentation::Check::AllNames},
+                                                               {ChkAllProj, presentation::Check::AllProj},
+                                                               {ChkCopyFile, presentation::Check::CopyFile},
+                                                               {ChkOverwrite, presentation::Check::Overwrite}};
+  for (const auto& [check, which] : checks) {
+    connect(check, &QCheckBox::toggled, this, [this, which](bool on) { m_form->setChecked(which, on); });
+    connect(check, &QCheckBox::clicked, this, [this, check, which] {
+      if (busy() || !leaveEditors()) return;
+      check->setFocus(Qt::MouseFocusReason);
+      done(m_form->clickCheck(which));
+    });
+  }
 
   connect(SSTab1, &QTabWidget::currentChanged, this, [this](int tab) {
     CmdAbout->setVisible(tab == 0);
     // The editor may already be out of sight with its page; it closes all the same, so
     // that what was typed lands in its own cell before any other command runs.
-    if (editorOpen() && !closeCellEditor(false, false)) QTimer::singleShot(0, this, [this] { cellEditorRefused(); });
+    if (editorOpen() && !commitCellEditor()) QTimer::singleShot(0, this, [this] { cellEditorRefused(); });
   });
 
   connect(TreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -407,187 +363,111 @@ void FrmTamrel::connectHandlers() {
   MSFlexGrid1->installEventFilter(this);
   TxtEditCell->installEventFilter(this);
   TxtNewPath->installEventFilter(this);
+  // A box holds a path or a query of any length: the boxes' own limit of 32767 would cut a
+  // pasted text without a word, and the command would change a path the user never typed.
+  for (const presentation::Box b : presentation::kBoxes) box(b)->setMaxLength(std::numeric_limits<int>::max());
+}
+
+QLineEdit* FrmTamrel::box(presentation::Box box) const {
+  switch (box) {
+    case presentation::Box::OldPath: return TxtOldPath;
+    case presentation::Box::NewPath: return TxtNewPath;
+    case presentation::Box::OldSql: return TxtOldSQL;
+    case presentation::Box::NewSql: return TxtNewSQL;
+  }
+  return TxtOldPath;
 }
 
 void FrmTamrel::switchCodePage(const CodePage& codePage) {
-  const CodePage& old = m_ws->codePage();
-  if (&codePage == &old || m_inCommand) return;
-  // The typed texts keep their characters where the new code page has them.
-  Controls& c = m_ws->controls;
-  for (std::string* text : {&c.TxtOldPath, &c.TxtNewPath, &c.TxtOldSQL, &c.TxtNewSQL})
-    *text = codePage.fromUtf8(old.toUtf8(*text)).value_or(std::string());
-  m_ws->setCodePage(codePage);
-  mountDrives();
-  applyVariables();
-  m_treeModel->setCodePage(codePage);
-  m_gridModel->setCodePage(codePage);
+  m_form->switchCodePage(codePage);
   pushControls();
   refreshViews();
 }
 
-void FrmTamrel::setCodePage(const CodePage& codePage) {
-  if (&codePage == &m_ws->codePage() || m_inCommand) return;
-  const QString project = decoded(m_ws->project.ProjFileFullName, m_ws->codePage());
-  switchCodePage(codePage);
-  if (!project.isEmpty()) open(project);
-}
+void FrmTamrel::setCodePage(const CodePage& codePage) { done(m_form->setCodePage(codePage)); }
 
-void FrmTamrel::setRunCodePage(const CodePage& codePage) {
-  m_runCodePage = &codePage;
-  setCodePage(codePage);
-}
+void FrmTamrel::chooseCodePage(const CodePage& codePage) { done(m_form->chooseCodePage(codePage)); }
 
-const CodePage& FrmTamrel::codePageFor(const QString& projectFile) const {
-  return rememberedProjectCodePages().forOpening(projectCodePageKey(projectFile), m_runCodePage);
-}
+void FrmTamrel::setRunCodePage(const CodePage& codePage) { done(m_form->setRunCodePage(codePage)); }
 
-void FrmTamrel::followProjectCodePage() {
-  const QString project = decoded(m_ws->project.ProjFileFullName, m_ws->codePage());
-  if (!project.isEmpty()) setCodePage(codePageFor(project));
-}
-
-void FrmTamrel::keepCodePageForNewName(const QString& oldName) {
-  const QString name = decoded(m_ws->project.ProjFileFullName, m_ws->codePage());
-  if (name.isEmpty() || name == oldName || m_ws->lastSave == SaveOutcome::NotSaved) return;
-  if (&codePageFor(name) != &m_ws->codePage()) rememberProjectCodePage(name, m_ws->codePage());
-}
-
-void FrmTamrel::setDrives(const QStringList& mappings) {
-  m_drives = mappings;
-  mountDrives();
-}
+void FrmTamrel::setDrives(const QStringList& mappings) { m_form->setDrives(utf8List(mappings)); }
+QStringList FrmTamrel::drives() const { return qtList(m_form->drives()); }
 
 void FrmTamrel::setVariables(const QStringList& mappings) {
-  m_variables = mappings;
-  applyVariables();
-  // The marks of the open project follow the new values at once.
-  if (!m_ws->project.ProjFileFullName.empty()) run([](Workspace& ws) { ws.FillTree(); });
+  m_form->setVariables(utf8List(mappings));
+  pushControls();
+  refreshViews();
 }
+QStringList FrmTamrel::variables() const { return qtList(m_form->variables()); }
 
-void FrmTamrel::applyVariables() {
-  PathVariables variables;
-  for (const QString& mapping : m_variables) {
-    QString name, dir;
-    // A directory the code page cannot spell could hold no file of the project either.
-    if (!parseVariable(mapping, name, dir)) continue;
-    if (const auto bytes = encoded(dir, m_ws->codePage())) variables.set(name.toStdString(), *bytes);
-  }
-  m_ws->variables = std::move(variables);
-}
-
-void FrmTamrel::mountDrives() {
-  m_fileSystem.clearDrives();
-  m_mounted.clear();
-  for (const QString& mapping : m_drives) {
-    char letter = 0;
-    QString dir;
-    // A directory the code page cannot spell could name no path of the project either.
-    if (!parseDrive(mapping, letter, dir)) continue;
-    if (const auto bytes = encoded(dir, m_ws->codePage())) {
-      m_fileSystem.mountDrive(letter, *bytes);
-      m_mounted.emplace_back(letter, *bytes);
-    }
-  }
-}
-
-void FrmTamrel::load(const QString& commandLine) {
-  const CodePage& before = m_ws->codePage();
-  const unsigned long events = m_ws->history.events();
-  if (!commandLine.isEmpty()) switchCodePage(codePageFor(commandLine));
-  open(commandLine);
-  // An opening that failed leaves the project before it open: it stays in its own code page.
-  const bool opened = m_ws->history.events() != events && m_ws->history.lastEvent() == HistoryEvent::Reset;
-  if (!opened) switchCodePage(before);
-}
-
-void FrmTamrel::open(const QString& commandLine) {
-  const auto text = encoded(commandLine, m_ws->codePage());
-  if (!text) {
-    m_prompter->ask(Message(MessageId::CommandLineNameNotInCodePage), Buttons::Ok, Icon::Exclamation);
-    return;
-  }
-  run([&](Workspace& ws) { ws.openSequence(*text, true); });
-}
+void FrmTamrel::load(const QString& commandLine) { done(m_form->load(commandLine.toStdString())); }
 
 bool FrmTamrel::run(const std::function<void(Workspace&)>& command) {
-  if (m_inCommand) return false;
-  if (!pullControls()) return false;
-  m_inCommand = true;
-  m_ws->grid.width = static_cast<int>(std::lround(place(MSFlexGrid1).width));
-  command(*m_ws);
-  m_inCommand = false;
+  m_form->setGridWidth(m_layout.gridWidth());
+  return done(m_form->run(command));
+}
+
+bool FrmTamrel::done(presentation::Outcome outcome) {
+  if (outcome.kind == presentation::Outcome::Busy) return false;
+  if (outcome.focus) box(*outcome.focus)->setFocus();
   pushControls();
   refreshViews();
   if (m_conveniences) m_conveniences->afterCommand();
-  if (m_closeWhenDone) QTimer::singleShot(0, this, [this] { close(); });
-  return true;
+  if (m_form->closeWhenDone()) QTimer::singleShot(0, this, [this] { close(); });
+  return outcome.ran();
 }
 
-void FrmTamrel::press(QWidget* button, const std::function<void(Workspace&)>& command) {
-  if (m_inCommand) return;
+void FrmTamrel::press(QWidget* button, presentation::ActionId action) {
+  if (busy()) return;
   if (!leaveEditors()) return;
   if (button->focusPolicy() != Qt::NoFocus) button->setFocus(Qt::MouseFocusReason);
-  run(command);
+  m_form->setGridWidth(m_layout.gridWidth());
+  done(m_form->press(action));
 }
 
 bool FrmTamrel::leaveEditors() {
-  if (editorOpen() && !closeCellEditor(false, false)) {
+  if (editorOpen() && !commitCellEditor()) {
     cellEditorRefused();
     return false;
   }
-  if (m_newPathFocused) newPathLeft();
-  return true;
-}
-
-bool FrmTamrel::pullControls() {
-  struct Field {
-    QLineEdit* edit;
-    std::string* target;
-    MessageId name;
-  };
-  Controls& c = m_ws->controls;
-  const Field fields[] = {{TxtOldPath, &c.TxtOldPath, MessageId::FieldOldPath},
-                          {TxtNewPath, &c.TxtNewPath, MessageId::FieldNewPath},
-                          {TxtOldSQL, &c.TxtOldSQL, MessageId::FieldFind},
-                          {TxtNewSQL, &c.TxtNewSQL, MessageId::FieldReplace}};
-  for (const Field& f : fields) {
-    if (!encoded(f.edit->text(), m_ws->codePage())) {
-      f.edit->setFocus();
-      m_prompter->ask(Message(MessageId::FieldNotInCodePage).part(Message(f.name)), Buttons::Ok, Icon::Exclamation);
-      return false;
-    }
-  }
-  for (const Field& f : fields) *f.target = *encoded(f.edit->text(), m_ws->codePage());
-  c.ChkAllNames = ChkAllNames->isChecked();
-  c.ChkAllProj = ChkAllProj->isChecked();
-  c.ChkCopyFile = ChkCopyFile->isChecked();
-  c.ChkOverwrite = ChkOverwrite->isChecked();
+  // A box whose text the code page refuses is said once, and the command does not run.
+  if (m_form->newPathHasFocus() && !done(m_form->newPathLeft())) return false;
   return true;
 }
 
 void FrmTamrel::pushControls() {
-  const Controls& c = m_ws->controls;
-  auto setText = [this](QLineEdit* edit, const std::string& bytes) {
-    const QString text = decoded(bytes, m_ws->codePage());
-    if (edit->text() != text) edit->setText(text);
-  };
-  setText(TxtOldPath, c.TxtOldPath);
-  setText(TxtNewPath, c.TxtNewPath);
-  setText(TxtOldSQL, c.TxtOldSQL);
-  setText(TxtNewSQL, c.TxtNewSQL);
-  Label1[0]->setText(caption(c.Label1_0));
-  Label1[0]->adjustSize();
-  Label1[1]->setText(caption(c.Label1_1));
-  Label1[1]->adjustSize();
-  ChkAllNames->setEnabled(c.ChkAllNamesEnabled);
-  ChkAllNames->setChecked(c.ChkAllNames);
-  ChkAllProj->setChecked(c.ChkAllProj);
-  ChkCopyFile->setChecked(c.ChkCopyFile);
-  ChkOverwrite->setChecked(c.ChkOverwrite);
+  const presentation::FormRevisions seen = m_form->revisions();
+  if (seen.texts != m_seenForm.texts) {
+    for (const presentation::Box b : presentation::kBoxes) {
+      const QString text = QString::fromStdString(m_form->text(b));
+      if (box(b)->text() != text) box(b)->setText(text);
+    }
+  }
+  if (seen.checks != m_seenForm.checks) {
+    Label1[0]->setText(caption(m_form->label(0)));
+    Label1[0]->adjustSize();
+    Label1[1]->setText(caption(m_form->label(1)));
+    Label1[1]->adjustSize();
+    ChkAllNames->setEnabled(m_form->checkEnabled(presentation::Check::AllNames));
+    ChkAllNames->setChecked(m_form->checked(presentation::Check::AllNames));
+    ChkAllProj->setChecked(m_form->checked(presentation::Check::AllProj));
+    ChkCopyFile->setChecked(m_form->checked(presentation::Check::CopyFile));
+    ChkOverwrite->setChecked(m_form->checked(presentation::Check::Overwrite));
+  }
+  if (seen.title != m_seenForm.title) setWindowTitle(QString::fromStdString(m_form->title()));
+  m_seenForm.texts = seen.texts;
+  m_seenForm.checks = seen.checks;
+  m_seenForm.title = seen.title;
 }
 
 void FrmTamrel::refreshViews() {
   m_syncing = true;
+  if (&m_form->codePage() != m_shownCodePage) {
+    // The views read the texts in the code page the project is read in now.
+    m_shownCodePage = &m_form->codePage();
+    m_treeModel->setCodePage(*m_shownCodePage);
+    m_gridModel->setCodePage(*m_shownCodePage);
+  }
   if (m_ws->tree.revision != m_seenTreeRevision) {
     m_seenTreeRevision = m_ws->tree.revision;
     m_treeModel->reload();
@@ -596,7 +476,7 @@ void FrmTamrel::refreshViews() {
   }
   showTreeSelection();
   if (m_ws->grid.revision != m_seenGridRevision) {
-    adoptLoadedColumnWidths();
+    m_layout.adoptLoadedColumns(m_ws->grid);
     m_seenGridRevision = m_ws->grid.revision;
     m_gridModel->reload();
     // The fixed row and column are shown by the headers, not among the cells.
@@ -621,28 +501,25 @@ void FrmTamrel::nodeCurrentChanged() {
   // A mouse press is answered by the click that follows it; keys select at once.
   if (m_syncing || QApplication::mouseButtons() != Qt::NoButton) return;
   const int node = TreeModel::nodeOf(TreeView1->currentIndex());
-  if (node) run([node](Workspace& ws) { ws.nodeClick(node); });
+  if (node) done(m_form->selectNode(node));
 }
 
 void FrmTamrel::nodeClicked(const QModelIndex& index) {
   const int node = TreeModel::nodeOf(index);
-  if (node) run([node](Workspace& ws) { ws.nodeClick(node); });
+  if (node) done(m_form->selectNode(node));
 }
 
 void FrmTamrel::nodeCollapsed(const QModelIndex& index) {
   if (m_syncing) return;
   const int node = TreeModel::nodeOf(index);
   if (node < 1 || node > m_ws->tree.count()) return;
-  m_ws->nodeCollapse(node);
+  m_form->nodeCollapsed(node);
   // Only the node's expanded state changed; rebuilding the view would lose the others'.
   m_seenTreeRevision = m_ws->tree.revision;
   if (m_ws->tree.node(node).expanded) TreeView1->expand(index);
 }
 
-void FrmTamrel::nodeExpanded(const QModelIndex& index) {
-  const int node = TreeModel::nodeOf(index);
-  if (node >= 1 && node <= m_ws->tree.count()) m_ws->tree.node(node).expanded = true;
-}
+void FrmTamrel::nodeExpanded(const QModelIndex& index) { m_form->nodeExpanded(TreeModel::nodeOf(index)); }
 
 void FrmTamrel::moveFocusPast(QWidget* from, bool next) {
   for (QWidget* w = next ? from->nextInFocusChain() : from->previousInFocusChain(); w && w != from;
@@ -654,10 +531,7 @@ void FrmTamrel::moveFocusPast(QWidget* from, bool next) {
   }
 }
 
-void FrmTamrel::newPathLeft() {
-  m_newPathFocused = false;
-  run([](Workspace& ws) { ws.newPathLostFocus(); });
-}
+void FrmTamrel::newPathLeft() { done(m_form->newPathLeft()); }
 
 bool FrmTamrel::eventFilter(QObject* watched, QEvent* event) {
   if ((watched == m_mainPage || watched == m_sqlPage) &&
@@ -668,55 +542,23 @@ bool FrmTamrel::eventFilter(QObject* watched, QEvent* event) {
     return false;
   }
   if (watched == TxtNewPath) {
-    if (event->type() == QEvent::FocusIn) m_newPathFocused = true;
-    if (event->type() == QEvent::FocusOut && m_newPathFocused && !m_inCommand) {
+    if (event->type() == QEvent::FocusIn) m_form->newPathFocused();
+    if (event->type() == QEvent::FocusOut && m_form->newPathHasFocus() && !busy()) {
       const auto reason = static_cast<QFocusEvent*>(event)->reason();
       // A message box or menu takes the focus only for a moment; the user has not left the box.
       if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) newPathLeft();
     }
   } else if (watched == TxtEditCell) {
     if (event->type() == QEvent::KeyPress) {
-      const auto* key = static_cast<QKeyEvent*>(event);
-      const bool tab = (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
-                       !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-      if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape || tab) {
-        // Enter, Escape and Tab end the edit in the grid, which keeps the keyboard.
-        closeCellEditor(key->key() == Qt::Key_Escape, true);
-        return true;
-      }
-    } else if (event->type() == QEvent::FocusOut && !m_inCommand) {
+      if (editorKeyPressed(static_cast<QKeyEvent*>(event))) return true;
+    } else if (event->type() == QEvent::FocusOut && editorOpen()) {
       const auto reason = static_cast<QFocusEvent*>(event)->reason();
-      if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) closeCellEditor(false, false);
+      // A message box or menu takes the focus only for a moment; the user has not left the editor.
+      const bool momentary = reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason;
+      follow(m_gridInteraction->editorLostFocus(editorText(), momentary));
     }
   } else if (watched == MSFlexGrid1 && event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (editorOpen() && !closeCellEditor(false, false)) return true;
-    if (key->matches(QKeySequence::SelectAll)) {
-      selectAllCells();
-      return true;
-    }
-    if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
-        !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-      // Tab walks the cells; past the last one (or before the first) it leaves the grid.
-      const bool next = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
-      const Grid& g = m_ws->grid;
-      const QModelIndex at = MSFlexGrid1->currentIndex();
-      const bool atEnd = next ? at.row() >= g.rows() - 1 && at.column() >= g.cols() - 1
-                              : at.row() <= 1 && at.column() <= 1;
-      if (!at.isValid() || atEnd) {
-        moveFocusPast(MSFlexGrid1, next);
-        return true;
-      }
-      return false;
-    }
-    const int vk = virtualKey(key->key());
-    if (vk == 113 || vk == 116 || vk == 117) {
-      bool opens = false;
-      run([&](Workspace& ws) { opens = ws.gridKeyDown(vk); });
-      gridOpensEditor(opens);
-      return true;
-    }
-    if (vk != 0 && !m_inCommand) run([vk](Workspace& ws) { ws.gridKeyDown(vk); });
+    if (gridKeyPressed(static_cast<QKeyEvent*>(event))) return true;
   }
   return QWidget::eventFilter(watched, event);
 }
@@ -724,28 +566,22 @@ bool FrmTamrel::eventFilter(QObject* watched, QEvent* event) {
 // ---------------------------------------------------------------- About, Exit, closing
 
 void FrmTamrel::findFiles() {
-  // The project's directory as an absolute name: the found folders are absolute.
-  std::string home = m_ws->project.ProjHomeDir;
-  if (!home.empty() && !isAbsolutePath(home)) home = m_fileSystem.currentDir() + "/" + home;
-  toSlashes(home);
-  auto* dialog = new FrmFindFiles(missingDirectories(*m_ws), this, home, SearchPlatform{&m_ws->codePage(), m_mounted});
+  presentation::FindFilesStart start = m_form->findFilesStart();
+  auto* dialog = new FrmFindFiles(std::move(start.missing), this, start.projectHome,
+                                  SearchPlatform{start.codePage, std::move(start.drives)});
   dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->applyMoves = [this, home](const std::vector<DirectoryMove>& moves) {
-    // A relative project keeps relative paths where the files were found inside its directory.
-    const std::vector<DirectoryMove> portable = portableMoves(moves, home);
-    press(CmdFindFiles, [&portable](Workspace& ws) { tamrel::applyMoves(ws, portable); });
+  dialog->applyMoves = [this, home = start.projectHome](const std::vector<DirectoryMove>& moves) {
+    if (busy() || !leaveEditors()) return;
+    CmdFindFiles->setFocus(Qt::MouseFocusReason);
+    done(m_form->applyMoves(moves, home));
   };
   dialog->open();
 }
 
-void FrmTamrel::about() { m_prompter->ask(Message(MessageId::About, MessageId::TitleAbout), Buttons::Ok, Icon::None); }
-
 void FrmTamrel::closeEvent(QCloseEvent* event) {
   // A command still runs (a copy, a box it asks): the window closes when it has ended, and a
   // copy stops before its next file.
-  if (m_inCommand) {
-    static_cast<QtProgress&>(*m_progress).cancel();
-    m_closeWhenDone = true;
+  if (!m_form->requestClose()) {
     event->ignore();
     return;
   }

@@ -66,20 +66,13 @@ class HistoryTest : public ::testing::Test {
     for (int i = 1; i <= t.count(); ++i)
       if (t.node(i).key[0] == 'd' && t.node(i).text == dirText) node = i;
     ASSERT_NE(node, 0) << dirText;
-    h.ws.nodeClick(node);
-    h.ws.controls.TxtNewPath = newPath;
-    h.ws.controls.ChkCopyFile = copy;
-    h.ws.changePath();
+    h.ws.replace(test::nodeRequest(h.ws, node, newPath, wholeProject, {copy, false}));
   }
-  void editCell(int row, int col, const std::string& text) {
-    h.ws.grid.setRow(row);
-    h.ws.grid.setCol(col);
-    ASSERT_TRUE(h.ws.gridDblClick());
-    h.ws.closeEditor(text, false);
-  }
+  void editCell(int row, int col, const std::string& text) { h.ws.editSqlCell(row, col, text); }
 
   TempDir dir;
   Harness h;
+  bool wholeProject = false;  // "Во всем проекте" ticked
   std::string project, opened, openedCells;
 };
 
@@ -117,12 +110,7 @@ TEST_F(HistoryTest, EverySqlCommandIsUndoneAloneAndLeavesTheTree) {
   };
   const Case cases[] = {
       {"cell edit",
-       [](Workspace& ws) {
-         ws.grid.setRow(2);
-         ws.grid.setCol(3);
-         ws.gridDblClick();
-         ws.closeEditor("gamma", false);
-       },
+       [](Workspace& ws) { ws.editSqlCell(2, 3, "gamma"); },
        CommandKind::SqlEdit},
       {"find and replace over a block",
        [](Workspace& ws) {
@@ -130,9 +118,7 @@ TEST_F(HistoryTest, EverySqlCommandIsUndoneAloneAndLeavesTheTree) {
          ws.grid.setCol(2);
          ws.grid.setRowSel(2);
          ws.grid.setColSel(5);
-         ws.controls.TxtOldSQL = "dsn=";
-         ws.controls.TxtNewSQL = "DSN:";
-         ws.replaceSQL();
+         ws.replaceSql({"dsn=", "DSN:", SqlReplaceRequest::selectedBlock(ws.grid)});
        },
        CommandKind::SqlReplace},
       {"descending sort button",
@@ -142,11 +128,11 @@ TEST_F(HistoryTest, EverySqlCommandIsUndoneAloneAndLeavesTheTree) {
          ws.sortSQL(1);
        },
        CommandKind::SqlSort},
-      {"header double-click sorts FROM ascending",
+      {"ascending sort of FROM from the header row",
        [](Workspace& ws) {
          ws.grid.setRow(0);
          ws.grid.setCol(3);
-         ws.gridDblClick();
+         ws.sortSQL(0);
        },
        CommandKind::SqlSort},
   };
@@ -189,14 +175,8 @@ TEST_F(HistoryTest, StepsGoBackToTheOpenedProjectInOrder) {
 
 TEST_F(HistoryTest, ACommandThatChangesNothingRecordsNothing) {
   editCell(1, 2, h.ws.grid.textMatrix(1, 2));  // the same text
-  h.ws.grid.setRow(1);
-  h.ws.grid.setCol(3);
-  h.ws.gridDblClick();
-  h.ws.closeEditor("typed", true);  // Escape
-  h.ws.controls.TxtOldSQL = "nowhere";
-  h.ws.replaceSQL();
-  h.ws.tree.selected = 1;  // the root: a replacement does nothing
-  h.ws.changePath();
+  h.ws.replaceSql({"nowhere", "", SqlReplaceRequest::selectedBlock(h.ws.grid)});
+  h.ws.replace(test::nodeRequest(h.ws, 1, ""));  // the root: a replacement does nothing
   EXPECT_EQ(h.ws.history.states(), 1u);
   EXPECT_FALSE(h.ws.canUndo());
   EXPECT_FALSE(h.ws.modified());
@@ -283,7 +263,7 @@ TEST_F(HistoryTest, AReplacementCountsItsChangedEntriesAndTheFilesMissingAtTheNe
 
   // Entries outside the replaced text are not counted, though the whole project marks them.
   ASSERT_NE(h.ws.undo(), nullptr);
-  h.ws.controls.ChkAllProj = true;
+  wholeProject = true;
   replaceDirectory("other/", "far/");
   EXPECT_EQ(h.ws.lastReport.changedEntries, 1);
   EXPECT_EQ(h.ws.lastReport.missingAtNewPlace, 1);
@@ -320,10 +300,7 @@ TEST(ReplacementCounts, OnlyTextsTheWriterWouldChangeAreCountedAndARunOfCaseTwin
     bool keptBackslashes = false;
     for (const PathEntry& e : h.ws.paths.entries) keptBackslashes |= e.path == longPath;
     ASSERT_TRUE(keptBackslashes) << "a line too long to convert keeps its backslashes in the table";
-    h.ws.nodeClick(h.ws.tree.find("dDATA/"));
-    h.ws.controls.TxtNewPath = "moved/";
-    h.ws.controls.ChkAllProj = true;
-    h.ws.changePath();
+    h.ws.replace(test::nodeRequest(h.ws, h.ws.tree.find("dDATA/"), "moved/", true));
     EXPECT_EQ(h.ws.lastReport.changedEntries, 3) << "the long path's slashes are no change";
     EXPECT_EQ(h.ws.lastReport.missingAtNewPlace, 3) << "nor counted as missing at a new place";
     int moved = 0;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Editing the SQL grid through the workspace: the in-place editor, the F-keys, the sort
-// buttons and the header double-click, and find and replace over the selected block.
+// The SQL grid's commands of the workspace: a cell's new text, the sort buttons, and find and
+// replace over the selected block.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,14 +20,14 @@ using test::TempDir;
 class SqlEditing : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string text =
-        "(SQLTbl.1\r\n\tQuery:\t\"SELECT name FROM roads WHERE type = 'a'\"\r\n\tConnect:\t\"dsn=from\"\r\n)\r\n"
-        "(SQLTbl.2\r\n\tQuery:\t\"SELECT id FROM Rivers\"\r\n\tConnect:\t\"dsn=gis\"\r\n)\r\n"
-        "(SQLTbl.3\r\n\tQuery:\t\"SELECT a FROM lakes WHERE b = 1\"\r\n\tConnect:\t\"dsn=FROM\"\r\n)\r\n";
-    ASSERT_TRUE(h.ws.openSequence(dir.write("p.apr", text), true));
+    ASSERT_TRUE(h.ws.openSequence(dir.write("p.apr", test::kThreeSqlObjects), true));
     ASSERT_EQ(h.ws.grid.rows(), 4);
   }
   Grid& grid() { return h.ws.grid; }
+  // What the replace button asks for: the texts over the selected block.
+  void replaceSelected(const std::string& find, const std::string& replace) {
+    h.ws.replaceSql({find, replace, SqlReplaceRequest::selectedBlock(h.ws.grid)});
+  }
   std::vector<std::string> column(int c) {
     std::vector<std::string> v;
     for (int r = 1; r < grid().rows(); ++r) v.push_back(grid().textMatrix(r, c));
@@ -39,114 +39,24 @@ class SqlEditing : public ::testing::Test {
 
 using Texts = std::vector<std::string>;
 
-TEST_F(SqlEditing, DoubleClickOpensTheEditorOnlyOnDataCellsOfColumnsTwoToFive) {
-  struct Case {
-    const char* name;
-    int row, col;
-    bool opens;
-  };
-  const std::vector<Case> cases = {
-      {"SELECT cell", 1, 2, true},   {"connect cell", 3, 5, true},   {"sequence number", 2, 1, false},
-      {"fixed column", 2, 0, false}, {"header, column 0", 0, 0, false},
-  };
-  for (const auto& c : cases) {
-    grid().setRow(c.row);
-    grid().setCol(c.col);
-    EXPECT_EQ(h.ws.gridDblClick(), c.opens) << c.name;
-    EXPECT_EQ(h.ws.editedCell.row, c.row) << c.name;
-    EXPECT_EQ(h.ws.editedCell.col, c.col) << c.name;
-    EXPECT_EQ(column(1), (Texts{"1", "2", "3"})) << c.name << ": nothing sorted";
-    grid().setRow(1);
-    grid().setCol(4);
-    EXPECT_EQ(h.ws.gridKeyDown(113), true) << c.name << ": F2 does the same";
-    grid().setRow(c.row);
-    grid().setCol(c.col);
-    EXPECT_EQ(h.ws.gridKeyDown(113), c.opens) << c.name;
-    EXPECT_EQ(h.ws.editedCell.row, c.row) << c.name;
-    EXPECT_EQ(h.ws.editedCell.col, c.col) << c.name;
-  }
-}
-
-TEST_F(SqlEditing, DoubleClickOnTheHeaderSortsAscending) {
-  grid().setRow(0);
-  grid().setCol(3);  // FROM: lakes, roads, Rivers by code points ("R" < "l" < "r")
-  EXPECT_FALSE(h.ws.gridDblClick());
-  EXPECT_EQ(column(3), (Texts{"Rivers", "lakes", "roads"}));
-  EXPECT_EQ(grid().textMatrix(0, 3), "FROM");
-  grid().setRow(0);
-  grid().setCol(1);
-  EXPECT_FALSE(h.ws.gridDblClick());
-  EXPECT_EQ(column(1), (Texts{"1", "2", "3"})) << "column 1 sorts numerically";
-}
-
-TEST_F(SqlEditing, EnterAndLosingTheFocusKeepTheTextEscapeTheCellsOwn) {
-  grid().setRow(2);
-  grid().setCol(4);
-  ASSERT_TRUE(h.ws.gridDblClick());
-  h.ws.closeEditor("x > 1", false);
+TEST_F(SqlEditing, AnEditLandsInItsCellAndNeverOutsideTheEditableCells) {
+  h.ws.editSqlCell(2, 4, "x > 1");
   EXPECT_EQ(grid().textMatrix(2, 4), "x > 1");
-  h.ws.closeEditor("x > 1", false);  // the editor loses the focus as it hides
-  EXPECT_EQ(grid().textMatrix(2, 4), "x > 1");
-
-  grid().setRow(1);
-  grid().setCol(2);
-  ASSERT_TRUE(h.ws.gridDblClick());
-  grid().setRow(3);  // the user clicks elsewhere: the edit belongs to the cell it opened on
-  grid().setCol(5);
-  h.ws.closeEditor(cp("имя, тип"), false);
+  h.ws.editSqlCell(1, 2, cp("имя, тип"));
   EXPECT_EQ(grid().textMatrix(1, 2), cp("имя, тип"));
-  EXPECT_EQ(grid().textMatrix(3, 5), "dsn=FROM");
-
-  grid().setRow(3);
-  grid().setCol(3);
-  ASSERT_TRUE(h.ws.gridDblClick());
-  h.ws.closeEditor("typed", true);
-  EXPECT_EQ(grid().textMatrix(3, 3), "lakes");
-}
-
-TEST_F(SqlEditing, AClosingEditorNeverWritesOutsideTheEditableCells) {
   struct Case {
     const char* name;
     int row, col;
   };
-  for (const auto& c : std::vector<Case>{{"sequence number", 2, 1}, {"fixed column", 1, 0}, {"header", 0, 3}}) {
-    grid().setRow(c.row);
-    grid().setCol(c.col);
-    h.ws.gridDblClick();
-    h.ws.closeEditor("x", false);
-    EXPECT_NE(grid().textMatrix(c.row, c.col), "x") << c.name;
+  for (const auto& c : std::vector<Case>{{"sequence number", 2, 1}, {"fixed column", 1, 0}, {"header", 0, 3},
+                                          {"past the last row", 4, 2}, {"past the last column", 1, 6}}) {
+    h.ws.editSqlCell(c.row, c.col, "x");
+    if (c.row < grid().rows() && c.col < grid().cols()) {
+      EXPECT_NE(grid().textMatrix(c.row, c.col), "x") << c.name;
+    }
   }
-  // An edit still open over row 3 when a reload leaves one row.
-  grid().setRow(3);
-  grid().setCol(2);
-  ASSERT_TRUE(h.ws.gridDblClick());
-  dir.write("p.apr", "(FN.1\r\n)\r\n");
-  h.ws.FillSQLGrid();
-  h.ws.closeEditor("late", false);
-  EXPECT_EQ(grid().rows(), 2);
+  EXPECT_EQ(column(1), (Texts{"1", "2", "3"}));
   EXPECT_TRUE(h.prompter.asked.empty());
-}
-
-TEST_F(SqlEditing, F5AndF6CopyTheCurrentCellEvenWhenEmptyOrASequenceNumber) {
-  struct Case {
-    const char* name;
-    int key, row, col;
-    std::string old, repl;
-  };
-  const std::vector<Case> cases = {
-      {"F5 a FROM cell", 116, 2, 3, "Rivers", ""},
-      {"F6 a connect cell", 117, 1, 5, "Rivers", "dsn=from"},
-      {"F5 a sequence number", 116, 3, 1, "3", "dsn=from"},
-      {"F6 an empty WHERE cell", 117, 2, 4, "3", ""},
-      {"another key does nothing", 65, 1, 2, "3", ""},
-  };
-  for (const auto& c : cases) {
-    grid().setRow(c.row);
-    grid().setCol(c.col);
-    EXPECT_FALSE(h.ws.gridKeyDown(c.key)) << c.name;
-    EXPECT_EQ(h.ws.controls.TxtOldSQL, c.old) << c.name;
-    EXPECT_EQ(h.ws.controls.TxtNewSQL, c.repl) << c.name;
-  }
 }
 
 TEST_F(SqlEditing, SortButtonsUseNumericModesOnColumnZeroAndGenericOtherwise) {
@@ -194,13 +104,9 @@ TEST_F(SqlEditing, ReplaceWorksOnTheSelectedBlockIgnoringCaseAndNeverOnColumnOne
     grid().setCol(c.col);
     grid().setRowSel(c.rowSel);
     grid().setColSel(c.colSel);
-    h.ws.controls.TxtOldSQL = c.find;
-    h.ws.controls.TxtNewSQL = c.repl;
-    h.ws.replaceSQL();
+    replaceSelected(c.find, c.repl);
     for (int col = 1; col <= 5; ++col) EXPECT_EQ(column(col), c.columns[static_cast<std::size_t>(col - 1)]) << c.name << ", column " << col;
     for (int r = 1; r < grid().rows(); ++r) EXPECT_EQ(grid().textMatrix(r, 0), "") << c.name;
-    EXPECT_EQ(h.ws.controls.TxtOldSQL, c.find) << c.name << ": the boxes keep their texts";
-    EXPECT_EQ(h.ws.controls.TxtNewSQL, c.repl) << c.name;
     EXPECT_EQ(grid().textMatrix(0, 3), "FROM") << c.name;
   }
   EXPECT_TRUE(h.prompter.asked.empty());
@@ -229,18 +135,13 @@ TEST_F(SqlEditing, ALineBreakNeverEntersACell) {
   // The writer gives each cell one line of the project: a break would split the query line.
   for (const std::string& text : {std::string("a\r\nb"), std::string("a\nb"), std::string("a\rb")}) {
     h.prompter.asked.clear();
-    grid().setRow(1);
-    grid().setCol(4);
-    ASSERT_TRUE(h.ws.gridDblClick());
-    h.ws.closeEditor(text, false);
+    h.ws.editSqlCell(1, 4, text);
     EXPECT_EQ(grid().textMatrix(1, 4), "type = 'a'");
     grid().setRow(1);
     grid().setCol(2);
     grid().setRowSel(3);
     grid().setColSel(5);
-    h.ws.controls.TxtOldSQL = "a";
-    h.ws.controls.TxtNewSQL = text;
-    h.ws.replaceSQL();
+    replaceSelected("a", text);
     EXPECT_EQ(column(2), (Texts{"name", "id", "a"}));
     ASSERT_EQ(h.prompter.asked.size(), 2u);
     EXPECT_EQ(h.prompter.asked[0].id, MessageId::CellHasLineBreak);
@@ -255,9 +156,7 @@ TEST_F(SqlEditing, ReplaceThatWouldOverflowACellLeavesItAndSaysSo) {
   grid().setCol(2);
   grid().setRowSel(3);
   grid().setColSel(4);
-  h.ws.controls.TxtOldSQL = "a";
-  h.ws.controls.TxtNewSQL = "A";
-  h.ws.replaceSQL();
+  replaceSelected("a", "A");
   EXPECT_EQ(grid().textMatrix(2, 4), longText);
   EXPECT_EQ(grid().textMatrix(3, 2), "A") << "the other cells are replaced";
   ASSERT_EQ(h.prompter.asked.size(), 1u);
@@ -272,7 +171,7 @@ namespace tamrel {
 namespace {
 
 // The header row is never data: find and replace and both sort buttons leave it as it is,
-// also when a header double-click has left row 0 current.
+// also when row 0 is current.
 TEST_F(SqlEditing, TheHeaderRowNeverChanges) {
   const Texts header = {"", "", "SELECT", "FROM", "WHERE", "Connection"};
   auto headerRow = [&] {
@@ -291,24 +190,20 @@ TEST_F(SqlEditing, TheHeaderRowNeverChanges) {
          grid().setCol(2);
          grid().setRowSel(grid().rows() - 1);
          grid().setColSel(5);
-         h.ws.controls.TxtOldSQL = "o";
-         h.ws.controls.TxtNewSQL = "0";
-         h.ws.replaceSQL();
+         replaceSelected("o", "0");
        }},
-      {"find and replace after a header double-click",
+      {"find and replace after an ascending sort from the header row",
        [&] {
          grid().setRow(0);
          grid().setCol(3);
-         h.ws.gridDblClick();
-         h.ws.controls.TxtOldSQL = "from";
-         h.ws.controls.TxtNewSQL = "x";
-         h.ws.replaceSQL();
+         h.ws.sortSQL(0);
+         replaceSelected("from", "x");
        }},
-      {"sort ascending after a header double-click",
+      {"sort ascending twice from the header row",
        [&] {
          grid().setRow(0);
          grid().setCol(2);
-         h.ws.gridDblClick();
+         h.ws.sortSQL(0);
          h.ws.sortSQL(0);
        }},
       {"sort descending with a block from row 0",

@@ -129,6 +129,13 @@ struct Harness {
 // Every name in a directory, hidden ones too, sorted: what a command left behind.
 std::vector<std::string> allNames(const std::filesystem::path& dir);
 
+// A project of three SQL table objects, as the SQL grid's tests open it: FROM "roads",
+// "Rivers" and "lakes"; the second without a WHERE.
+inline constexpr const char* kThreeSqlObjects =
+    "(SQLTbl.1\r\n\tQuery:\t\"SELECT name FROM roads WHERE type = 'a'\"\r\n\tConnect:\t\"dsn=from\"\r\n)\r\n"
+    "(SQLTbl.2\r\n\tQuery:\t\"SELECT id FROM Rivers\"\r\n\tConnect:\t\"dsn=gis\"\r\n)\r\n"
+    "(SQLTbl.3\r\n\tQuery:\t\"SELECT a FROM lakes WHERE b = 1\"\r\n\tConnect:\t\"dsn=FROM\"\r\n)\r\n";
+
 // UTF-8 literal to the project's code page, for fixtures.
 inline std::string cp(const std::string& utf8) { return cp1251::ru(utf8); }
 
@@ -140,6 +147,12 @@ std::vector<std::filesystem::path> realProjects();
 // The bytes of a file under tests/data (a fixture or a golden file); a missing or empty file
 // fails the test that asked for it.
 std::string testData(const std::string& relative);
+
+// What "Заменить" asks for with this node selected and the path that selecting it shows in the
+// old-path box (a file node's file, a directory node's directory, the root's directory), to
+// newPath: a directory node's directory, or the whole project with wholeProject.
+ReplaceRequest nodeRequest(const Workspace& ws, int node, std::string newPath, bool wholeProject = false,
+                           CopyOptions copy = {});
 
 // Fills the table with these paths in file order and sorts it as opening does.
 void setPaths(Workspace& ws, const std::vector<std::string>& paths);

@@ -118,7 +118,6 @@ void Workspace::FillTree() {
   progress.finish();
   tree.selected = 1;
   ++tree.builds;
-  nodeClick(1);
 }
 
 }  // namespace tamrel
