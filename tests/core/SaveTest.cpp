@@ -255,30 +255,38 @@ TEST(Save, ATextWrittenInBlocksIsWholeAndTheWriterSpeaksFirst) {
       EXPECT_TRUE(dir.read("p.apr") == text);
       EXPECT_EQ(test::allNames(dir.path()), (std::vector<std::string>{"p.apr", "p.old"}));
     }
-    // A save that goes through: the file holds the writer's text, the backup the original.
-    TempDir dir;
-    Harness h;
-    const std::string text = project(paths, "\\");
-    const std::string path = dir.write("p.apr", text);
-    ASSERT_TRUE(h.ws.openSequence(path, true));
-    const std::string expected = writeProject(text, h.ws.paths, h.ws.grid, h.ws.codePage()).text;
-    h.prompter.answers = {Answer::Yes};
-    h.ws.save();
-    EXPECT_EQ(h.ws.lastSave, SaveOutcome::Written) << boxes(h);
-    EXPECT_TRUE(dir.read("p.apr") == expected);
-    EXPECT_TRUE(dir.read("p.old") == text);
-    EXPECT_EQ(test::allNames(dir.path()), (std::vector<std::string>{"p.apr", "p.old"}));
-    // The next save starts from what this one wrote, held or read again and checked.
+    // A save that goes through: the file holds the writer's text, the backup the original;
+    // the next save starts from what it wrote, held, or read again and checked by its length
+    // and hash where the text was not kept (a batch run).
     for (const bool kept : {true, false}) {
+      SCOPED_TRACE(kept ? "the text kept" : "the text not kept");
+      TempDir dir;
+      Harness h;
       h.ws.savedTextKept = kept;
+      const std::string text = project(paths, "\\");
+      const std::string path = dir.write("p.apr", text);
+      ASSERT_TRUE(h.ws.openSequence(path, true));
+      const std::string expected = writeProject(text, h.ws.paths, h.ws.grid, h.ws.codePage()).text;
+      h.prompter.answers = {Answer::Yes};
+      h.ws.save();
+      EXPECT_EQ(h.ws.lastSave, SaveOutcome::Written) << boxes(h);
+      EXPECT_TRUE(dir.read("p.apr") == expected);
+      EXPECT_TRUE(dir.read("p.old") == text);
+      EXPECT_EQ(test::allNames(dir.path()), (std::vector<std::string>{"p.apr", "p.old"}));
+      EXPECT_EQ(h.ws.project.readBytes != nullptr, kept);
+      EXPECT_EQ(h.ws.project.readSize, expected.size());
       h.prompter.answers = {Answer::Yes};
       h.ws.save();
       EXPECT_EQ(h.ws.lastSave, SaveOutcome::Unchanged) << boxes(h);
+      // Another program's edit of the same length: refused, and the file keeps it.
+      std::string edited = expected;
+      edited[edited.size() / 2] = edited[edited.size() / 2] == 'x' ? 'y' : 'x';
+      dir.write("p.apr", edited);
+      h.prompter.answers = {Answer::Yes};
+      h.ws.save();
+      EXPECT_EQ(h.ws.lastSave, SaveOutcome::NotSaved) << "changed on disk since: " << boxes(h);
+      EXPECT_TRUE(dir.read("p.apr") == edited);
     }
-    dir.write("p.apr", expected + "\r\n");
-    h.prompter.answers = {Answer::Yes};
-    h.ws.save();
-    EXPECT_EQ(h.ws.lastSave, SaveOutcome::NotSaved) << "changed on disk since: " << boxes(h);
   }
 }
 
