@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "ChangesDialog.h"
+#include "FindFilesDialog.h"
 #include "RegistrySettings.h"
 #include "Settings.h"
 #include "WinText.h"
@@ -545,10 +546,14 @@ void MainWindow::action(ActionId id, HWND button) {
     return;
   }
   if (id == ActionId::FindFiles) {
-    // The search dialog of moved files is not part of this window yet: the form is told the
-    // new path box let go, as with any button.
     handIn();
-    followOutcome(m_form->newPathLeft());
+    followOutcome(m_form->press(id));
+    FindFilesDialog dialog(m_hwnd, m_form->findFilesStart(), *m_settings, m_font,
+                           [this](const std::vector<DirectoryMove>& moves, const std::string& home) {
+                             handIn();
+                             followOutcome(m_form->applyMoves(moves, home));
+                           });
+    dialog.runModal();
     return;
   }
   const std::string before = m_form->workspace().project.ProjFileFullName;

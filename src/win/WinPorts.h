@@ -93,6 +93,10 @@ class WinProgress final : public Progress {
   ULONGLONG m_lastPaint = 0;
 };
 
+// The shell's folder chooser, opened at `start` when it names a folder: the chosen folder
+// (without a closing separator except at a root), or nothing when the user cancelled.
+std::wstring browseForFolder(HWND owner, const std::wstring& title, std::wstring start);
+
 // Lets the window handle what is waiting in its queue (a paint, the cancel button).
 void pumpMessages();
 

@@ -9,13 +9,17 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "MainWindow.h"
+#include "FindFilesDialog.h"
+#include "FindFilesSession.h"
 #include "Settings.h"
+#include "platform/NativeFileSystem.h"
 #include "Scripted.h"
 #include "WinText.h"
 
@@ -223,6 +227,129 @@ TEST_F(MainWindowTest, ReplaceEditAndSaveThroughTheControlsWriteWhatTheCoreWrite
   EXPECT_EQ(idsOf(d.prompter), idsOf(expected.prompter));
   EXPECT_EQ(textOf(window.hwnd()), L"sample.apr — " + win::wide("Смена пути в проекте"));
   EXPECT_EQ(test::allNames(dir.path()), expectedNames);
+}
+
+// A box's text that the project's code page cannot spell is said and stops the command:
+// nothing is replaced, and the box keeps what was typed.
+TEST_F(MainWindowTest, ATextOutsideTheCodePageIsRefusedBeforeTheCommandRuns) {
+  Dialogs d;
+  presentation::MemorySettingsStore store;
+  presentation::Settings settings(store);
+  MainWindow window(win::Injected{&d.prompter, &d.dialog, &d.chooser, &settings});
+  window.setQuitOnDestroy(false);
+  window.load(project.wstring());
+  const std::wstring typed = L"D:\\\u65e5\u672c\\";
+  SendMessageW(window.control("TxtNewPath"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()));
+  SendMessageW(window.control("CmdChangePath"), BM_CLICK, 0, 0);
+  pump();
+  ASSERT_EQ(d.prompter.asked.size(), 1u);
+  EXPECT_EQ(d.prompter.asked[0].id, MessageId::FieldNotInCodePage);
+  EXPECT_EQ(textOf(window.control("TxtNewPath")), typed);
+  EXPECT_FALSE(window.workspace().modified());
+  EXPECT_EQ(GetFocus(), window.control("TxtNewPath"));
+}
+
+// The captions, the tabs and the title come from the catalog in the window's language.
+TEST_F(MainWindowTest, InEnglishTheCaptionsAndTheTitleAreEnglish) {
+  win::setLanguage(Language::English);
+  Dialogs d;
+  presentation::MemorySettingsStore store;
+  presentation::Settings settings(store);
+  MainWindow window(win::Injected{&d.prompter, &d.dialog, &d.chooser, &settings});
+  window.setQuitOnDestroy(false);
+  window.load(project.wstring());
+  win::setLanguage(Language::Russian);
+  EXPECT_EQ(textOf(window.hwnd()), L"sample.apr — Change paths in a project");
+  EXPECT_EQ(textOf(window.control("CmdChangePath")), L"Replace");
+  EXPECT_EQ(textOf(window.control("ChkCopyFile")), L"Copy files");
+  EXPECT_EQ(textOf(window.control("Label1_0")), L"Old root");
+  wchar_t tab[64] = {};
+  TCITEMW item{};
+  item.mask = TCIF_TEXT;
+  item.pszText = tab;
+  item.cchTextMax = 64;
+  TabCtrl_GetItem(window.control("SSTab1"), 0, &item);
+  EXPECT_STREQ(tab, L"Main");
+}
+
+// What the timer below drives: the find dialog, once it is up, searched and applied.
+struct FindDriver {
+  int stage = 0;
+  int ticks = 0;
+};
+FindDriver* g_driver = nullptr;
+
+void CALLBACK driveFindDialog(HWND, UINT, UINT_PTR, DWORD) {
+  FindDriver& d = *g_driver;
+  if (++d.ticks > 3000) return;  // about a minute: the test fails on what it finds then
+  const HWND dialog = FindWindowW(L"TamrelFindFilesWindow", nullptr);
+  if (!dialog) return;
+  const HWND search = GetDlgItem(dialog, win::FindFilesDialog::IdSearch);
+  const HWND apply = GetDlgItem(dialog, win::FindFilesDialog::IdApply);
+  if (d.stage == 0 && IsWindowEnabled(search)) {
+    SendMessageW(search, BM_CLICK, 0, 0);
+    d.stage = 1;
+  } else if (d.stage == 1 && IsWindowEnabled(apply)) {
+    d.stage = 2;
+    SendMessageW(apply, BM_CLICK, 0, 0);
+  }
+}
+
+// "Найти файлы…" searches on its worker thread, its proposal is applied as a directory
+// replacement and saved: the same bytes as the session and the form make without a window.
+TEST_F(MainWindowTest, FindFilesSearchesOnItsThreadAndItsMovesAreWhatTheSessionMakes) {
+  for (const char* name : {"roads.shp", "roads.dbf", "rivers.shp", "rivers.dbf", "lakes.shp", "lakes.dbf"}) {
+    std::filesystem::create_directories(dir.path() / "moved" / "data");
+    writeAll(dir.path() / "moved" / "data" / name, "x");
+  }
+  const std::u8string folder8 = (dir.path() / "moved").u8string();
+  const std::string folder(folder8.begin(), folder8.end());
+  const std::string original = readAll(project);
+
+  std::string wanted;
+  {
+    test::Harness h;
+    h.prompter.answers = {Answer::Yes};
+    presentation::MainForm form(Platform{h.prompter, h.dialog, h.chooser, h.fileSystem, h.progress}, "Tamrel");
+    ASSERT_TRUE(form.load(project.string()).ran());
+    const presentation::FindFilesStart start = form.findFilesStart();
+    presentation::FindFilesSession session(start.missing, start.projectHome, *start.codePage);
+    ASSERT_EQ(session.addFolder(folder), presentation::FindFilesSession::AddFolder::Added);
+    const presentation::SearchJob job = session.startSearch();
+    NativeFileSystem fs;
+    fs.setCodePage(*start.codePage);
+    std::atomic<bool> cancel{false};
+    session.finish(presentation::runSearch(job, fs, cancel));
+    ASSERT_FALSE(session.moves().empty());
+    form.applyMoves(session.moves(), start.projectHome);
+    form.press(presentation::ActionId::Save);
+    wanted = readAll(project);
+    ASSERT_NE(wanted, original);
+  }
+  writeAll(project, original);
+  std::filesystem::remove(dir.path() / "sample.apr.old");
+  std::filesystem::remove(dir.path() / "sample.old");
+
+  Dialogs d;
+  d.prompter.answers = {Answer::Yes};
+  presentation::MemorySettingsStore store;
+  presentation::Settings settings(store);
+  settings.rememberFindFolders({folder});  // offered again, as after an earlier search
+  MainWindow window(win::Injected{&d.prompter, &d.dialog, &d.chooser, &settings});
+  window.setQuitOnDestroy(false);
+  window.load(project.wstring());
+  FindDriver driver;
+  g_driver = &driver;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, driveFindDialog);
+  SendMessageW(window.control("CmdFindFiles"), BM_CLICK, 0, 0);  // returns when the dialog closes
+  KillTimer(nullptr, timer);
+  g_driver = nullptr;
+  EXPECT_EQ(driver.stage, 2);
+  EXPECT_TRUE(window.workspace().modified());
+  EXPECT_TRUE(IsWindowEnabled(window.hwnd()));
+  SendMessageW(window.control("CmdSave"), BM_CLICK, 0, 0);
+  pump();
+  EXPECT_EQ(readAll(project), wanted);
 }
 
 }  // namespace
