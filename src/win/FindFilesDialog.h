@@ -39,7 +39,8 @@ class FindFilesDialog {
   void runModal();
   bool closed() const { return m_hwnd == nullptr; }
 
-  enum Id : int { IdStatus = 1, IdFolders, IdAdd, IdRemove, IdDepth, IdDepthSpin, IdSearch, IdProgress, IdCancel,
+  // Apart from IDOK and IDCANCEL, which the dialog keys send.
+  enum Id : int { IdStatus = 100, IdFolders, IdAdd, IdRemove, IdDepth, IdDepthSpin, IdSearch, IdProgress, IdCancel,
                   IdProposals, IdApply, IdClose, IdFoldersLabel, IdDepthLabel };
 
  private:

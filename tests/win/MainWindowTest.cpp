@@ -287,6 +287,9 @@ void CALLBACK driveFindDialog(HWND, UINT, UINT_PTR, DWORD) {
   const HWND search = GetDlgItem(dialog, win::FindFilesDialog::IdSearch);
   const HWND apply = GetDlgItem(dialog, win::FindFilesDialog::IdApply);
   if (d.stage == 0 && IsWindowEnabled(search)) {
+    // The folders' list takes the keyboard first, as it does when the dialog comes up: its
+    // notifications must not read as the dialog's cancel.
+    SetFocus(GetDlgItem(dialog, win::FindFilesDialog::IdFolders));
     SendMessageW(search, BM_CLICK, 0, 0);
     d.stage = 1;
   } else if (d.stage == 1 && IsWindowEnabled(apply)) {
