@@ -12,6 +12,7 @@
 #include "FindFilesDialog.h"
 #include "RegistrySettings.h"
 #include "Settings.h"
+#include "VariablesDialog.h"
 #include "WinText.h"
 #include "../../resources/windows/ResourceIds.h"
 
@@ -37,6 +38,7 @@ constexpr int kControlBase = 1000;
 constexpr int kStatusLineId = 999;
 constexpr int kActionBase = 2000;
 constexpr int kRecentBase = 3000;
+constexpr int kCodePageBase = 4000, kVariablesCommand = 4100, kExtensionsCommand = 4101;
 // The narrowest a grid column may become when the window narrows, in pixels.
 constexpr int kMinColumnPixels = 15;
 
@@ -63,6 +65,17 @@ std::wstring textOf(HWND hwnd) {
 
 void setTextOf(HWND hwnd, const std::wstring& text) {
   if (textOf(hwnd) != text) SetWindowTextW(hwnd, text.c_str());
+}
+
+// A project's name as the settings remember it: absolute and clean (UTF-8).
+std::string projectKey(const std::string& utf8Name) {
+  const std::wstring name = wide(utf8Name);
+  const DWORD n = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return utf8Name;
+  std::wstring full(n, L'\0');
+  const DWORD got = GetFullPathNameW(name.c_str(), n, full.data(), nullptr);
+  full.resize(got);
+  return utf8(full);
 }
 
 bool isWithin(HWND child, HWND parent) { return child && (child == parent || IsChild(parent, child)); }
@@ -556,15 +569,83 @@ void MainWindow::action(ActionId id, HWND button) {
     dialog.runModal();
     return;
   }
-  const std::string before = m_form->workspace().project.ProjFileFullName;
+  const Workspace& ws = m_form->workspace();
+  const std::string before = m_form->codePage().toUtf8(ws.project.ProjFileFullName);
+  const unsigned long events = ws.history.events();
   handIn();
   followOutcome(m_form->press(id));
-  // A project opened or saved under a new name is remembered first among the recent ones.
+  const bool reset = ws.history.events() != events && ws.history.lastEvent() == HistoryEvent::Reset;
+  if (id == ActionId::OpenProject && reset) followProjectCodePage();
+  if (id == ActionId::SaveAs) keepCodePageForNewName(before);
+  rememberRecent();
+}
+
+void MainWindow::rememberRecent() {
+  // A project opened or saved is remembered first among the recent ones.
   const Workspace& ws = m_form->workspace();
   const HistoryEvent event = ws.history.lastEvent();
-  if (!ws.project.ProjFileFullName.empty() && (event == HistoryEvent::Reset || event == HistoryEvent::Saved) &&
-      ws.project.ProjFileFullName != before)
-    m_settings->rememberRecentProject(m_form->codePage().toUtf8(ws.project.ProjFileFullName));
+  if (!ws.project.ProjFileFullName.empty() && (event == HistoryEvent::Reset || event == HistoryEvent::Saved))
+    m_settings->rememberRecentProject(projectKey(m_form->codePage().toUtf8(ws.project.ProjFileFullName)));
+}
+
+void MainWindow::setRunCodePage(const CodePage& codePage) {
+  m_runCodePage = &codePage;
+  handIn();
+  followOutcome(m_form->setCodePage(codePage));
+}
+
+const CodePage& MainWindow::codePageFor(const std::string& projectUtf8) const {
+  return m_settings->projectCodePages().forOpening(projectKey(projectUtf8), m_runCodePage);
+}
+
+void MainWindow::followProjectCodePage() {
+  const std::string name = m_form->codePage().toUtf8(workspace().project.ProjFileFullName);
+  if (name.empty()) return;
+  const CodePage& wanted = codePageFor(name);
+  if (&wanted == &m_form->codePage()) return;
+  handIn();
+  followOutcome(m_form->setCodePage(wanted));
+}
+
+void MainWindow::keepCodePageForNewName(const std::string& oldNameUtf8) {
+  const std::string name = m_form->codePage().toUtf8(workspace().project.ProjFileFullName);
+  if (name.empty() || name == oldNameUtf8 || workspace().lastSave == SaveOutcome::NotSaved) return;
+  if (&codePageFor(name) != &m_form->codePage()) m_settings->rememberProjectCodePage(projectKey(name), m_form->codePage());
+}
+
+void MainWindow::showTreeMenu(POINT screen) {
+  HMENU menu = CreatePopupMenu();
+  HMENU pages = CreatePopupMenu();
+  for (std::size_t i = 0; i < kCodePages.size(); ++i) {
+    const std::wstring name = wide(kCodePages[i]->name());
+    AppendMenuW(pages, MF_STRING | (kCodePages[i] == &m_form->codePage() ? MF_CHECKED : 0), kCodePageBase + i, name.c_str());
+  }
+  // Reopening in another code page would drop the unsaved changes: it waits for them.
+  const bool locked = workspace().modified();
+  AppendMenuW(menu, MF_POPUP | (locked ? MF_GRAYED : 0), reinterpret_cast<UINT_PTR>(pages),
+              text(locked ? MessageId::MenuCodePageLocked : MessageId::MenuCodePage).c_str());
+  AppendMenuW(menu, MF_STRING, kVariablesCommand, text(MessageId::MenuVariables).c_str());
+  AppendMenuW(menu, MF_STRING | (m_form->replaceExtensions() ? MF_CHECKED : 0), kExtensionsCommand,
+              text(MessageId::MenuReplaceExtensions).c_str());
+  const int chosen = TrackPopupMenu(menu, TPM_RETURNCMD, screen.x, screen.y, 0, m_hwnd, nullptr);
+  DestroyMenu(menu);
+  if (chosen >= kCodePageBase && chosen < kCodePageBase + static_cast<int>(kCodePages.size())) {
+    const CodePage& page = *kCodePages[static_cast<std::size_t>(chosen - kCodePageBase)];
+    const std::string name = m_form->codePage().toUtf8(workspace().project.ProjFileFullName);
+    if (!name.empty()) m_settings->rememberProjectCodePage(projectKey(name), page);
+    handIn();
+    followOutcome(m_form->setCodePage(page));
+  } else if (chosen == kVariablesCommand) {
+    if (const auto mappings = editVariables(m_hwnd, m_form->variables(), *m_prompter, m_font)) {
+      m_settings->rememberVariables(*mappings);
+      m_form->setVariables(*mappings);
+      refresh();
+    }
+  } else if (chosen == kExtensionsCommand) {
+    const bool on = !m_form->replaceExtensions();
+    m_settings->rememberReplaceExtensions(on);
+    m_form->setReplaceExtensions(on);
+  }
 }
 
 void MainWindow::clickedCheck(Check check) {
@@ -581,21 +662,25 @@ void MainWindow::selectNode(int node) {
 void MainWindow::load(const std::wstring& projectFile) {
   handIn();
   const std::string name = utf8(projectFile);
-  const std::string before = m_form->workspace().project.ProjFileFullName;
-  followOutcome(m_form->load(name));
   const Workspace& ws = m_form->workspace();
-  if (!ws.project.ProjFileFullName.empty() && ws.project.ProjFileFullName != before)
-    m_settings->rememberRecentProject(m_form->codePage().toUtf8(ws.project.ProjFileFullName));
+  const CodePage& before = m_form->codePage();
+  const unsigned long events = ws.history.events();
+  // The project opens in the code page chosen for it; a failed opening leaves the window in its own.
+  if (!name.empty()) m_form->switchCodePage(codePageFor(name));
+  followOutcome(m_form->load(name));
+  const bool opened = ws.history.events() != events && ws.history.lastEvent() == HistoryEvent::Reset;
+  if (!opened && &m_form->codePage() != &before) {
+    m_form->switchCodePage(before);
+    refresh();
+  }
+  if (opened) rememberRecent();
 }
 
 void MainWindow::openNamed(const std::wstring& file) {
   if (m_form->busy() || !commitEditor()) return;
   handIn();
-  const std::string before = m_form->workspace().project.ProjFileFullName;
-  followOutcome(m_form->openNamed(utf8(file)));
-  const Workspace& ws = m_form->workspace();
-  if (!ws.project.ProjFileFullName.empty() && ws.project.ProjFileFullName != before)
-    m_settings->rememberRecentProject(m_form->codePage().toUtf8(ws.project.ProjFileFullName));
+  if (m_form->newPathLeft().ran()) refresh();
+  load(file);
 }
 
 void MainWindow::newPathLeft() {
@@ -981,6 +1066,17 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             m_syncing = was;
             selectNode(node);
           }
+          return 1;
+        } else if (header->code == NM_RCLICK) {
+          // The root's menu, at the click.
+          TVHITTESTINFO hit{};
+          const DWORD where = GetMessagePos();
+          const POINT screen{GET_X_LPARAM(where), GET_Y_LPARAM(where)};
+          hit.pt = screen;
+          ScreenToClient(header->hwndFrom, &hit.pt);
+          HTREEITEM item = TreeView_HitTest(header->hwndFrom, &hit);
+          if (item && (hit.flags & TVHT_ONITEM) && item == TreeView_GetRoot(header->hwndFrom) && !m_form->busy())
+            showTreeMenu(screen);
           return 1;
         } else if (header->code == TVN_ITEMEXPANDEDW && !m_syncing) {
           const auto* change = reinterpret_cast<NMTREEVIEWW*>(header);

@@ -355,5 +355,35 @@ TEST_F(MainWindowTest, FindFilesSearchesOnItsThreadAndItsMovesAreWhatTheSessionM
   EXPECT_EQ(readAll(project), wanted);
 }
 
+// A project opens in the code page chosen for it (remembered by its full name); another
+// project, without a choice, opens in Windows-1251. The tree shows the names as decoded.
+TEST_F(MainWindowTest, AProjectOpensInTheCodePageChosenForIt) {
+  const std::filesystem::path german = dir.path() / "karte.apr";
+  writeAll(german, test::projectWithPaths({"daten/stra\xDF" "e.shp"}));
+  const std::filesystem::path other = dir.path() / "other.apr";
+  writeAll(other, test::projectWithPaths({"daten/stra\xDF" "e.shp"}));
+  Dialogs d;
+  presentation::MemorySettingsStore store;
+  presentation::Settings settings(store);
+  const std::u8string full = german.u8string();
+  settings.rememberProjectCodePage(std::string(full.begin(), full.end()), kWindows1252);
+  MainWindow window(win::Injected{&d.prompter, &d.dialog, &d.chooser, &settings});
+  window.setQuitOnDestroy(false);
+  const HWND tree = window.control("TreeView1");
+
+  window.load(german.wstring());
+  EXPECT_EQ(&window.form().codePage(), &kWindows1252);
+  EXPECT_NE(findItem(tree, TreeView_GetRoot(tree), L"stra\u00DFe.shp"), nullptr);
+
+  window.load(other.wstring());
+  EXPECT_EQ(&window.form().codePage(), &kWindows1251);
+  EXPECT_NE(findItem(tree, TreeView_GetRoot(tree), L"stra\u042Fe.shp"), nullptr);
+  EXPECT_TRUE(d.prompter.asked.empty());
+  // Both are remembered, the last first.
+  const std::vector<std::string> recent = settings.recentProjects();
+  ASSERT_EQ(recent.size(), 2u);
+  EXPECT_NE(recent[0].find("other.apr"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tamrel
