@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -383,6 +384,64 @@ TEST_F(MainWindowTest, AProjectOpensInTheCodePageChosenForIt) {
   const std::vector<std::string> recent = settings.recentProjects();
   ASSERT_EQ(recent.size(), 2u);
   EXPECT_NE(recent[0].find("other.apr"), std::string::npos);
+}
+
+// A control's place in the window's client area, in pixels.
+RECT placeOf(HWND window, HWND control) {
+  RECT r{};
+  GetWindowRect(control, &r);
+  MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+int pixelsAt(int twips, UINT dpi) { return static_cast<int>(std::lround(twips * static_cast<double>(dpi) / 1440.0)); }
+
+// The controls stand at their design places at the window's DPI; a wider window gives the
+// tree and the path frame half of the new width each; a move to a monitor of another DPI
+// shows the same design at that DPI.
+TEST_F(MainWindowTest, TheControlsFollowTheLayoutAtTheWindowsDpi) {
+  Dialogs d;
+  presentation::MemorySettingsStore store;
+  presentation::Settings settings(store);
+  MainWindow window(win::Injected{&d.prompter, &d.dialog, &d.chooser, &settings});
+  window.setQuitOnDestroy(false);
+  const HWND w = window.hwnd();
+  const UINT dpi = window.dpi();
+  RECT client{};
+  GetClientRect(w, &client);
+  EXPECT_EQ(client.right, pixelsAt(presentation::kClientWidth, dpi));
+  const RECT tree = placeOf(w, window.control("TreeView1"));
+  EXPECT_EQ(tree.left, pixelsAt(240, dpi));
+  EXPECT_EQ(tree.right - tree.left, pixelsAt(240 + 4572, dpi) - pixelsAt(240, dpi));
+  const RECT replace = placeOf(w, window.control("CmdChangePath"));
+  EXPECT_EQ(replace.left, pixelsAt(5160 + 120, dpi));
+  EXPECT_EQ(replace.top, pixelsAt(360 + 3720, dpi));
+
+  // 200 pixels wider and 100 taller.
+  const RECT exit = placeOf(w, window.control("CmdExit"));
+  RECT frame{};
+  GetWindowRect(w, &frame);
+  SetWindowPos(w, nullptr, 0, 0, frame.right - frame.left + 200, frame.bottom - frame.top + 100, SWP_NOMOVE | SWP_NOZORDER);
+  const RECT wideTree = placeOf(w, window.control("TreeView1"));
+  EXPECT_NEAR((wideTree.right - wideTree.left) - (tree.right - tree.left), 100, 2);
+  EXPECT_NEAR(placeOf(w, window.control("CmdExit")).left - exit.left, 200, 2);
+  const RECT bottom = placeOf(w, window.control("CmdOpenProj"));
+  EXPECT_NEAR(bottom.top - pixelsAt(4680 + 240, dpi), 100, 2);
+  // Smaller than the first size it never gets.
+  SetWindowPos(w, nullptr, 0, 0, 100, 100, SWP_NOMOVE | SWP_NOZORDER);
+  GetClientRect(w, &client);
+  EXPECT_GE(client.right, pixelsAt(presentation::kClientWidth, dpi) - 1);
+
+  // The monitor's DPI becomes 144 (150 %): the same twips at the new scale.
+  RECT suggested{0, 0, 0, 0};
+  GetWindowRect(w, &suggested);
+  suggested.right = suggested.left + (suggested.right - suggested.left) * 3 / 2;
+  suggested.bottom = suggested.top + (suggested.bottom - suggested.top) * 3 / 2;
+  SendMessageW(w, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  EXPECT_EQ(window.dpi(), 144u);
+  const RECT scaled = placeOf(w, window.control("CmdChangePath"));
+  EXPECT_NEAR(scaled.right - scaled.left, pixelsAt(972, 144), 2);
+  EXPECT_NEAR(scaled.bottom - scaled.top, pixelsAt(372, 144), 2);
 }
 
 }  // namespace
