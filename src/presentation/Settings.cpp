@@ -25,6 +25,13 @@ std::string_view trimmed(std::string_view s) {
   return s;
 }
 
+// The entries of a list that have the shape `isWellShaped` reads; the others are left out.
+template <typename Predicate>
+std::vector<std::string> wellShaped(std::vector<std::string> entries, Predicate isWellShaped) {
+  std::erase_if(entries, [&](const std::string& entry) { return !isWellShaped(entry); });
+  return entries;
+}
+
 }  // namespace
 
 std::optional<std::vector<std::string>> MemorySettingsStore::texts(std::string_view name) const {
@@ -92,10 +99,7 @@ void Settings::rememberProjectCodePage(const std::string& projectName, const Cod
 }
 
 std::vector<std::string> Settings::drives() const {
-  std::vector<std::string> drives;
-  for (std::string& mapping : textsOf(settings_key::kDrives))
-    if (parseDriveMapping(mapping)) drives.push_back(std::move(mapping));
-  return drives;
+  return wellShaped(textsOf(settings_key::kDrives), [](const std::string& m) { return parseDriveMapping(m).has_value(); });
 }
 
 void Settings::rememberDrives(const std::vector<std::string>& mappings) {
@@ -103,10 +107,8 @@ void Settings::rememberDrives(const std::vector<std::string>& mappings) {
 }
 
 std::vector<std::string> Settings::variables() const {
-  std::vector<std::string> variables;
-  for (std::string& mapping : textsOf(settings_key::kVariables))
-    if (parseVariableMapping(mapping)) variables.push_back(std::move(mapping));
-  return variables;
+  return wellShaped(textsOf(settings_key::kVariables),
+                    [](const std::string& m) { return parseVariableMapping(m).has_value(); });
 }
 
 void Settings::rememberVariables(const std::vector<std::string>& mappings) {

@@ -6,6 +6,9 @@
 #include <QRegularExpression>
 #include <QSettings>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
 #include <QTableWidget>
 
 #include "FrmChanges.h"
@@ -126,12 +129,39 @@ TEST(WindowLanguage, TheDialogsInEnglish) {
     const char* expected;  // one text it shows
   };
   const Case cases[] = {{"changes", &changesView, "Saving would change paths: 1, SQL objects: 0."},
-                        {"find files", &find, "Missing files: 2 in directories: 1."}};
+                        {"find-files", &find, "Missing files: 2 in directories: 1."}};
   for (const Case& c : cases) {
+    c.dialog->show();
+    EXPECT_TRUE(c.dialog->grab().save(QStringLiteral(TAMREL_SCREENSHOT_DIR "/english-%1.png").arg(q(c.name))));
     const QStringList texts = dialogTexts(*c.dialog);
     EXPECT_TRUE(texts.contains(q(c.expected))) << c.name << ": " << texts.join(q(" | ")).toStdString();
     for (const QString& t : texts) EXPECT_FALSE(hasCyrillic(t)) << c.name << ": " << t.toStdString();
   }
+}
+
+TEST(WindowLanguage, AFindFilesSearchInEnglish) {
+  InLanguage english(Language::English);
+  TempDir dir;
+  QSettings(QStringLiteral("Tamrel"), QStringLiteral("tamrel")).remove(QStringLiteral("findFolders"));
+  dir.write("disk/a/x.shp", "x");
+  dir.write("disk/b/x.shp", "x");
+  gui::FrmFindFiles find({{"/gone/x/", {"x.shp"}}, {"/gone/none/", {"n.shp"}}}, nullptr);
+  const QString disk = QString::fromStdString(dir.dir() + "disk/");
+  find.chooseFolder = [disk] { return disk; };
+  find.findChild<QPushButton*>("CmdAddFolder")->click();
+  find.findChild<QPushButton*>("CmdSearch")->click();
+  QElapsedTimer t;
+  t.start();
+  while (find.searching() && t.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_FALSE(find.searching());
+  QStringList texts = dialogTexts(find);
+  for (auto* choices : find.findChildren<QComboBox*>())
+    for (int i = 0; i < choices->count(); ++i) texts << choices->itemText(i);
+  EXPECT_TRUE(find.findChild<QLabel*>("LblStatus")->text().startsWith(q("Directories looked through: ")));
+  for (const char* shown : {"not found", "in several places", "choose one of the places: 2"})
+    EXPECT_TRUE(texts.contains(q(shown))) << shown << ": " << texts.join(q(" | ")).toStdString();
+  for (const QString& text : texts) EXPECT_FALSE(hasCyrillic(text)) << text.toStdString();
+  QSettings(QStringLiteral("Tamrel"), QStringLiteral("tamrel")).remove(QStringLiteral("findFolders"));
 }
 
 TEST(WindowLanguage, CommandLineOptionAndSettingChooseTheLanguage) {
