@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "BenchSupport.h"
+#include "commands/MoveCommand.h"
 #include "find/FileIndex.h"
 #include "find/MoveFinder.h"
 

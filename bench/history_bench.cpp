@@ -18,11 +18,12 @@ bool open(BenchWorkspace& b, benchmark::State& state) {
 }
 
 void replaceWholeProject(Workspace& ws) {
-  ws.nodeClick(2);  // the first directory node
-  ws.controls.TxtOldPath = "c:/data/";
-  ws.controls.TxtNewPath = "d:/gis/";
-  ws.controls.ChkAllProj = true;
-  ws.changePath();
+  ReplaceRequest request;
+  request.node = 2;  // the first directory node
+  request.scope = ReplaceScope::WholeProject;
+  request.oldPath = "c:/data/";
+  request.newPath = "d:/gis/";
+  ws.replace(request);
 }
 
 void BM_ReplaceWholeProject(benchmark::State& state) {

@@ -21,12 +21,13 @@ void BM_WholeProjectReplace(benchmark::State& state) {
     state.PauseTiming();
     b.ws.paths = original;
     b.ws.tree = originalTree;
-    b.ws.nodeClick(2);  // the first directory node
-    b.ws.controls.TxtOldPath = "c:/data/";
-    b.ws.controls.TxtNewPath = "d:/gis/";
-    b.ws.controls.ChkAllProj = true;
+    ReplaceRequest request;
+    request.node = 2;  // the first directory node
+    request.scope = ReplaceScope::WholeProject;
+    request.oldPath = "c:/data/";
+    request.newPath = "d:/gis/";
     state.ResumeTiming();
-    b.ws.changePath();
+    b.ws.replace(request);
     benchmark::DoNotOptimize(b.ws.tree.count());
   }
   state.SetComplexityN(state.range(0));

@@ -73,9 +73,7 @@ void installCodePageMenu(FrmTamrel& window) {
       action->setChecked(&codePage == &window.workspace().codePage());
       group->addAction(action);
       QObject::connect(action, &QAction::triggered, &window, [&window, &codePage] {
-        rememberProjectCodePage(decoded(window.workspace().project.ProjFileFullName, window.workspace().codePage()),
-                                codePage);
-        window.setCodePage(codePage);
+        window.chooseCodePage(codePage);
       });
     }
     addVariableActions(window, *menu);

@@ -36,13 +36,13 @@ bool isUndoOrRedoKey(const QKeyEvent& key) {
   return key.key() == Qt::Key_Y && mods == Qt::ControlModifier;
 }
 
-// The project that a drag brings: one local file named *.apr, or nothing.
+// The project that a drag brings, as the drop rule takes it; empty for none.
 QString droppedProject(const QMimeData* mime) {
-  if (!mime || !mime->hasUrls() || mime->urls().size() != 1) return {};
-  const QUrl& url = mime->urls().front();
-  if (!url.isLocalFile()) return {};
-  const QString file = url.toLocalFile();
-  return file.endsWith(QStringLiteral(".apr"), Qt::CaseInsensitive) ? file : QString();
+  if (!mime || !mime->hasUrls()) return {};
+  std::vector<std::string> files;
+  for (const QUrl& url : mime->urls()) files.push_back(url.isLocalFile() ? url.toLocalFile().toStdString() : std::string());
+  const std::optional<std::string> project = presentation::MainForm::droppedProject(files);
+  return project ? QString::fromStdString(*project) : QString();
 }
 
 }  // namespace
@@ -91,26 +91,28 @@ Conveniences::Conveniences(FrmTamrel& window) : QObject(&window), m_window(windo
           [this](const QPoint& at) { showRecentMenu(at); });
   updateSidebar();
   m_seenHistoryEvents = m_window.workspace().history.events();
-}
-
-QString Conveniences::title(const QString& projectTitle, bool modified) {
-  if (projectTitle.isEmpty()) return caption(MessageId::WindowTitle);
-  const QString shown = projectTitle + (modified ? QStringLiteral("*") : QString());
-  return caption(Message(MessageId::WindowTitleOfProject).utf8(shown.toStdString()));
+  m_seenStatus = m_window.form().revisions().status;
 }
 
 void Conveniences::bindKeys() {
-  auto bind = [this](QKeyCombination keys, auto slot) {
-    auto* shortcut = new QShortcut(QKeySequence(keys), &m_window);
-    connect(shortcut, &QShortcut::activated, this, slot);
-  };
-  bind(Qt::CTRL | Qt::Key_Z, [this] { undoOrRedo(true); });
-  bind(Qt::CTRL | Qt::Key_Y, [this] { undoOrRedo(false); });
-  bind(Qt::CTRL | Qt::SHIFT | Qt::Key_Z, [this] { undoOrRedo(false); });
-  bind(Qt::CTRL | Qt::Key_O, [this] { m_window.CmdOpenProj->click(); });
-  bind(Qt::CTRL | Qt::Key_S, [this] { m_window.CmdSave->click(); });
-  bind(Qt::CTRL | Qt::SHIFT | Qt::Key_S, [this] { m_window.CmdSaveAs->click(); });
-  bind(Qt::CTRL | Qt::Key_E, [this] { m_window.CmdExport[0]->click(); });
+  // The keys of the actions' table: the button's own click, so that a key does what the
+  // button does; undo and redo, which have no button, through the model.
+  for (const presentation::ActionInfo& action : presentation::actions()) {
+    for (const presentation::Shortcut& key : action.shortcuts) {
+      if (key.key == 0) continue;
+      const QKeyCombination keys(Qt::ControlModifier | (key.shift ? Qt::ShiftModifier : Qt::NoModifier),
+                                 static_cast<Qt::Key>(Qt::Key_A + (key.key - 'A')));
+      auto* shortcut = new QShortcut(QKeySequence(keys), &m_window);
+      const presentation::ActionId id = action.id;
+      auto* button = m_window.findChild<QPushButton*>(QString::fromLatin1(action.control.data(), qsizetype(action.control.size())));
+      connect(shortcut, &QShortcut::activated, this, [this, id, button] {
+        if (id == presentation::ActionId::Undo || id == presentation::ActionId::Redo)
+          undoOrRedo(id == presentation::ActionId::Undo);
+        else if (button)
+          button->click();
+      });
+    }
+  }
   connect(m_window.TxtNewPath, &QLineEdit::returnPressed, this, [this] { m_window.CmdChangePath->click(); });
   // The text boxes would take the undo keys for their own typing; they belong to the window.
   for (QLineEdit* box : {m_window.TxtOldPath, m_window.TxtNewPath, m_window.TxtOldSQL, m_window.TxtNewSQL})
@@ -123,35 +125,33 @@ void Conveniences::undoOrRedo(bool undo) {
     undo ? editor->undo() : editor->redo();
     return;
   }
-  if (m_window.m_inCommand) return;
+  if (m_window.busy()) return;
   m_window.leaveEditors();
-  m_window.run([undo](Workspace& ws) { undo ? ws.undo() : ws.redo(); });
+  m_window.done(m_window.form().press(undo ? presentation::ActionId::Undo : presentation::ActionId::Redo));
 }
 
 void Conveniences::openNamed(const QString& fileName) {
-  if (m_window.m_inCommand) return;
+  if (m_window.busy()) return;
   m_window.leaveEditors();
   m_window.load(fileName);
 }
 
 void Conveniences::afterCommand() {
-  const Workspace& ws = m_window.workspace();
-  m_window.setWindowTitle(title(decoded(ws.project.ProjFileTitle), ws.modified()));
+  presentation::MainForm& form = m_window.form();
+  const unsigned long status = form.revisions().status;
+  if (status != m_seenStatus) {
+    m_seenStatus = status;
+    const ShownStatus shown = shownStatus(form.status());
+    m_statusLine->setText(shown.text);
+    m_statusLine->setToolTip(shown.tip);
+    m_statusLine->setVisible(!shown.text.isEmpty());
+  }
+  const Workspace& ws = form.workspace();
   if (ws.history.events() == m_seenHistoryEvents) return;
   m_seenHistoryEvents = ws.history.events();
-  const ShownStatus status = statusLineText(ws.history, ws.lastReport);
-  m_statusLine->setText(status.text);
-  m_statusLine->setToolTip(status.tip);
-  m_statusLine->setVisible(!status.text.isEmpty());
+  // The model has put an opened or saved project first among the recent ones.
   const HistoryEvent event = ws.history.lastEvent();
-  if (event == HistoryEvent::Reset || event == HistoryEvent::Saved) {
-    const QString name = decoded(ws.project.ProjFileFullName);
-    if (!name.isEmpty() && name != m_rememberedProject) {
-      m_rememberedProject = name;
-      RecentProjects::add(name);
-      updateSidebar();
-    }
-  }
+  if (event == HistoryEvent::Reset || event == HistoryEvent::Saved) updateSidebar();
 }
 
 void Conveniences::showRecentMenu(const QPoint& at) {
@@ -169,7 +169,7 @@ void Conveniences::showRecentMenu(const QPoint& at) {
 
 void Conveniences::showChanges() {
   // A cell being edited holds a change too: it is kept first, as any command keeps it.
-  if (m_window.m_inCommand || !m_window.leaveEditors()) return;
+  if (m_window.busy() || !m_window.leaveEditors()) return;
   const Workspace& ws = m_window.workspace();
   auto* dialog = new FrmChanges(ws.pendingChanges(), ws.codePage(), &m_window);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -177,44 +177,8 @@ void Conveniences::showChanges() {
 }
 
 void Conveniences::writeReport() {
-  if (m_window.m_inCommand || !m_window.leaveEditors()) return;
-  Workspace& ws = m_window.workspace();
-  if (ws.project.ProjFileFullName.empty()) return;
-  // The shared dialog asks for the report's file and keeps its settings for the project's dialogs.
-  FileDialog& dialog = ws.platform().fileDialog;
-  const FileDialogSettings kept = dialog.settings;
-  dialog.settings.title = cp1251::ru("Отчёт");
-  dialog.settings.filter = cp1251::ru("Отчёт HTML *.html|*.html|Все файлы *.*|*.*");
-  const std::string& project = ws.project.ProjFileFullName;
-  const std::size_t dot = project.find_last_of('.');
-  const std::size_t slash = project.find_last_of("\\/");
-  dialog.settings.fileName =
-      (dot != std::string::npos && (slash == std::string::npos || dot > slash) ? project.substr(0, dot) : project) + ".html";
-  const auto chosen = dialog.showSave();
-  dialog.settings = kept;
-  if (!chosen) return;
-  // The report never replaces a project: a name chosen as one gets its own extension.
-  std::string target = chosen->fileName;
-  if (target.size() >= 4 && ws.codePage().upper(target.substr(target.size() - 4)) == ".APR") target += ".html";
-  m_window.run([&](Workspace& w) {
-    FileSystem& fs = w.platform().fileSystem;
-    const ProjectChanges changes = w.pendingChanges();
-    RunReport report;
-    report.command = decoded(w.project.ProjFileFullName, w.codePage()).toStdString();
-    ReportProject p;
-    p.name = report.command;
-    p.state = changes.empty() ? "изменений нет: всё сохранено" : "не сохранён";
-    p.entries = changedEntries(w, changes, fs);
-    p.sql = changedSql(w, changes);
-    report.projects.push_back(std::move(p));
-    report.window = true;
-    try {
-      fs.writeFileAtomic(target, renderHtml(report));
-    } catch (const Failure& f) {
-      w.ask(Message(MessageId::SaveFailed, MessageId::TitleApp).failure(f).number(f.number).text(f.source), Buttons::Ok,
-            Icon::Exclamation);
-    }
-  });
+  if (m_window.busy() || !m_window.leaveEditors()) return;
+  m_window.done(m_window.form().press(presentation::ActionId::Report));
 }
 
 void Conveniences::updateSidebar() {

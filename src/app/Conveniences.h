@@ -28,8 +28,6 @@ class Conveniences final : public QObject {
   void afterCommand();
   // The open sequence for a project named as on the command line (a drop, a recent project).
   void openNamed(const QString& fileName);
-  // The title for the project's file name (empty before any opening) and its unsaved state.
-  static QString title(const QString& projectTitle, bool modified);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -49,7 +47,7 @@ class Conveniences final : public QObject {
   QPushButton* m_showChanges = nullptr;
   QPushButton* m_writeReport = nullptr;
   unsigned long m_seenHistoryEvents = 0;
-  QString m_rememberedProject;
+  unsigned long m_seenStatus = 0;
 };
 
 }  // namespace tamrel::gui

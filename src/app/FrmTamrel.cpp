@@ -34,7 +34,8 @@
 #include "MainLayout.h"
 #include "DriveMappings.h"
 #include "PathVariablesChoice.h"
-#include "ShareSetting.h"
+#include "QtSettingsStore.h"
+#include "Settings.h"
 #include "FrmChDir.h"
 #include "GridDelegate.h"
 #include "FrmFindFiles.h"
@@ -42,6 +43,7 @@
 #include "Icons.h"
 #include "QtPlatform.h"
 #include "TreeModel.h"
+#include "commands/MoveCommand.h"
 #include "find/FoundPlaces.h"
 #include "text/CodePage.h"
 #include "text/PathRules.h"
@@ -53,6 +55,19 @@ namespace {
 
 using presentation::kClientHeight;
 using presentation::kClientWidth;
+
+std::vector<std::string> utf8List(const QStringList& list) {
+  std::vector<std::string> out;
+  for (const QString& s : list) out.push_back(s.toStdString());
+  return out;
+}
+
+QStringList qtList(const std::vector<std::string>& list) {
+  QStringList out;
+  for (const std::string& s : list) out.push_back(QString::fromStdString(s));
+  return out;
+}
+
 // A key as the virtual-key code that the grid's commands know; 0 for keys they do not name.
 int virtualKey(int qtKey) {
   if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return 112 + (qtKey - Qt::Key_F1);
@@ -121,9 +136,11 @@ FrmTamrel::FrmTamrel(Injected injected, QWidget* parent) : QWidget(parent) {
   m_progress = std::make_unique<QtProgress>(
       ProgressBar1, LblCopyProgress, CmdCancelCopy,
       QList<QWidget*>{SSTab1, CmdOpenProj, CmdSave, CmdSaveAs, CmdExport[0], CmdExport[1]});
-  m_ws = std::make_unique<Workspace>(Platform{*m_prompter, injected.fileDialog ? *injected.fileDialog : *m_ownDialog,
-                                              injected.chooser ? *injected.chooser : *m_ownChooser, m_fileSystem,
-                                              *m_progress});
+  m_form = std::make_unique<presentation::MainForm>(
+      Platform{*m_prompter, injected.fileDialog ? *injected.fileDialog : *m_ownDialog,
+               injected.chooser ? *injected.chooser : *m_ownChooser, m_fileSystem, *m_progress});
+  m_ws = &m_form->workspace();
+  m_form->setLanguage(windowLanguage());
   m_treeModel = new TreeModel(m_ws->tree, this);
   m_gridModel = new GridModel(m_ws->grid, this);
   TreeView1->setModel(m_treeModel);
@@ -142,9 +159,9 @@ FrmTamrel::FrmTamrel(Injected injected, QWidget* parent) : QWidget(parent) {
   }
   move(start);
   setDrives(rememberedDrives());
-  m_variables = rememberedVariables();
-  applyVariables();
-  m_ws->controls.ReplaceExtensions = rememberedReplaceExtensions();
+  m_form->setVariables(utf8List(rememberedVariables()));
+  m_form->setReplaceExtensions(rememberedReplaceExtensions());
+  m_form->setSettings(&windowSettings());
   pushControls();
   refreshViews();
   applyAllPlaces();
@@ -343,40 +360,35 @@ void FrmTamrel::buildBottomFrame() {
 }
 
 void FrmTamrel::connectHandlers() {
-  connect(CmdOpenProj, &QPushButton::clicked, this,
-          [this] {
-            const unsigned long events = m_ws->history.events();
-            press(CmdOpenProj, [](Workspace& ws) { ws.openSequence("", false); });
-            if (m_ws->history.events() != events && m_ws->history.lastEvent() == HistoryEvent::Reset)
-              followProjectCodePage();
-          });
-  connect(CmdSave, &QPushButton::clicked, this, [this] { press(CmdSave, [](Workspace& ws) { ws.save(); }); });
-  connect(CmdSaveAs, &QPushButton::clicked, this, [this] {
-    const QString before = decoded(m_ws->project.ProjFileFullName, m_ws->codePage());
-    press(CmdSaveAs, [](Workspace& ws) { ws.saveAs(); });
-    keepCodePageForNewName(before);
-  });
-  for (int i = 0; i < 2; ++i) {
-    connect(CmdExport[i], &QPushButton::clicked, this,
-            [this, i] { press(CmdExport[i], [i](Workspace& ws) { ws.exportList(i); }); });
-    connect(CmdSortSQL[i], &QPushButton::clicked, this,
-            [this, i] { press(CmdSortSQL[i], [i](Workspace& ws) { ws.sortSQL(i); }); });
-  }
+  using presentation::ActionId;
+  const std::pair<QPushButton*, ActionId> buttons[] = {
+      {CmdOpenProj, ActionId::OpenProject},     {CmdSave, ActionId::Save},
+      {CmdSaveAs, ActionId::SaveAs},            {CmdExport[0], ActionId::ExportShort},
+      {CmdExport[1], ActionId::ExportFull},     {CmdSortSQL[0], ActionId::SortAscending},
+      {CmdSortSQL[1], ActionId::SortDescending}, {CmdAbout, ActionId::About},
+      {CmdChangePath, ActionId::ChangePath},    {CmdChNewPath, ActionId::ChooseNewPath},
+      {CmdLoadSQL, ActionId::LoadSql},          {CmdReplaceSQL, ActionId::ReplaceSql},
+  };
+  for (const auto& [button, action] : buttons)
+    connect(button, &QPushButton::clicked, this, [this, button, action] { press(button, action); });
   connect(CmdExit, &QPushButton::clicked, this, [this] { close(); });
-  connect(CmdAbout, &QPushButton::clicked, this, [this] { about(); });
-  connect(CmdChangePath, &QPushButton::clicked, this,
-          [this] { press(CmdChangePath, [](Workspace& ws) { changePathOnShares(ws, rememberedShares()); }); });
   connect(CmdFindFiles, &QPushButton::clicked, this, [this] { findFiles(); });
-  connect(CmdChNewPath, &QPushButton::clicked, this,
-          [this] { press(CmdChNewPath, [](Workspace& ws) { ws.chooseNewPath(); }); });
-  connect(CmdLoadSQL, &QPushButton::clicked, this, [this] { press(CmdLoadSQL, [](Workspace& ws) { ws.FillSQLGrid(); }); });
-  connect(CmdReplaceSQL, &QPushButton::clicked, this,
-          [this] { press(CmdReplaceSQL, [](Workspace& ws) { ws.replaceSQL(); }); });
-  connect(ChkCopyFile, &QCheckBox::clicked, this, [this] { press(ChkCopyFile, [](Workspace& ws) { ws.clickCopyFile(); }); });
-  connect(ChkAllNames, &QCheckBox::clicked, this, [this] { press(ChkAllNames, [](Workspace& ws) { ws.clickAllNames(); }); });
-  // The other boxes are read by the commands when they run; a click only has to be kept.
-  for (QCheckBox* box : {ChkAllProj, ChkOverwrite})
-    connect(box, &QCheckBox::clicked, this, [this, box] { press(box, [](Workspace&) {}); });
+
+  // What the user types and ticks is the model's at once; the commands read it from there.
+  for (const presentation::Box b : presentation::kBoxes)
+    connect(box(b), &QLineEdit::textChanged, this, [this, b](const QString& text) { m_form->setText(b, text.toStdString()); });
+  const std::pair<QCheckBox*, presentation::Check> checks[] = {{ChkAllNames, presentation::Check::AllNames},
+                                                               {ChkAllProj, presentation::Check::AllProj},
+                                                               {ChkCopyFile, presentation::Check::CopyFile},
+                                                               {ChkOverwrite, presentation::Check::Overwrite}};
+  for (const auto& [check, which] : checks) {
+    connect(check, &QCheckBox::toggled, this, [this, which](bool on) { m_form->setChecked(which, on); });
+    connect(check, &QCheckBox::clicked, this, [this, check, which] {
+      if (busy() || !leaveEditors()) return;
+      check->setFocus(Qt::MouseFocusReason);
+      done(m_form->clickCheck(which));
+    });
+  }
 
   connect(SSTab1, &QTabWidget::currentChanged, this, [this](int tab) {
     CmdAbout->setVisible(tab == 0);
@@ -408,125 +420,61 @@ void FrmTamrel::connectHandlers() {
   TxtNewPath->installEventFilter(this);
 }
 
+QLineEdit* FrmTamrel::box(presentation::Box box) const {
+  switch (box) {
+    case presentation::Box::OldPath: return TxtOldPath;
+    case presentation::Box::NewPath: return TxtNewPath;
+    case presentation::Box::OldSql: return TxtOldSQL;
+    case presentation::Box::NewSql: return TxtNewSQL;
+  }
+  return TxtOldPath;
+}
+
 void FrmTamrel::switchCodePage(const CodePage& codePage) {
-  const CodePage& old = m_ws->codePage();
-  if (&codePage == &old || m_inCommand) return;
-  // The typed texts keep their characters where the new code page has them.
-  Controls& c = m_ws->controls;
-  for (std::string* text : {&c.TxtOldPath, &c.TxtNewPath, &c.TxtOldSQL, &c.TxtNewSQL})
-    *text = codePage.fromUtf8(old.toUtf8(*text)).value_or(std::string());
-  m_ws->setCodePage(codePage);
-  mountDrives();
-  applyVariables();
-  m_treeModel->setCodePage(codePage);
-  m_gridModel->setCodePage(codePage);
+  m_form->switchCodePage(codePage);
   pushControls();
   refreshViews();
 }
 
-void FrmTamrel::setCodePage(const CodePage& codePage) {
-  if (&codePage == &m_ws->codePage() || m_inCommand) return;
-  const QString project = decoded(m_ws->project.ProjFileFullName, m_ws->codePage());
-  switchCodePage(codePage);
-  if (!project.isEmpty()) open(project);
-}
+void FrmTamrel::setCodePage(const CodePage& codePage) { done(m_form->setCodePage(codePage)); }
 
-void FrmTamrel::setRunCodePage(const CodePage& codePage) {
-  m_runCodePage = &codePage;
-  setCodePage(codePage);
-}
+void FrmTamrel::chooseCodePage(const CodePage& codePage) { done(m_form->chooseCodePage(codePage)); }
 
-const CodePage& FrmTamrel::codePageFor(const QString& projectFile) const {
-  return rememberedProjectCodePages().forOpening(projectCodePageKey(projectFile), m_runCodePage);
-}
+void FrmTamrel::setRunCodePage(const CodePage& codePage) { done(m_form->setRunCodePage(codePage)); }
 
-void FrmTamrel::followProjectCodePage() {
-  const QString project = decoded(m_ws->project.ProjFileFullName, m_ws->codePage());
-  if (!project.isEmpty()) setCodePage(codePageFor(project));
-}
-
-void FrmTamrel::keepCodePageForNewName(const QString& oldName) {
-  const QString name = decoded(m_ws->project.ProjFileFullName, m_ws->codePage());
-  if (name.isEmpty() || name == oldName || m_ws->lastSave == SaveOutcome::NotSaved) return;
-  if (&codePageFor(name) != &m_ws->codePage()) rememberProjectCodePage(name, m_ws->codePage());
-}
-
-void FrmTamrel::setDrives(const QStringList& mappings) {
-  m_drives = mappings;
-  mountDrives();
-}
+void FrmTamrel::setDrives(const QStringList& mappings) { m_form->setDrives(utf8List(mappings)); }
+QStringList FrmTamrel::drives() const { return qtList(m_form->drives()); }
 
 void FrmTamrel::setVariables(const QStringList& mappings) {
-  m_variables = mappings;
-  applyVariables();
-  // The marks of the open project follow the new values at once.
-  if (!m_ws->project.ProjFileFullName.empty()) run([](Workspace& ws) { ws.FillTree(); });
+  m_form->setVariables(utf8List(mappings));
+  pushControls();
+  refreshViews();
 }
+QStringList FrmTamrel::variables() const { return qtList(m_form->variables()); }
 
-void FrmTamrel::applyVariables() {
-  PathVariables variables;
-  for (const QString& mapping : m_variables) {
-    QString name, dir;
-    // A directory the code page cannot spell could hold no file of the project either.
-    if (!parseVariable(mapping, name, dir)) continue;
-    if (const auto bytes = encoded(dir, m_ws->codePage())) variables.set(name.toStdString(), *bytes);
-  }
-  m_ws->variables = std::move(variables);
-}
-
-void FrmTamrel::mountDrives() {
-  m_fileSystem.clearDrives();
-  m_mounted.clear();
-  for (const QString& mapping : m_drives) {
-    char letter = 0;
-    QString dir;
-    // A directory the code page cannot spell could name no path of the project either.
-    if (!parseDrive(mapping, letter, dir)) continue;
-    if (const auto bytes = encoded(dir, m_ws->codePage())) {
-      m_fileSystem.mountDrive(letter, *bytes);
-      m_mounted.emplace_back(letter, *bytes);
-    }
-  }
-}
-
-void FrmTamrel::load(const QString& commandLine) {
-  const CodePage& before = m_ws->codePage();
-  const unsigned long events = m_ws->history.events();
-  if (!commandLine.isEmpty()) switchCodePage(codePageFor(commandLine));
-  open(commandLine);
-  // An opening that failed leaves the project before it open: it stays in its own code page.
-  const bool opened = m_ws->history.events() != events && m_ws->history.lastEvent() == HistoryEvent::Reset;
-  if (!opened) switchCodePage(before);
-}
-
-void FrmTamrel::open(const QString& commandLine) {
-  const auto text = encoded(commandLine, m_ws->codePage());
-  if (!text) {
-    m_prompter->ask(Message(MessageId::CommandLineNameNotInCodePage), Buttons::Ok, Icon::Exclamation);
-    return;
-  }
-  run([&](Workspace& ws) { ws.openSequence(*text, true); });
-}
+void FrmTamrel::load(const QString& commandLine) { done(m_form->load(commandLine.toStdString())); }
 
 bool FrmTamrel::run(const std::function<void(Workspace&)>& command) {
-  if (m_inCommand) return false;
-  if (!pullControls()) return false;
-  m_inCommand = true;
-  m_ws->grid.width = static_cast<int>(std::lround(place(MSFlexGrid1).width));
-  command(*m_ws);
-  m_inCommand = false;
+  m_form->setGridWidth(static_cast<int>(std::lround(place(MSFlexGrid1).width)));
+  return done(m_form->run(command));
+}
+
+bool FrmTamrel::done(presentation::Outcome outcome) {
+  if (outcome.kind == presentation::Outcome::Busy) return false;
+  if (outcome.focus) box(*outcome.focus)->setFocus();
   pushControls();
   refreshViews();
   if (m_conveniences) m_conveniences->afterCommand();
-  if (m_closeWhenDone) QTimer::singleShot(0, this, [this] { close(); });
-  return true;
+  if (m_form->closeWhenDone()) QTimer::singleShot(0, this, [this] { close(); });
+  return outcome.ran();
 }
 
-void FrmTamrel::press(QWidget* button, const std::function<void(Workspace&)>& command) {
-  if (m_inCommand) return;
+void FrmTamrel::press(QWidget* button, presentation::ActionId action) {
+  if (busy()) return;
   if (!leaveEditors()) return;
   if (button->focusPolicy() != Qt::NoFocus) button->setFocus(Qt::MouseFocusReason);
-  run(command);
+  m_form->setGridWidth(static_cast<int>(std::lround(place(MSFlexGrid1).width)));
+  done(m_form->press(action));
 }
 
 bool FrmTamrel::leaveEditors() {
@@ -534,59 +482,43 @@ bool FrmTamrel::leaveEditors() {
     cellEditorRefused();
     return false;
   }
-  if (m_newPathFocused) newPathLeft();
-  return true;
-}
-
-bool FrmTamrel::pullControls() {
-  struct Field {
-    QLineEdit* edit;
-    std::string* target;
-    MessageId name;
-  };
-  Controls& c = m_ws->controls;
-  const Field fields[] = {{TxtOldPath, &c.TxtOldPath, MessageId::FieldOldPath},
-                          {TxtNewPath, &c.TxtNewPath, MessageId::FieldNewPath},
-                          {TxtOldSQL, &c.TxtOldSQL, MessageId::FieldFind},
-                          {TxtNewSQL, &c.TxtNewSQL, MessageId::FieldReplace}};
-  for (const Field& f : fields) {
-    if (!encoded(f.edit->text(), m_ws->codePage())) {
-      f.edit->setFocus();
-      m_prompter->ask(Message(MessageId::FieldNotInCodePage).part(Message(f.name)), Buttons::Ok, Icon::Exclamation);
-      return false;
-    }
-  }
-  for (const Field& f : fields) *f.target = *encoded(f.edit->text(), m_ws->codePage());
-  c.ChkAllNames = ChkAllNames->isChecked();
-  c.ChkAllProj = ChkAllProj->isChecked();
-  c.ChkCopyFile = ChkCopyFile->isChecked();
-  c.ChkOverwrite = ChkOverwrite->isChecked();
+  if (m_form->newPathHasFocus()) newPathLeft();
   return true;
 }
 
 void FrmTamrel::pushControls() {
-  const Controls& c = m_ws->controls;
-  auto setText = [this](QLineEdit* edit, const std::string& bytes) {
-    const QString text = decoded(bytes, m_ws->codePage());
-    if (edit->text() != text) edit->setText(text);
-  };
-  setText(TxtOldPath, c.TxtOldPath);
-  setText(TxtNewPath, c.TxtNewPath);
-  setText(TxtOldSQL, c.TxtOldSQL);
-  setText(TxtNewSQL, c.TxtNewSQL);
-  Label1[0]->setText(caption(c.Label1_0));
-  Label1[0]->adjustSize();
-  Label1[1]->setText(caption(c.Label1_1));
-  Label1[1]->adjustSize();
-  ChkAllNames->setEnabled(c.ChkAllNamesEnabled);
-  ChkAllNames->setChecked(c.ChkAllNames);
-  ChkAllProj->setChecked(c.ChkAllProj);
-  ChkCopyFile->setChecked(c.ChkCopyFile);
-  ChkOverwrite->setChecked(c.ChkOverwrite);
+  const presentation::FormRevisions seen = m_form->revisions();
+  if (seen.texts != m_seenForm.texts) {
+    for (const presentation::Box b : presentation::kBoxes) {
+      const QString text = QString::fromStdString(m_form->text(b));
+      if (box(b)->text() != text) box(b)->setText(text);
+    }
+  }
+  if (seen.checks != m_seenForm.checks) {
+    Label1[0]->setText(caption(m_form->label(0)));
+    Label1[0]->adjustSize();
+    Label1[1]->setText(caption(m_form->label(1)));
+    Label1[1]->adjustSize();
+    ChkAllNames->setEnabled(m_form->checkEnabled(presentation::Check::AllNames));
+    ChkAllNames->setChecked(m_form->checked(presentation::Check::AllNames));
+    ChkAllProj->setChecked(m_form->checked(presentation::Check::AllProj));
+    ChkCopyFile->setChecked(m_form->checked(presentation::Check::CopyFile));
+    ChkOverwrite->setChecked(m_form->checked(presentation::Check::Overwrite));
+  }
+  if (seen.title != m_seenForm.title) setWindowTitle(QString::fromStdString(m_form->title()));
+  m_seenForm.texts = seen.texts;
+  m_seenForm.checks = seen.checks;
+  m_seenForm.title = seen.title;
 }
 
 void FrmTamrel::refreshViews() {
   m_syncing = true;
+  if (&m_form->codePage() != m_shownCodePage) {
+    // The views read the texts in the code page the project is read in now.
+    m_shownCodePage = &m_form->codePage();
+    m_treeModel->setCodePage(*m_shownCodePage);
+    m_gridModel->setCodePage(*m_shownCodePage);
+  }
   if (m_ws->tree.revision != m_seenTreeRevision) {
     m_seenTreeRevision = m_ws->tree.revision;
     m_treeModel->reload();
@@ -620,28 +552,25 @@ void FrmTamrel::nodeCurrentChanged() {
   // A mouse press is answered by the click that follows it; keys select at once.
   if (m_syncing || QApplication::mouseButtons() != Qt::NoButton) return;
   const int node = TreeModel::nodeOf(TreeView1->currentIndex());
-  if (node) run([node](Workspace& ws) { ws.nodeClick(node); });
+  if (node) done(m_form->selectNode(node));
 }
 
 void FrmTamrel::nodeClicked(const QModelIndex& index) {
   const int node = TreeModel::nodeOf(index);
-  if (node) run([node](Workspace& ws) { ws.nodeClick(node); });
+  if (node) done(m_form->selectNode(node));
 }
 
 void FrmTamrel::nodeCollapsed(const QModelIndex& index) {
   if (m_syncing) return;
   const int node = TreeModel::nodeOf(index);
   if (node < 1 || node > m_ws->tree.count()) return;
-  m_ws->nodeCollapse(node);
+  m_form->nodeCollapsed(node);
   // Only the node's expanded state changed; rebuilding the view would lose the others'.
   m_seenTreeRevision = m_ws->tree.revision;
   if (m_ws->tree.node(node).expanded) TreeView1->expand(index);
 }
 
-void FrmTamrel::nodeExpanded(const QModelIndex& index) {
-  const int node = TreeModel::nodeOf(index);
-  if (node >= 1 && node <= m_ws->tree.count()) m_ws->tree.node(node).expanded = true;
-}
+void FrmTamrel::nodeExpanded(const QModelIndex& index) { m_form->nodeExpanded(TreeModel::nodeOf(index)); }
 
 void FrmTamrel::moveFocusPast(QWidget* from, bool next) {
   for (QWidget* w = next ? from->nextInFocusChain() : from->previousInFocusChain(); w && w != from;
@@ -653,10 +582,7 @@ void FrmTamrel::moveFocusPast(QWidget* from, bool next) {
   }
 }
 
-void FrmTamrel::newPathLeft() {
-  m_newPathFocused = false;
-  run([](Workspace& ws) { ws.newPathLostFocus(); });
-}
+void FrmTamrel::newPathLeft() { done(m_form->newPathLeft()); }
 
 bool FrmTamrel::eventFilter(QObject* watched, QEvent* event) {
   if ((watched == m_mainPage || watched == m_sqlPage) &&
@@ -667,8 +593,8 @@ bool FrmTamrel::eventFilter(QObject* watched, QEvent* event) {
     return false;
   }
   if (watched == TxtNewPath) {
-    if (event->type() == QEvent::FocusIn) m_newPathFocused = true;
-    if (event->type() == QEvent::FocusOut && m_newPathFocused && !m_inCommand) {
+    if (event->type() == QEvent::FocusIn) m_form->newPathFocused();
+    if (event->type() == QEvent::FocusOut && m_form->newPathHasFocus() && !busy()) {
       const auto reason = static_cast<QFocusEvent*>(event)->reason();
       // A message box or menu takes the focus only for a moment; the user has not left the box.
       if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) newPathLeft();
@@ -683,7 +609,7 @@ bool FrmTamrel::eventFilter(QObject* watched, QEvent* event) {
         closeCellEditor(key->key() == Qt::Key_Escape, true);
         return true;
       }
-    } else if (event->type() == QEvent::FocusOut && !m_inCommand) {
+    } else if (event->type() == QEvent::FocusOut && !busy()) {
       const auto reason = static_cast<QFocusEvent*>(event)->reason();
       if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) closeCellEditor(false, false);
     }
@@ -709,13 +635,18 @@ bool FrmTamrel::eventFilter(QObject* watched, QEvent* event) {
       return false;
     }
     const int vk = virtualKey(key->key());
-    if (vk == 113 || vk == 116 || vk == 117) {
+    if (vk == 116 || vk == 117) {
+      // F5 and F6: the cell's text into the find or the replace box.
+      run([this, vk](Workspace&) { m_form->takeCellText(vk == 117); });
+      return true;
+    }
+    if (vk == 113) {
       bool opens = false;
       run([&](Workspace& ws) { opens = ws.gridKeyDown(vk); });
       gridOpensEditor(opens);
       return true;
     }
-    if (vk != 0 && !m_inCommand) run([vk](Workspace& ws) { ws.gridKeyDown(vk); });
+    if (vk != 0 && !busy()) run([vk](Workspace& ws) { ws.gridKeyDown(vk); });
   }
   return QWidget::eventFilter(watched, event);
 }
@@ -723,28 +654,22 @@ bool FrmTamrel::eventFilter(QObject* watched, QEvent* event) {
 // ---------------------------------------------------------------- About, Exit, closing
 
 void FrmTamrel::findFiles() {
-  // The project's directory as an absolute name: the found folders are absolute.
-  std::string home = m_ws->project.ProjHomeDir;
-  if (!home.empty() && !isAbsolutePath(home)) home = m_fileSystem.currentDir() + "/" + home;
-  toSlashes(home);
-  auto* dialog = new FrmFindFiles(missingDirectories(*m_ws), this, home, SearchPlatform{&m_ws->codePage(), m_mounted});
+  presentation::FindFilesStart start = m_form->findFilesStart();
+  auto* dialog = new FrmFindFiles(std::move(start.missing), this, start.projectHome,
+                                  SearchPlatform{start.codePage, std::move(start.drives)});
   dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->applyMoves = [this, home](const std::vector<DirectoryMove>& moves) {
-    // A relative project keeps relative paths where the files were found inside its directory.
-    const std::vector<DirectoryMove> portable = portableMoves(moves, home);
-    press(CmdFindFiles, [&portable](Workspace& ws) { tamrel::applyMoves(ws, portable); });
+  dialog->applyMoves = [this, home = start.projectHome](const std::vector<DirectoryMove>& moves) {
+    if (busy() || !leaveEditors()) return;
+    CmdFindFiles->setFocus(Qt::MouseFocusReason);
+    done(m_form->applyMoves(moves, home));
   };
   dialog->open();
 }
 
-void FrmTamrel::about() { m_prompter->ask(Message(MessageId::About, MessageId::TitleAbout), Buttons::Ok, Icon::None); }
-
 void FrmTamrel::closeEvent(QCloseEvent* event) {
   // A command still runs (a copy, a box it asks): the window closes when it has ended, and a
   // copy stops before its next file.
-  if (m_inCommand) {
-    static_cast<QtProgress&>(*m_progress).cancel();
-    m_closeWhenDone = true;
+  if (!m_form->requestClose()) {
     event->ignore();
     return;
   }

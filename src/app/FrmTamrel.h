@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window: every control in its design place (kept in twips), bound to one
-// Workspace. Each handler copies the widgets into the workspace's controls, calls the
-// workspace's command and shows what it changed; the rules themselves live in the core.
+// The main window: every control in its design place (kept in twips), bound to the main
+// window's model. The widgets tell the model what the user typed and ticked, each handler
+// gives the model its command, and the window shows what the model's revisions say changed;
+// the rules themselves live in the model and the core.
 #pragma once
 
 #include <QStringList>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "MainForm.h"
 #include "Twips.h"
 #include "platform/NativeFileSystem.h"
 #include "workspace/Workspace.h"
@@ -55,16 +57,19 @@ class FrmTamrel final : public QWidget {
   void setCodePage(const CodePage& codePage);
   // The code page every project of this run opens in ("--codepage"), whatever was chosen for it.
   void setRunCodePage(const CodePage& codePage);
+  // The code page chosen for the open project in the root's menu: remembered, and read in it.
+  void chooseCodePage(const CodePage& codePage);
   // Where drive-letter paths are looked up from now on ("c:=/mnt/c" each), for the existence
   // marks and the copying; the marks of an open project follow at its next tree rebuild.
   void setDrives(const QStringList& mappings);
-  const QStringList& drives() const { return m_drives; }
+  QStringList drives() const;
   // The path variables ("NAME=DIR" each) from now on; the marks of an open project follow at
   // once. None: a "$NAME/..." path is marked as the window always marked it.
   void setVariables(const QStringList& mappings);
-  const QStringList& variables() const { return m_variables; }
+  QStringList variables() const;
 
-  Workspace& workspace() { return *m_ws; }
+  presentation::MainForm& form() { return *m_form; }
+  Workspace& workspace() { return m_form->workspace(); }
   const Twips& twips() const { return m_twips; }
   // A control's place in twips, inside its container.
   TwipRect place(const QWidget* control) const;
@@ -88,18 +93,10 @@ class FrmTamrel final : public QWidget {
   void buildBottomFrame();
   void setTabOrder();
   void connectHandlers();
-  // The mappings mounted on the file system, their directories in the project's code page.
-  void mountDrives();
   // The workspace, its views and its drives in another code page, the project left as it is.
   void switchCodePage(const CodePage& codePage);
   // The open sequence in the present code page.
   void open(const QString& commandLine);
-  // The code page a project opens in: the run's, else the one chosen for it, else Windows-1251.
-  const CodePage& codePageFor(const QString& projectFile) const;
-  // After the open dialog opened a project: read again in the code page chosen for it. After
-  // Save As: the new file keeps the code page the project is read in.
-  void followProjectCodePage();
-  void keepCodePageForNewName(const QString& oldName);
   QPushButton* pictureButton(QWidget* parent, const char* name, int which, MessageId tip);
 
   void setPlace(QWidget* control, double left, double top, double width, double height);
@@ -112,15 +109,20 @@ class FrmTamrel final : public QWidget {
   void adoptLoadedColumnWidths();
   void showColumnWidths();
 
-  // A command: the widgets into the workspace, the call, the workspace back into the widgets.
+  // A command through the model's protocol, then what it changed shown.
   bool run(const std::function<void(Workspace&)>& command);
-  // A button's command: the editors that hold the focus let go of it first, as they would
+  // What the model said of a command: the box to mend takes the keyboard, the widgets show
+  // what changed, and a close asked for meanwhile follows.
+  bool done(presentation::Outcome outcome);
+  // A button's action: the editors that hold the focus let go of it first, as they would
   // when the click takes the focus.
-  void press(QWidget* button, const std::function<void(Workspace&)>& command);
+  void press(QWidget* button, presentation::ActionId action);
   // False when the cell editor cannot close (its text does not fit the code page); the
   // command then does not run.
   bool leaveEditors();
-  bool pullControls();
+  bool busy() const { return m_form->busy(); }
+  QLineEdit* box(presentation::Box box) const;
+  // The model's boxes, check boxes and labels into the widgets, where its revisions moved.
   void pushControls();
   void refreshViews();
   void showTreeSelection();
@@ -145,7 +147,6 @@ class FrmTamrel final : public QWidget {
   void cellEditorRefused();
   void moveFocusPast(QWidget* from, bool next);
   void newPathLeft();
-  void about();
   void findFiles();  // CmdFindFiles: the dialog of moved files, its moves as replacements
 
   Twips m_twips;
@@ -154,18 +155,16 @@ class FrmTamrel final : public QWidget {
   std::unique_ptr<DirectoryChooser> m_ownChooser;
   std::unique_ptr<Progress> m_progress;
   NativeFileSystem m_fileSystem;
-  QStringList m_drives;
-  std::vector<std::pair<char, std::string>> m_mounted;  // m_drives as mounted, in the project's code page
-  QStringList m_variables;
-  void applyVariables();
-  const CodePage* m_runCodePage = nullptr;
+  const CodePage* m_shownCodePage = nullptr;  // the code page the views read in
   Prompter* m_prompter = nullptr;
-  std::unique_ptr<Workspace> m_ws;
+  std::unique_ptr<presentation::MainForm> m_form;
+  Workspace* m_ws = nullptr;  // the model's document
   Conveniences* m_conveniences = nullptr;
   TreeModel* m_treeModel = nullptr;
   GridModel* m_gridModel = nullptr;
   unsigned long m_seenTreeRevision = ~0ul;
   unsigned long m_seenGridRevision = ~0ul;
+  presentation::FormRevisions m_seenForm{~0ul, ~0ul, ~0ul, ~0ul, ~0ul, ~0ul, ~0ul, ~0ul};
 
   std::map<const QWidget*, TwipRect> m_places;
   int m_minWidth = 0, m_minHeight = 0, m_lastWidth = 0, m_lastHeight = 0;
@@ -174,11 +173,8 @@ class FrmTamrel final : public QWidget {
   std::array<int, 6> m_columnWidths{};
   std::array<int, 6> m_shownColumnWidths{};
 
-  bool m_inCommand = false;
   bool m_syncing = false;
-  bool m_newPathFocused = false;
   bool m_closingEditor = false;
-  bool m_closeWhenDone = false;
 
   QTabWidget* SSTab1 = nullptr;
   QWidget* m_mainPage = nullptr;

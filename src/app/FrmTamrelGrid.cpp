@@ -109,7 +109,7 @@ void FrmTamrel::selectAllCells() {
 }
 
 void FrmTamrel::gridDoubleClicked(const QModelIndex& index) {
-  if (!index.isValid() || m_inCommand) return;
+  if (!index.isValid() || busy()) return;
   // Column 0 is fixed: it never becomes current, and a double-click on it does nothing.
   if (index.column() == 0) return;
   // An open editor keeps its text in its own cell before a sort or another edit.

@@ -94,10 +94,10 @@ void addVariableActions(FrmTamrel& window, QMenu& menu) {
   QAction* extensions = menu.addAction(caption(MessageId::MenuReplaceExtensions));
   extensions->setObjectName(QStringLiteral("ReplaceExtensionsAction"));
   extensions->setCheckable(true);
-  extensions->setChecked(window.workspace().controls.ReplaceExtensions);
+  extensions->setChecked(window.form().replaceExtensions());
   QObject::connect(extensions, &QAction::toggled, &window, [&window](bool on) {
     rememberReplaceExtensions(on);
-    window.workspace().controls.ReplaceExtensions = on;
+    window.form().setReplaceExtensions(on);
   });
 }
 

@@ -17,8 +17,4 @@ namespace tamrel::gui {
 // The remembered shares; none when there is no setting.
 QStringList rememberedShares();
 
-// The press of "Заменить" (changePath) followed, when the old path is on a drive or share of
-// `shares`, by the same replacement of its other spelling.
-void changePathOnShares(Workspace& ws, const QStringList& shares);
-
 }  // namespace tamrel::gui

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The line in the bottom frame that says what the last replacement, undo or redo did, as the
-// core words it: its rows as rich text, the warning parts in red, and its tooltip.
+// window's model words it: its rows as rich text, the warning parts in red, and its tooltip.
 #pragma once
 
 #include <QString>
 
-#include "workspace/Workspace.h"
+#include "MainForm.h"
 
 namespace tamrel::gui {
 
@@ -14,6 +14,8 @@ struct ShownStatus {
   QString tip;   // plain text
 };
 
+ShownStatus shownStatus(const presentation::StatusText& status);
+// The same for the history's last event, in the window's language.
 ShownStatus statusLineText(const History& history, const CommandReport& report);
 
 }  // namespace tamrel::gui

@@ -13,6 +13,7 @@
 #include "ProjectArgs.h"
 #include "Runner.h"
 #include "commands/MappingCommand.h"
+#include "commands/MoveCommand.h"
 #include "find/FileIndex.h"
 #include "find/MoveFinder.h"
 #include "project/PathKind.h"

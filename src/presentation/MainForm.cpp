@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MainForm.h"
 
+#include "Settings.h"
+
 #include <algorithm>
 #include <array>
 
@@ -19,45 +21,33 @@ namespace tamrel::presentation {
 
 namespace {
 
+using M = MessageId;
+constexpr std::optional<MessageId> kNone;
 constexpr ActionInfo kActions[] = {
-    {ActionId::OpenProject, "CmdOpenProj", "открыть проект", {{'O'}}, EnableRule::Idle},
-    {ActionId::Save, "CmdSave", "сохранить изменения", {{'S'}}, EnableRule::Idle},
-    {ActionId::SaveAs, "CmdSaveAs", "сохранить изменения как ...", {{'S', true}}, EnableRule::Idle},
-    {ActionId::ExportShort, "CmdExport_0", "Краткая форма (Экспорт)", {{'E'}}, EnableRule::Idle},
-    {ActionId::ExportFull, "CmdExport_1", "Полная форма (Экспорт)", {}, EnableRule::Idle},
-    {ActionId::Exit, "CmdExit", "выход", {}, EnableRule::Always},
-    {ActionId::About, "CmdAbout", "About", {}, EnableRule::Idle},
-    {ActionId::ChangePath, "CmdChangePath", "Заменить", {}, EnableRule::Idle},
-    {ActionId::ChooseNewPath, "CmdChNewPath", "...", {}, EnableRule::Idle},
-    {ActionId::FindFiles, "CmdFindFiles", "Найти файлы…", {}, EnableRule::Idle},
-    {ActionId::Report, "CmdReport", "Отчёт…", {}, EnableRule::ProjectOpen},
-    {ActionId::ShowChanges, "CmdShowChanges", "Изменения…", {}, EnableRule::Idle},
-    {ActionId::LoadSql, "CmdLoadSQL", "Перевыбрать SQL", {}, EnableRule::Idle},
-    {ActionId::ReplaceSql, "CmdReplaceSQL", "Заменить", {}, EnableRule::Idle},
-    {ActionId::SortAscending, "CmdSortSQL_0", "Сортировка по возрастанию", {}, EnableRule::Idle},
-    {ActionId::SortDescending, "CmdSortSQL_1", "Сортировка по убыванию", {}, EnableRule::Idle},
-    {ActionId::Undo, "", "", {{'Z'}}, EnableRule::CanUndo},
-    {ActionId::Redo, "", "", {{'Y'}, {'Z', true}}, EnableRule::CanRedo},
+    {ActionId::OpenProject, "CmdOpenProj", kNone, M::TipOpenProject, {{'O'}}, EnableRule::Idle},
+    {ActionId::Save, "CmdSave", kNone, M::TipSave, {{'S'}}, EnableRule::Idle},
+    {ActionId::SaveAs, "CmdSaveAs", kNone, M::TipSaveAs, {{'S', true}}, EnableRule::Idle},
+    {ActionId::ExportShort, "CmdExport_0", kNone, M::TipExportShort, {{'E'}}, EnableRule::Idle},
+    {ActionId::ExportFull, "CmdExport_1", kNone, M::TipExportFull, {}, EnableRule::Idle},
+    {ActionId::Exit, "CmdExit", kNone, M::TipExit, {}, EnableRule::Always},
+    {ActionId::About, "CmdAbout", kNone, kNone, {}, EnableRule::Idle},
+    {ActionId::ChangePath, "CmdChangePath", M::ButtonReplace, kNone, {}, EnableRule::Idle},
+    {ActionId::ChooseNewPath, "CmdChNewPath", kNone, kNone, {}, EnableRule::Idle},
+    {ActionId::FindFiles, "CmdFindFiles", M::ButtonFindFiles, kNone, {}, EnableRule::Idle},
+    {ActionId::Report, "CmdReport", M::ButtonReport, M::TipReport, {}, EnableRule::Idle},
+    {ActionId::ShowChanges, "CmdShowChanges", M::ButtonChanges, M::TipChanges, {}, EnableRule::Idle},
+    {ActionId::LoadSql, "CmdLoadSQL", kNone, M::TipReloadSql, {}, EnableRule::Idle},
+    {ActionId::ReplaceSql, "CmdReplaceSQL", M::ButtonReplace, kNone, {}, EnableRule::Idle},
+    {ActionId::SortAscending, "CmdSortSQL_0", kNone, M::TipSortAscending, {}, EnableRule::Idle},
+    {ActionId::SortDescending, "CmdSortSQL_1", kNone, M::TipSortDescending, {}, EnableRule::Idle},
+    {ActionId::Undo, "", kNone, kNone, {{'Z'}}, EnableRule::CanUndo},
+    {ActionId::Redo, "", kNone, kNone, {{'Y'}, {'Z', true}}, EnableRule::CanRedo},
 };
 
 constexpr std::size_t index(Box box) { return static_cast<std::size_t>(box); }
 
 constexpr MessageId kBoxNames[] = {MessageId::FieldOldPath, MessageId::FieldNewPath, MessageId::FieldFind,
                                    MessageId::FieldReplace};
-
-// One "NAME=DIR" into its parts (a "$" before the name is allowed); nothing when the name is
-// not letters, digits and "_" or the directory is empty.
-std::optional<std::pair<std::string, std::string>> parseVariableMapping(std::string_view mapping) {
-  const std::size_t eq = mapping.find('=');
-  if (eq == std::string_view::npos) return std::nullopt;
-  std::string_view name = mapping.substr(0, eq);
-  if (!name.empty() && name.front() == '$') name.remove_prefix(1);
-  const std::string_view dir = mapping.substr(eq + 1);
-  if (name.empty() || dir.empty()) return std::nullopt;
-  for (const char c : name)
-    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return std::nullopt;
-  return std::pair{std::string(name), std::string(dir)};
-}
 
 bool endsWithApr(std::string_view name) {
   if (name.size() < 4) return false;
@@ -70,6 +60,22 @@ bool endsWithApr(std::string_view name) {
 }  // namespace
 
 std::span<const ActionInfo> actions() { return kActions; }
+
+StatusText statusText(const History& history, const CommandReport& report, Language language) {
+  StatusText status;
+  const std::optional<StatusLine> line = statusLineAfter(history, report);
+  if (!line) return status;
+  for (const StatusRow& row : line->rows) {
+    std::vector<StatusSpan> spans;
+    for (const StatusPart& part : row.parts) {
+      if (!spans.empty()) spans.push_back({row.sentences ? " " : ", ", false});
+      spans.push_back({part.text.render(language), part.warning});
+    }
+    status.rows.push_back(std::move(spans));
+  }
+  if (line->detail) status.tip = line->detail->render(language);
+  return status;
+}
 
 const ActionInfo& action(ActionId id) {
   for (const ActionInfo& a : kActions)
@@ -84,14 +90,18 @@ std::optional<ActionId> actionForShortcut(char key, bool shift) {
   return std::nullopt;
 }
 
-MainForm::MainForm(Platform platform, std::string appCaption) : m_ws(platform), m_appCaption(std::move(appCaption)) {
+MainForm::MainForm(Platform platform) : m_ws(platform) {
   pushTexts();
   refresh();
 }
 
 // ---------------------------------------------------------------- what the binding hands in
 
-void MainForm::setText(Box box, std::string utf8) { m_typed[index(box)] = std::move(utf8); }
+void MainForm::setText(Box box, std::string utf8) {
+  if (m_typed[index(box)] == utf8) return;
+  m_typed[index(box)] = std::move(utf8);
+  m_typedSince[index(box)] = true;
+}
 
 void MainForm::setChecked(Check check, bool on) {
   switch (check) {
@@ -120,8 +130,8 @@ bool MainForm::checkEnabled(Check check) const { return check != Check::AllNames
 
 std::string MainForm::title() const {
   const std::string project = codePage().toUtf8(m_ws.project.ProjFileTitle);
-  if (project.empty()) return m_appCaption;
-  return project + (m_ws.modified() ? "*" : "") + " — " + m_appCaption;
+  if (project.empty()) return Message(MessageId::WindowTitle).render(m_language);
+  return Message(MessageId::WindowTitleOfProject).utf8(project + (m_ws.modified() ? "*" : "")).render(m_language);
 }
 
 bool MainForm::enabled(ActionId id) const {
@@ -140,8 +150,12 @@ bool MainForm::fitsCodePage(std::string_view utf8) const { return codePage().fro
 // ---------------------------------------------------------------- the command protocol
 
 bool MainForm::pullTexts(Outcome& refused) {
-  std::array<std::string, 4> bytes;
+  std::string* const bytes[] = {&m_controls.TxtOldPath, &m_controls.TxtNewPath, &m_controls.TxtOldSQL,
+                                &m_controls.TxtNewSQL};
+  std::array<std::optional<std::string>, 4> typed;
   for (const Box box : kBoxes) {
+    // A box nobody typed into since the last command holds what the commands left there.
+    if (!m_typedSince[index(box)]) continue;
     auto encoded = codePage().fromUtf8(m_typed[index(box)]);
     if (!encoded) {
       m_ws.platform().prompter.ask(Message(MessageId::FieldNotInCodePage).part(Message(kBoxNames[index(box)])),
@@ -149,16 +163,15 @@ bool MainForm::pullTexts(Outcome& refused) {
       refused = {Outcome::Refused, box};
       return false;
     }
-    bytes[index(box)] = std::move(*encoded);
+    typed[index(box)] = std::move(*encoded);
   }
-  m_controls.TxtOldPath = std::move(bytes[0]);
-  m_controls.TxtNewPath = std::move(bytes[1]);
-  m_controls.TxtOldSQL = std::move(bytes[2]);
-  m_controls.TxtNewSQL = std::move(bytes[3]);
+  for (const Box box : kBoxes)
+    if (typed[index(box)]) *bytes[index(box)] = std::move(*typed[index(box)]);
   return true;
 }
 
 void MainForm::pushTexts() {
+  for (bool& since : m_typedSince) since = false;
   m_typed[0] = codePage().toUtf8(m_controls.TxtOldPath);
   m_typed[1] = codePage().toUtf8(m_controls.TxtNewPath);
   m_typed[2] = codePage().toUtf8(m_controls.TxtOldSQL);
@@ -209,18 +222,8 @@ void MainForm::refresh() {
   // SQL command empties it.
   if (m_ws.history.events() != m_seenHistoryEvents) {
     m_seenHistoryEvents = m_ws.history.events();
-    StatusText status;
-    if (const std::optional<StatusLine> line = statusLineAfter(m_ws.history, m_ws.lastReport)) {
-      for (const StatusRow& row : line->rows) {
-        std::vector<StatusSpan> spans;
-        for (const StatusPart& part : row.parts) {
-          if (!spans.empty()) spans.push_back({row.sentences ? " " : ", ", false});
-          spans.push_back({part.text.render(m_language), part.warning});
-        }
-        status.rows.push_back(std::move(spans));
-      }
-      if (line->detail) status.tip = line->detail->render(m_language);
-    }
+    rememberProject();
+    StatusText status = statusText(m_ws.history, m_ws.lastReport, m_language);
     if (status.rows != m_status.rows || status.tip != m_status.tip) ++r.status;
     m_status = std::move(status);
   }
@@ -241,8 +244,21 @@ Outcome MainForm::press(ActionId id) {
     case ActionId::Exit:
     case ActionId::FindFiles:
     case ActionId::ShowChanges: return {};  // the binding's own dialogs and closing
-    default: return run([this, id](Workspace&) { runAction(id); });
+    default: break;
   }
+  const unsigned long events = m_ws.history.events();
+  const std::string before = codePage().toUtf8(m_ws.project.ProjFileFullName);
+  const Outcome outcome = run([this, id](Workspace&) { runAction(id); });
+  const std::string name = codePage().toUtf8(m_ws.project.ProjFileFullName);
+  // A project the open dialog opened is read again in the code page chosen for it.
+  if (id == ActionId::OpenProject && m_ws.history.events() != events &&
+      m_ws.history.lastEvent() == HistoryEvent::Reset && !name.empty())
+    return setCodePage(codePageFor(name)).kind == Outcome::Refused ? Outcome{Outcome::Refused} : outcome;
+  // A project saved under a new name keeps the code page it is read in.
+  if (id == ActionId::SaveAs && m_settings && !name.empty() && name != before && m_ws.lastSave != SaveOutcome::NotSaved &&
+      &codePageFor(name) != &codePage())
+    m_settings->rememberProjectCodePage(rememberedName(name), codePage());
+  return outcome;
 }
 
 void MainForm::runAction(ActionId id) {
@@ -307,7 +323,70 @@ Outcome MainForm::open(std::string_view commandLineUtf8) {
   return run([&](Workspace& ws) { ws.openSequence(*text, true); });
 }
 
-Outcome MainForm::load(std::string_view commandLineUtf8) { return open(commandLineUtf8); }
+Outcome MainForm::load(std::string_view commandLineUtf8) {
+  const CodePage& before = codePage();
+  const unsigned long events = m_ws.history.events();
+  if (!commandLineUtf8.empty()) switchCodePage(codePageFor(commandLineUtf8));
+  const Outcome outcome = open(commandLineUtf8);
+  // An opening that failed leaves the project before it open: it stays in its own code page.
+  const bool opened = m_ws.history.events() != events && m_ws.history.lastEvent() == HistoryEvent::Reset;
+  if (!opened) switchCodePage(before);
+  return outcome;
+}
+
+const CodePage& MainForm::codePageFor(std::string_view projectUtf8) const {
+  if (!m_settings) return m_runCodePage ? *m_runCodePage : kWindows1251;
+  return m_settings->projectCodePages().forOpening(rememberedName(projectUtf8), m_runCodePage);
+}
+
+std::string MainForm::rememberedName(std::string_view projectUtf8) const {
+  std::string name(projectUtf8);
+  if (!name.empty() && !isAbsolutePath(name)) {
+    auto& fs = const_cast<Workspace&>(m_ws).platform().fileSystem;
+    name = codePage().toUtf8(fs.currentDir()) + "/" + name;
+  }
+  // Clean: no "." and ".." parts, no doubled or closing separators.
+  const bool rooted = !name.empty() && name.front() == '/';
+  std::vector<std::string> parts;
+  std::size_t at = 0;
+  while (at <= name.size()) {
+    const std::size_t end = std::min(name.find('/', at), name.size());
+    const std::string part = name.substr(at, end - at);
+    if (part == "..") {
+      if (!parts.empty() && parts.back() != "..")
+        parts.pop_back();
+      else if (!rooted)
+        parts.push_back(part);
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    at = end + 1;
+  }
+  std::string clean = rooted ? "/" : "";
+  for (std::size_t i = 0; i < parts.size(); ++i) clean += (i ? "/" : "") + parts[i];
+  return clean.empty() ? "." : clean;
+}
+
+Outcome MainForm::chooseCodePage(const CodePage& codePage) {
+  if (m_busy) return {Outcome::Busy};
+  const std::string project = this->codePage().toUtf8(m_ws.project.ProjFileFullName);
+  if (m_settings && !project.empty()) m_settings->rememberProjectCodePage(rememberedName(project), codePage);
+  return setCodePage(codePage);
+}
+
+Outcome MainForm::setRunCodePage(const CodePage& codePage) {
+  m_runCodePage = &codePage;
+  return setCodePage(codePage);
+}
+
+void MainForm::rememberProject() {
+  const HistoryEvent event = m_ws.history.lastEvent();
+  if (!m_settings || (event != HistoryEvent::Reset && event != HistoryEvent::Saved)) return;
+  const std::string name = codePage().toUtf8(m_ws.project.ProjFileFullName);
+  if (name.empty() || name == m_rememberedProject) return;
+  m_rememberedProject = name;
+  m_settings->rememberRecentProject(rememberedName(name));
+}
 
 Outcome MainForm::openNamed(std::string_view fileUtf8) {
   if (m_busy) return {Outcome::Busy};
@@ -414,7 +493,8 @@ void MainForm::switchCodePage(const CodePage& codePage) {
 }
 
 Outcome MainForm::setCodePage(const CodePage& codePage) {
-  if (&codePage == &m_ws.codePage() || m_busy) return {Outcome::Busy};
+  if (m_busy) return {Outcome::Busy};
+  if (&codePage == &m_ws.codePage()) return {};
   const std::string project = m_ws.codePage().toUtf8(m_ws.project.ProjFileFullName);
   switchCodePage(codePage);
   if (project.empty()) return {};
@@ -451,10 +531,10 @@ void MainForm::setVariables(std::vector<std::string> mappings) {
 void MainForm::applyVariables() {
   PathVariables variables;
   for (const std::string& mapping : m_variables) {
-    const auto parsed = parseVariableMapping(mapping);
+    const std::optional<VariableMapping> parsed = parseVariableMapping(mapping);
     if (!parsed) continue;
     // A directory the code page cannot spell could hold no file of the project either.
-    if (const auto bytes = codePage().fromUtf8(parsed->second)) variables.set(parsed->first, *bytes);
+    if (const auto bytes = codePage().fromUtf8(parsed->directory)) variables.set(parsed->name, *bytes);
   }
   m_ws.variables = std::move(variables);
 }
@@ -515,7 +595,7 @@ void MainForm::changePath() {
 
   // The old path on a drive or share of the shares: its other spelling is replaced as well.
   std::vector<Share> shares;
-  for (const std::string& s : m_shares)
+  for (const std::string& s : m_settings ? m_settings->shares() : m_shares)
     if (const auto bytes = codePage().fromUtf8(s))
       if (auto share = parseShare(*bytes)) shares.push_back(*share);
   if (shares.empty() || m_ws.lastReport.notCopiedFiles > 0) return;
@@ -528,7 +608,6 @@ void MainForm::changePath() {
   if (!same) return;
   if (fileNode && c.ChkAllNames) same->scope = ReplaceScope::FileWithSameNames;
   same->setCopy({c.ChkCopyFile, c.ChkOverwrite});
-  same->extensions = c.ReplaceExtensions;
   const CommandReport first = m_ws.lastReport;
   m_ws.replace(*same);
   m_ws.lastReport.changedEntries += first.changedEntries;

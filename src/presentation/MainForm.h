@@ -26,6 +26,8 @@
 
 namespace tamrel::presentation {
 
+class Settings;
+
 // The state of the boxes and check boxes that the commands read and write: the texts in the
 // project's code page, the labels as the catalog's texts.
 struct FormControls {
@@ -84,9 +86,10 @@ enum class EnableRule {
 
 struct ActionInfo {
   ActionId id;
-  std::string_view control;  // the control's name in the window; empty for a key alone
-  std::string_view caption;  // its caption or tooltip (UTF-8, Russian: the window's caption key)
-  Shortcut shortcuts[2];     // Ctrl plus these keys
+  std::string_view control;         // the control's name in the window; empty for a key alone
+  std::optional<MessageId> caption;  // none: a picture, or a caption of its own ("...", "SQL")
+  std::optional<MessageId> tip;
+  Shortcut shortcuts[2];  // Ctrl plus these keys
   EnableRule enabled;
 };
 
@@ -122,6 +125,9 @@ struct StatusText {
   bool empty() const { return rows.empty(); }
 };
 
+// The status line after the history's last event, in this language.
+StatusText statusText(const History& history, const CommandReport& report, Language language);
+
 // How a command given to the model ended.
 struct Outcome {
   enum Kind {
@@ -147,8 +153,7 @@ struct FindFilesStart {
 
 class MainForm {
  public:
-  // The window's caption ("Смена пути в проекте" in the window's language) goes into the title.
-  MainForm(Platform platform, std::string appCaption);
+  explicit MainForm(Platform platform);
 
   Workspace& workspace() { return m_ws; }
   const Workspace& workspace() const { return m_ws; }
@@ -168,7 +173,7 @@ class MainForm {
   bool checked(Check check) const;
   bool checkEnabled(Check check) const;
   MessageId label(int index) const { return index == 0 ? m_controls.Label1_0 : m_controls.Label1_1; }
-  std::string title() const;  // UTF-8
+  std::string title() const;  // UTF-8, in the window's language
   StatusText status() const { return m_status; }
   bool enabled(ActionId id) const;
   // Whether the text fits the project's code page (a box's text that does not is refused).
@@ -191,8 +196,10 @@ class MainForm {
   // The new-path box has the keyboard / has let go of it (a directory path gets its
   // closing separator then).
   void newPathFocused() { m_newPathFocused = true; }
+  bool newPathHasFocus() const { return m_newPathFocused; }
   Outcome newPathLeft();
-  // The Load event: the command line's project (UTF-8), in the code page chosen for it.
+  // The Load event: the command line's project (UTF-8), in the code page chosen for it; an
+  // opening that fails leaves the window in the code page it had.
   Outcome load(std::string_view commandLineUtf8);
   // A project named as on the command line: a drop, a recent project.
   Outcome openNamed(std::string_view fileUtf8);
@@ -231,6 +238,15 @@ class MainForm {
   void switchCodePage(const CodePage& codePage);
   // Reads the open project in another code page: it is opened again in it.
   Outcome setCodePage(const CodePage& codePage);
+  // The code page every project of this run opens in ("--codepage"), whatever was chosen for it.
+  Outcome setRunCodePage(const CodePage& codePage);
+  // The code page a project opens in: the run's, else the one remembered for it, else
+  // Windows-1251.
+  const CodePage& codePageFor(std::string_view projectUtf8) const;
+  // A code page chosen for the open project: remembered for it, and the project read in it.
+  Outcome chooseCodePage(const CodePage& codePage);
+  // The name a project is remembered by: absolute (from the current directory) and clean.
+  std::string rememberedName(std::string_view projectUtf8) const;
   // Drive mappings ("c:=/mnt/c") and path variables ("NAME=DIR"), UTF-8; ill-shaped ones and
   // directories the code page cannot spell are left out. New variables re-mark the tree.
   void setDrives(std::vector<std::string> mappings);
@@ -242,6 +258,9 @@ class MainForm {
   bool replaceExtensions() const { return m_controls.ReplaceExtensions; }
   // The shares ("Z:=\\srv\gis") whose other spelling "Заменить" replaces as well.
   void setShares(std::vector<std::string> sharesUtf8) { m_shares = std::move(sharesUtf8); }
+  // The remembered settings: the shares read at each press, the code pages chosen for single
+  // projects, the recent projects (each opened or saved project put first).
+  void setSettings(Settings* settings) { m_settings = settings; }
   void setLanguage(Language language);
   Language language() const { return m_language; }
 
@@ -266,17 +285,21 @@ class MainForm {
   void mountDrives();
   void applyVariables();
   void refresh();
+  void rememberProject();
 
   Workspace m_ws;
   FormControls m_controls;
-  std::string m_appCaption;
   Language m_language = Language::Russian;
   std::string m_typed[4];  // UTF-8, as the binding last handed them in
+  bool m_typedSince[4] = {};  // handed in since the commands last left their texts there
   bool m_busy = false;
   bool m_newPathFocused = false;
   bool m_closeWhenDone = false;
   std::vector<std::string> m_drives, m_variables, m_shares;
   std::vector<std::pair<char, std::string>> m_mounted;
+  Settings* m_settings = nullptr;
+  const CodePage* m_runCodePage = nullptr;
+  std::string m_rememberedProject;  // the project last put first among the recent ones
 
   // What the revisions were last computed from.
   FormRevisions m_revisions;

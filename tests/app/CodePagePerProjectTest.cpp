@@ -149,9 +149,10 @@ TEST(WindowCodePagePerProject, TheMenuSaysWhyItWaitsForUnsavedChanges) {
   delete menu;
 
   Workspace& ws = win.w.workspace();
-  ws.nodeClick(2);
-  ws.controls.TxtNewPath = "/elsewhere/";
-  ws.changePath();
+  presentation::MainForm& form = win.w.form();
+  form.nodeClick(2);
+  form.controls().TxtNewPath = "/elsewhere/";
+  form.changePath();
   ASSERT_TRUE(ws.modified());
   menu = codePageMenu(win);
   ASSERT_NE(menu, nullptr);

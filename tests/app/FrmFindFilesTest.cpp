@@ -14,6 +14,7 @@
 
 #include "FrmFindFiles.h"
 #include "WindowFixture.h"
+#include "commands/MoveCommand.h"
 
 namespace tamrel::test {
 namespace {

@@ -361,7 +361,7 @@ TEST(WindowCommands, LeavingTheNewPathBoxClosesADirectoryPath) {
     win.get<QLineEdit>("TxtOldPath")->setFocus();
     win.settle();
     EXPECT_EQ(box->text(), q(c.kept));
-    EXPECT_EQ(win.w.workspace().controls.TxtNewPath, c.kept);
+    EXPECT_EQ(win.w.form().controls().TxtNewPath, c.kept);
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "RunCommand.h"
 #include "Scripted.h"
+#include "commands/MoveCommand.h"
 #include "find/MoveFinder.h"
 #include "replace/PathMapping.h"
 

@@ -36,11 +36,9 @@ RunResult openReplaceWrite(const std::string& project, const CodePage& codePage)
   RunResult r;
   if (!h.ws.openSequence(project, true)) return r;
   // The whole project's replacement of "d/Я" (Windows-1251) or "d/ß" (Windows-1252).
-  h.ws.nodeClick(2);
-  h.ws.controls.ChkAllProj = true;
-  h.ws.controls.TxtOldPath = "d/\xDF";
-  h.ws.controls.TxtNewPath = "n/";
-  h.ws.changePath();
+  ReplaceRequest request = test::nodeRequest(h.ws, 2, "n/", true);
+  request.oldPath = "d/\xDF";
+  h.ws.replace(request);
   r.changed = h.ws.lastReport.changedEntries;
   for (const PathEntry& e : h.ws.paths.entries) r.table += e.path + (e.changed ? "*" : "") + "\n";
   for (int i = 1; i <= h.ws.tree.count(); ++i) r.tree += h.ws.tree.node(i).key + "=" + h.ws.tree.node(i).text + "\n";

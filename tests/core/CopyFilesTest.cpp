@@ -17,6 +17,7 @@ using test::TempDir;
 struct CopyFixture {
   TempDir t;
   Harness h;
+  CopyOptions copy{true, false};  // "Копировать файлы" ticked
   CopyFixture() {
     t.write("src/roads.shp", "shp");
     t.write("src/roads.shx", "shx");
@@ -26,7 +27,6 @@ struct CopyFixture {
     t.write("src/roadsx.shp", "other");
     std::filesystem::create_directories(t.path() / "dst");
     h.ws.project.ProjHomeDir = t.dir();
-    h.ws.controls.ChkCopyFile = true;
   }
   std::vector<std::string> listing(const std::string& dir) const {
     std::vector<std::string> names;
@@ -57,7 +57,7 @@ TEST(CopyFiles, CopiesTheFamilyUnderTheNewStemWithLowerCaseExtensions) {
     CopyFixture f;
     std::string oldPath = c.oldPath.empty() ? f.t.dir() + "src\\roads.shp" : c.oldPath;
     std::string newPath = c.newPath.empty() ? f.t.dir() + "dst\\streets.dbf" : c.newPath;
-    f.h.ws.CopyFiles(oldPath, newPath, true);
+    f.h.ws.CopyFiles(oldPath, newPath, true, f.copy);
     EXPECT_EQ(f.listing("dst"), kStreets);
     EXPECT_EQ(f.t.read("dst/streets.sbn"), "sbn");
     EXPECT_EQ(f.t.read("dst/streets.shp.xml"), "xml");
@@ -77,8 +77,8 @@ TEST(CopyFiles, DoesNothingWhenCopyingIsOffOrTheOldFileIsMissing) {
                                           {"old file missing", true, "src/lakes.shp", "new/lakes.shp"}}) {
     SCOPED_TRACE(c.name);
     CopyFixture f;
-    f.h.ws.controls.ChkCopyFile = c.copy;
-    f.h.ws.CopyFiles(c.oldPath, c.newPath, true);
+    f.copy.copy = c.copy;
+    f.h.ws.CopyFiles(c.oldPath, c.newPath, true, f.copy);
     EXPECT_TRUE(f.h.prompter.asked.empty());
     EXPECT_TRUE(f.listing("dst").empty());
     EXPECT_FALSE(f.t.exists("new"));
@@ -90,7 +90,7 @@ TEST(CopyFiles, OverwriteOffTellsOfEachExistingTargetAndCopiesTheRest) {
   f.t.write("dst/streets.shx", "old shx");
   f.t.write("dst/streets.shp.xml", "old xml");
   f.t.write("dst/STREETS.SBN", "twin");  // another file: only the exact name is a target
-  f.h.ws.CopyFiles("src/roads.shp", "dst/streets.shp", true);
+  f.h.ws.CopyFiles("src/roads.shp", "dst/streets.shp", true, f.copy);
   EXPECT_EQ(f.t.read("dst/streets.shx"), "old shx");
   EXPECT_EQ(f.t.read("dst/streets.shp.xml"), "old xml");
   EXPECT_EQ(f.t.read("dst/streets.shp"), "shp");
@@ -123,9 +123,9 @@ TEST(CopyFiles, OverwriteOffTellsOfEachExistingTargetAndCopiesTheRest) {
 
 TEST(CopyFiles, OverwriteOnReplacesExistingTargets) {
   CopyFixture f;
-  f.h.ws.controls.ChkOverwrite = true;
+  f.copy.overwrite = true;
   f.t.write("dst/streets.shx", "old shx");
-  f.h.ws.CopyFiles("src/roads.shp", "dst/streets.shp", true);
+  f.h.ws.CopyFiles("src/roads.shp", "dst/streets.shp", true, f.copy);
   EXPECT_EQ(f.t.read("dst/streets.shx"), "shx");
   EXPECT_EQ(f.listing("dst"), kStreets);
   EXPECT_TRUE(f.h.prompter.asked.empty());
@@ -136,7 +136,7 @@ TEST(CopyFiles, AsksToCreateAMissingDirectory) {
     SCOPED_TRACE("Yes: the nested directories are made");
     CopyFixture f;
     f.h.prompter.answers = {Answer::Yes};
-    f.h.ws.CopyFiles("src/roads.shp", "new/a\\b/streets.shp", true);
+    f.h.ws.CopyFiles("src/roads.shp", "new/a\\b/streets.shp", true, f.copy);
     ASSERT_EQ(f.h.prompter.asked.size(), 1u);
     EXPECT_EQ(f.h.prompter.asked[0].text,
               "Директории " + cp1251::toUtf8(f.t.dir()) + "new/a\\b/ не существует \nСоздать?");
@@ -149,7 +149,7 @@ TEST(CopyFiles, AsksToCreateAMissingDirectory) {
     SCOPED_TRACE("No: copying cancelled, nothing made");
     CopyFixture f;
     f.h.prompter.answers = {Answer::No};
-    f.h.ws.CopyFiles("src/roads.shp", "new/a/b/streets.shp", true);
+    f.h.ws.CopyFiles("src/roads.shp", "new/a/b/streets.shp", true, f.copy);
     ASSERT_EQ(f.h.prompter.asked.size(), 2u);
     EXPECT_EQ(f.h.prompter.asked[1].text, "Отмена копирования!");
     EXPECT_EQ(f.titles(), "копирование файлов;копирование файлов;");
@@ -170,9 +170,9 @@ TEST(CopyFiles, NeverCopiesAFileOntoItself) {
                                            Buttons::AbortRetryIgnore}}) {
     SCOPED_TRACE(c.name);
     CopyFixture f;
-    f.h.ws.controls.ChkOverwrite = c.overwrite;
+    f.copy.overwrite = c.overwrite;
     f.h.prompter.answers = {Answer::Ignore, Answer::Ignore, Answer::Ignore, Answer::Ignore};
-    f.h.ws.CopyFiles("src/roads.shp", c.newPath, true);
+    f.h.ws.CopyFiles("src/roads.shp", c.newPath, true, f.copy);
     // Every member would land on itself and is refused; none counts as left behind, since
     // each already is where the new path points.
     ASSERT_EQ(f.h.prompter.asked.size(), 4u);
@@ -206,10 +206,8 @@ TEST(CopyFiles, FailureBoxAbortRetryAndIgnore) {
     std::filesystem::create_directories(t.path() / "dst/streets.dbf");
     Harness h;
     h.ws.project.ProjHomeDir = t.dir();
-    h.ws.controls.ChkCopyFile = true;
-    h.ws.controls.ChkOverwrite = true;
     h.prompter.answers = c.answers;
-    h.ws.CopyFiles("src/roads.shp", "dst/streets.shp", true);
+    h.ws.CopyFiles("src/roads.shp", "dst/streets.shp", true, {true, true});
     ASSERT_EQ(h.prompter.asked.size(), c.boxes);
     const std::string dir = cp1251::toUtf8(t.dir());
     for (const auto& a : h.prompter.asked) {
@@ -240,7 +238,7 @@ TEST(CopyFiles, DirectoriesThatCannotBeMadeShowTheFailureBox) {
     CopyFixture f;
     f.t.write("blocker", "a file");
     f.h.prompter.answers = {Answer::Yes, Answer::Abort};
-    f.h.ws.CopyFiles("src/roads.shp", c.newPath, true);
+    f.h.ws.CopyFiles("src/roads.shp", c.newPath, true, f.copy);
     ASSERT_EQ(f.h.prompter.asked.size(), 2u);
     EXPECT_EQ(f.h.prompter.asked[1].buttons, Buttons::AbortRetryIgnore);
     EXPECT_EQ(f.h.prompter.asked[1].title, "Ошибка");
@@ -251,10 +249,10 @@ TEST(CopyFiles, DirectoriesThatCannotBeMadeShowTheFailureBox) {
 
 TEST(CopyFiles, OneFileWithoutTheFamily) {
   CopyFixture f;
-  f.h.ws.CopyFiles("src/roads.shp", "dst/one.shp", false);
+  f.h.ws.CopyFiles("src/roads.shp", "dst/one.shp", false, f.copy);
   EXPECT_EQ(f.listing("dst"), std::vector<std::string>{"one.shp"});
   // An existing target with overwrite off: the copy itself fails and says so.
-  f.h.ws.CopyFiles("src/roads.shx", "dst/one.shp", false);
+  f.h.ws.CopyFiles("src/roads.shx", "dst/one.shp", false, f.copy);
   ASSERT_EQ(f.h.prompter.asked.size(), 1u);
   EXPECT_EQ(f.h.prompter.asked[0].buttons, Buttons::AbortRetryIgnore);
   EXPECT_EQ(f.t.read("dst/one.shp"), "shp");

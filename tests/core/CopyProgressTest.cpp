@@ -88,11 +88,8 @@ struct Copying {
     for (int i = 1; i <= ws.tree.count(); ++i)
       if (ws.tree.node(i).text == "old/") node = i;
     ASSERT_NE(node, 0);
-    ws.nodeClick(node);
-    ws.controls.TxtNewPath = "new/";
-    ws.controls.ChkCopyFile = true;
     prompter.answers = {Answer::Yes};  // create new/
-    ws.changePath();
+    ws.replace(test::nodeRequest(ws, node, "new/", false, {true, false}));
   }
   bool copied(const char* name) const { return std::filesystem::exists(dir.path() / "new" / name); }
 };

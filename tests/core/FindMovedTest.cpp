@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "Scripted.h"
+#include "commands/MoveCommand.h"
 #include "find/FileIndex.h"
 #include "find/MoveFinder.h"
 
@@ -243,9 +244,6 @@ TEST(MoveFinder, ApplyingMakesDirectoryReplacementsAndKeepsTheCheckBoxes) {
       "p.apr", projectWithPaths({"/gone/roads.shp", "/gone/Roads.dbf", "/gone/sub/keep.shp", "/lost/a.shp", "/gone/roads.shp"}));
   Harness h;
   ASSERT_TRUE(h.ws.openSequence(project, true));
-  h.ws.controls.ChkCopyFile = true;
-  h.ws.controls.ChkOverwrite = true;
-  h.ws.controls.ChkAllProj = true;
   const FileIndex index = indexOf(h.fileSystem, {t.dir() + "root"});
   const auto moves = unambiguousMoves(proposeMoves(index, missingDirectories(h.ws)));
   ASSERT_EQ(moves.size(), 1u);
@@ -259,7 +257,6 @@ TEST(MoveFinder, ApplyingMakesDirectoryReplacementsAndKeepsTheCheckBoxes) {
   // Only the two ambiguous and unfound ones are still missing, and nothing was copied.
   EXPECT_EQ(missingCount(h.ws), 2);
   EXPECT_FALSE(t.exists("root/new/sub"));
-  EXPECT_TRUE(h.ws.controls.ChkCopyFile && h.ws.controls.ChkOverwrite && h.ws.controls.ChkAllProj);
   EXPECT_TRUE(h.prompter.asked.empty()) << h.prompter.asked[0].text;
 }
 

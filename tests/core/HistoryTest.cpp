@@ -66,10 +66,7 @@ class HistoryTest : public ::testing::Test {
     for (int i = 1; i <= t.count(); ++i)
       if (t.node(i).key[0] == 'd' && t.node(i).text == dirText) node = i;
     ASSERT_NE(node, 0) << dirText;
-    h.ws.nodeClick(node);
-    h.ws.controls.TxtNewPath = newPath;
-    h.ws.controls.ChkCopyFile = copy;
-    h.ws.changePath();
+    h.ws.replace(test::nodeRequest(h.ws, node, newPath, wholeProject, {copy, false}));
   }
   void editCell(int row, int col, const std::string& text) {
     h.ws.grid.setRow(row);
@@ -80,6 +77,7 @@ class HistoryTest : public ::testing::Test {
 
   TempDir dir;
   Harness h;
+  bool wholeProject = false;  // "Во всем проекте" ticked
   std::string project, opened, openedCells;
 };
 
@@ -130,9 +128,7 @@ TEST_F(HistoryTest, EverySqlCommandIsUndoneAloneAndLeavesTheTree) {
          ws.grid.setCol(2);
          ws.grid.setRowSel(2);
          ws.grid.setColSel(5);
-         ws.controls.TxtOldSQL = "dsn=";
-         ws.controls.TxtNewSQL = "DSN:";
-         ws.replaceSQL();
+         ws.replaceSql({"dsn=", "DSN:", SqlReplaceRequest::selectedBlock(ws.grid)});
        },
        CommandKind::SqlReplace},
       {"descending sort button",
@@ -193,10 +189,8 @@ TEST_F(HistoryTest, ACommandThatChangesNothingRecordsNothing) {
   h.ws.grid.setCol(3);
   h.ws.gridDblClick();
   h.ws.closeEditor("typed", true);  // Escape
-  h.ws.controls.TxtOldSQL = "nowhere";
-  h.ws.replaceSQL();
-  h.ws.tree.selected = 1;  // the root: a replacement does nothing
-  h.ws.changePath();
+  h.ws.replaceSql({"nowhere", "", SqlReplaceRequest::selectedBlock(h.ws.grid)});
+  h.ws.replace(test::nodeRequest(h.ws, 1, ""));  // the root: a replacement does nothing
   EXPECT_EQ(h.ws.history.states(), 1u);
   EXPECT_FALSE(h.ws.canUndo());
   EXPECT_FALSE(h.ws.modified());
@@ -283,7 +277,7 @@ TEST_F(HistoryTest, AReplacementCountsItsChangedEntriesAndTheFilesMissingAtTheNe
 
   // Entries outside the replaced text are not counted, though the whole project marks them.
   ASSERT_NE(h.ws.undo(), nullptr);
-  h.ws.controls.ChkAllProj = true;
+  wholeProject = true;
   replaceDirectory("other/", "far/");
   EXPECT_EQ(h.ws.lastReport.changedEntries, 1);
   EXPECT_EQ(h.ws.lastReport.missingAtNewPlace, 1);
@@ -320,10 +314,7 @@ TEST(ReplacementCounts, OnlyTextsTheWriterWouldChangeAreCountedAndARunOfCaseTwin
     bool keptBackslashes = false;
     for (const PathEntry& e : h.ws.paths.entries) keptBackslashes |= e.path == longPath;
     ASSERT_TRUE(keptBackslashes) << "a line too long to convert keeps its backslashes in the table";
-    h.ws.nodeClick(h.ws.tree.find("dDATA/"));
-    h.ws.controls.TxtNewPath = "moved/";
-    h.ws.controls.ChkAllProj = true;
-    h.ws.changePath();
+    h.ws.replace(test::nodeRequest(h.ws, h.ws.tree.find("dDATA/"), "moved/", true));
     EXPECT_EQ(h.ws.lastReport.changedEntries, 3) << "the long path's slashes are no change";
     EXPECT_EQ(h.ws.lastReport.missingAtNewPlace, 3) << "nor counted as missing at a new place";
     int moved = 0;

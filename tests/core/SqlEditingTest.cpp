@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Editing the SQL grid through the workspace: the in-place editor, the F-keys, the sort
+// Editing the SQL grid through the workspace: the in-place editor, F2, the sort
 // buttons and the header double-click, and find and replace over the selected block.
 #include <gtest/gtest.h>
 
@@ -28,6 +28,10 @@ class SqlEditing : public ::testing::Test {
     ASSERT_EQ(h.ws.grid.rows(), 4);
   }
   Grid& grid() { return h.ws.grid; }
+  // What the replace button asks for: the texts over the selected block.
+  void replaceSelected(const std::string& find, const std::string& replace) {
+    h.ws.replaceSql({find, replace, SqlReplaceRequest::selectedBlock(h.ws.grid)});
+  }
   std::vector<std::string> column(int c) {
     std::vector<std::string> v;
     for (int r = 1; r < grid().rows(); ++r) v.push_back(grid().textMatrix(r, c));
@@ -127,28 +131,6 @@ TEST_F(SqlEditing, AClosingEditorNeverWritesOutsideTheEditableCells) {
   EXPECT_TRUE(h.prompter.asked.empty());
 }
 
-TEST_F(SqlEditing, F5AndF6CopyTheCurrentCellEvenWhenEmptyOrASequenceNumber) {
-  struct Case {
-    const char* name;
-    int key, row, col;
-    std::string old, repl;
-  };
-  const std::vector<Case> cases = {
-      {"F5 a FROM cell", 116, 2, 3, "Rivers", ""},
-      {"F6 a connect cell", 117, 1, 5, "Rivers", "dsn=from"},
-      {"F5 a sequence number", 116, 3, 1, "3", "dsn=from"},
-      {"F6 an empty WHERE cell", 117, 2, 4, "3", ""},
-      {"another key does nothing", 65, 1, 2, "3", ""},
-  };
-  for (const auto& c : cases) {
-    grid().setRow(c.row);
-    grid().setCol(c.col);
-    EXPECT_FALSE(h.ws.gridKeyDown(c.key)) << c.name;
-    EXPECT_EQ(h.ws.controls.TxtOldSQL, c.old) << c.name;
-    EXPECT_EQ(h.ws.controls.TxtNewSQL, c.repl) << c.name;
-  }
-}
-
 TEST_F(SqlEditing, SortButtonsUseNumericModesOnColumnZeroAndGenericOtherwise) {
   // Right after the loading the current cell is in column 0: a numeric sort on empty keys.
   h.ws.sortSQL(1);
@@ -194,13 +176,9 @@ TEST_F(SqlEditing, ReplaceWorksOnTheSelectedBlockIgnoringCaseAndNeverOnColumnOne
     grid().setCol(c.col);
     grid().setRowSel(c.rowSel);
     grid().setColSel(c.colSel);
-    h.ws.controls.TxtOldSQL = c.find;
-    h.ws.controls.TxtNewSQL = c.repl;
-    h.ws.replaceSQL();
+    replaceSelected(c.find, c.repl);
     for (int col = 1; col <= 5; ++col) EXPECT_EQ(column(col), c.columns[static_cast<std::size_t>(col - 1)]) << c.name << ", column " << col;
     for (int r = 1; r < grid().rows(); ++r) EXPECT_EQ(grid().textMatrix(r, 0), "") << c.name;
-    EXPECT_EQ(h.ws.controls.TxtOldSQL, c.find) << c.name << ": the boxes keep their texts";
-    EXPECT_EQ(h.ws.controls.TxtNewSQL, c.repl) << c.name;
     EXPECT_EQ(grid().textMatrix(0, 3), "FROM") << c.name;
   }
   EXPECT_TRUE(h.prompter.asked.empty());
@@ -238,9 +216,7 @@ TEST_F(SqlEditing, ALineBreakNeverEntersACell) {
     grid().setCol(2);
     grid().setRowSel(3);
     grid().setColSel(5);
-    h.ws.controls.TxtOldSQL = "a";
-    h.ws.controls.TxtNewSQL = text;
-    h.ws.replaceSQL();
+    replaceSelected("a", text);
     EXPECT_EQ(column(2), (Texts{"name", "id", "a"}));
     ASSERT_EQ(h.prompter.asked.size(), 2u);
     EXPECT_EQ(h.prompter.asked[0].id, MessageId::CellHasLineBreak);
@@ -255,9 +231,7 @@ TEST_F(SqlEditing, ReplaceThatWouldOverflowACellLeavesItAndSaysSo) {
   grid().setCol(2);
   grid().setRowSel(3);
   grid().setColSel(4);
-  h.ws.controls.TxtOldSQL = "a";
-  h.ws.controls.TxtNewSQL = "A";
-  h.ws.replaceSQL();
+  replaceSelected("a", "A");
   EXPECT_EQ(grid().textMatrix(2, 4), longText);
   EXPECT_EQ(grid().textMatrix(3, 2), "A") << "the other cells are replaced";
   ASSERT_EQ(h.prompter.asked.size(), 1u);
@@ -291,18 +265,14 @@ TEST_F(SqlEditing, TheHeaderRowNeverChanges) {
          grid().setCol(2);
          grid().setRowSel(grid().rows() - 1);
          grid().setColSel(5);
-         h.ws.controls.TxtOldSQL = "o";
-         h.ws.controls.TxtNewSQL = "0";
-         h.ws.replaceSQL();
+         replaceSelected("o", "0");
        }},
       {"find and replace after a header double-click",
        [&] {
          grid().setRow(0);
          grid().setCol(3);
          h.ws.gridDblClick();
-         h.ws.controls.TxtOldSQL = "from";
-         h.ws.controls.TxtNewSQL = "x";
-         h.ws.replaceSQL();
+         replaceSelected("from", "x");
        }},
       {"sort ascending after a header double-click",
        [&] {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Building the tree from the path table, and what selecting and collapsing nodes does.
+// Building the tree from the path table.
 #include <gtest/gtest.h>
 
 #include "Scripted.h"
@@ -76,10 +76,7 @@ TEST(FillTree, ProjectWithoutPathsShowsRootAndOneEmptyDirectory) {
   h.ws.project.ProjHomeDir = dir.dir();
   h.ws.FillTree();  // the table holds its single empty entry, which names the project directory
   EXPECT_EQ(describe(h.ws.tree), "r|P|root\n d||clsfold\n");
-  EXPECT_EQ(h.ws.controls.TxtOldPath, dir.dir());
-  h.ws.nodeClick(2);
-  EXPECT_EQ(h.ws.controls.TxtOldPath, "");
-  EXPECT_EQ(Message(h.ws.controls.Label1_0).render(Language::Russian), "Старый каталог");
+  EXPECT_EQ(h.ws.tree.selected, 1);
 }
 
 TEST(FillTree, ExistenceOnDiskWithCaseDifferencesAndRelativePaths) {
@@ -127,46 +124,6 @@ TEST(FillTree, DirectoriesWhoseFilesAllExistStayClosed) {
   setPaths(h.ws, {"d/x.shp"});
   h.ws.FillTree();
   EXPECT_FALSE(h.ws.tree.node(1).expanded);
-  EXPECT_FALSE(h.ws.tree.node(2).expanded);
-}
-
-TEST(NodeSelection, FillsBothBoxesAndNamesTheKind) {
-  Harness h;
-  h.ws.project.ProjFileFullName = "C:\\gis\\roads.apr";
-  h.ws.project.ProjHomeDir = "C:\\gis\\";
-  setPaths(h.ws, {"c:/Data/a.shp", "C:/DATA/b.dbf"});
-  h.ws.FillTree();
-  const Controls& c = h.ws.controls;
-  EXPECT_EQ(c.TxtOldPath, "C:\\gis\\");
-  EXPECT_EQ(c.TxtNewPath, "C:\\gis\\");
-  EXPECT_EQ(Message(c.Label1_0).render(Language::Russian), "Старый корень");
-  EXPECT_EQ(Message(c.Label1_1).render(Language::Russian), "Новый корень");
-  EXPECT_FALSE(c.ChkAllNamesEnabled);
-
-  h.ws.controls.ChkAllNames = true;
-  h.ws.nodeClick(h.ws.tree.find("f 1"));
-  EXPECT_EQ(c.TxtOldPath, "c:/Data/b.dbf") << "the directory node's form wins";
-  EXPECT_EQ(c.TxtNewPath, "c:/Data/b.dbf");
-  EXPECT_EQ(Message(c.Label1_0).render(Language::Russian), "Старый файл");
-  EXPECT_EQ(Message(c.Label1_1).render(Language::Russian), "Новый файл");
-  EXPECT_TRUE(c.ChkAllNamesEnabled);
-
-  h.ws.nodeClick(h.ws.tree.find("dC:/DATA/"));
-  EXPECT_EQ(c.TxtOldPath, "c:/Data/");
-  EXPECT_EQ(Message(c.Label1_0).render(Language::Russian), "Старый каталог");
-  EXPECT_EQ(Message(c.Label1_1).render(Language::Russian), "Новый каталог");
-  EXPECT_FALSE(c.ChkAllNamesEnabled);
-  EXPECT_TRUE(c.ChkAllNames) << "only the enabled state changes";
-}
-
-TEST(NodeSelection, TheRootCannotCollapse) {
-  Harness h;
-  h.ws.project.ProjFileFullName = "P";
-  setPaths(h.ws, {"c:/d/x.shp"});
-  h.ws.FillTree();
-  h.ws.nodeCollapse(1);
-  EXPECT_TRUE(h.ws.tree.node(1).expanded);
-  h.ws.nodeCollapse(2);
   EXPECT_FALSE(h.ws.tree.node(2).expanded);
 }
 

@@ -45,10 +45,9 @@ class UndoPastSave : public ::testing::Test {
     for (int i = 1; i <= h.ws.tree.count(); ++i)
       if (h.ws.tree.node(i).key[0] == 'd' && h.ws.tree.node(i).text == dirText) node = i;
     ASSERT_NE(node, 0) << dirText;
-    h.ws.nodeClick(node);
-    if (!oldPath.empty()) h.ws.controls.TxtOldPath = oldPath;
-    h.ws.controls.TxtNewPath = newPath;
-    h.ws.changePath();
+    ReplaceRequest request = test::nodeRequest(h.ws, node, newPath, wholeProject);
+    if (!oldPath.empty()) request.oldPath = oldPath;
+    h.ws.replace(request);
   }
   SaveOutcome save() {
     h.prompter.answers = {Answer::Yes};
@@ -64,6 +63,7 @@ class UndoPastSave : public ::testing::Test {
 
   TempDir dir;
   Harness h;
+  bool wholeProject = false;  // "Во всем проекте" ticked
   std::string project;
 };
 
@@ -184,7 +184,7 @@ TEST_F(UndoPastSave, AReplacementThatChangesNoTextLeavesNoMarkAndNoStep) {
     ASSERT_TRUE(h.ws.openSequence(project, true));
     const std::size_t states = h.ws.history.states();
     const unsigned long events = h.ws.history.events();
-    h.ws.controls.ChkAllProj = c.wholeProject;
+    wholeProject = c.wholeProject;
     replaceDirectory(c.node, c.newPath, c.oldPath);
     EXPECT_EQ(h.ws.lastReport.changedEntries, 0);
     EXPECT_FALSE(h.ws.modified());
@@ -197,10 +197,10 @@ TEST_F(UndoPastSave, AReplacementThatChangesNoTextLeavesNoMarkAndNoStep) {
     // The save writes what it writes for the project as opened: its slashes turned, no more.
     EXPECT_EQ(save(), SaveOutcome::Written);
     EXPECT_EQ(dir.read("p.apr"), kOpenedAsWritten);
-    h.ws.controls.ChkAllProj = false;
+    wholeProject = false;
   }
   // A replacement that changes one entry still marks every entry it visited, as it always did.
-  h.ws.controls.ChkAllProj = true;
+  wholeProject = true;
   replaceDirectory("data/", "gis/", "other/");
   EXPECT_EQ(h.ws.lastReport.changedEntries, 1);
   EXPECT_TRUE(h.ws.modified());

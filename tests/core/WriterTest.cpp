@@ -369,13 +369,11 @@ TEST(WriterSqlMemory, ACellChangedBackAfterASaveIsWritten) {
   };
   auto byCell = [](Workspace& ws, const std::string&, const std::string& to) { ws.grid.setTextMatrix(1, 4, to); };
   auto byReplace = [](Workspace& ws, const std::string& from, const std::string& to) {
-    ws.controls.TxtOldSQL = from;
-    ws.controls.TxtNewSQL = to;
     ws.grid.setRow(1);
     ws.grid.setCol(2);
     ws.grid.setRowSel(ws.grid.rows() - 1);
     ws.grid.setColSel(5);
-    ws.replaceSQL();
+    ws.replaceSql({from, to, SqlReplaceRequest::selectedBlock(ws.grid)});
   };
   for (const Case& c : std::vector<Case>{{"cell, Save", byCell, false},
                                          {"find and replace, Save", byReplace, false},

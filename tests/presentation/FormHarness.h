@@ -21,7 +21,7 @@ struct FormHarness {
   ScriptedChooser chooser;
   NativeFileSystem fileSystem;
   RecordingProgress progress;
-  MainForm form{Platform{prompter, dialog, chooser, fileSystem, progress}, "Смена пути в проекте"};
+  MainForm form{Platform{prompter, dialog, chooser, fileSystem, progress}};
   Workspace& ws = form.workspace();
   FormControls& controls = form.controls();
 };

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "FormHarness.h"
+#include "Settings.h"
 #include "text/CodePages.h"
 
 namespace tamrel::presentation {
@@ -172,6 +173,96 @@ TEST(MainForm, ACodePageSwitchKeepsTheTypedCharactersItHas) {
   EXPECT_EQ(h.form.text(Box::NewSql), "");  // Cyrillic is not in Windows-1252
   h.form.setText(Box::OldSql, "Straße");
   EXPECT_TRUE(h.form.run([](Workspace&) {}).ran());
+}
+
+TEST(MainForm, F5AndF6CopyTheCurrentCellAndTheReplaceKeepsTheBoxes) {
+  TempDir dir;
+  FormHarness h;
+  const std::filesystem::path file = dir.path() / "p.apr";
+  std::ofstream(file, std::ios::binary)
+      << "(SQLTbl.1\r\n\tQuery:\t\"SELECT name FROM roads WHERE type = 'a'\"\r\n\tConnect:\t\"dsn=from\"\r\n)\r\n"
+         "(SQLTbl.2\r\n\tQuery:\t\"SELECT id FROM Rivers\"\r\n\tConnect:\t\"dsn=gis\"\r\n)\r\n"
+         "(SQLTbl.3\r\n\tQuery:\t\"SELECT a FROM lakes WHERE b = 1\"\r\n\tConnect:\t\"dsn=FROM\"\r\n)\r\n";
+  ASSERT_TRUE(h.form.load(file.string()).ran());
+  Grid& grid = h.ws.grid;
+  ASSERT_EQ(grid.rows(), 4);
+  struct Case {
+    const char* name;
+    bool intoReplace;
+    int row, col;
+    std::string old, repl;
+  };
+  const Case cases[] = {
+      {"F5 a FROM cell", false, 2, 3, "Rivers", ""},
+      {"F6 a connect cell", true, 1, 5, "Rivers", "dsn=from"},
+      {"F5 a sequence number", false, 3, 1, "3", "dsn=from"},
+      {"F6 an empty WHERE cell", true, 2, 4, "3", ""},
+  };
+  for (const Case& c : cases) {
+    grid.setRow(c.row);
+    grid.setCol(c.col);
+    ASSERT_TRUE(h.form.run([&](Workspace&) { h.form.takeCellText(c.intoReplace); }).ran());
+    EXPECT_EQ(h.form.text(Box::OldSql), c.old) << c.name;
+    EXPECT_EQ(h.form.text(Box::NewSql), c.repl) << c.name;
+  }
+  // The replace button: the boxes' texts over the selected block, and the boxes keep them.
+  grid.setRow(1);
+  grid.setCol(1);
+  grid.setRowSel(3);
+  grid.setColSel(5);
+  h.form.setText(Box::OldSql, "From");
+  h.form.setText(Box::NewSql, "To");
+  ASSERT_TRUE(h.form.press(ActionId::ReplaceSql).ran());
+  EXPECT_EQ(grid.textMatrix(1, 5), "dsn=To");
+  EXPECT_EQ(grid.textMatrix(2, 5), "dsn=gis");
+  EXPECT_EQ(h.form.text(Box::OldSql), "From");
+  EXPECT_EQ(h.form.text(Box::NewSql), "To");
+}
+
+TEST(MainForm, AProjectOpensInItsRememberedCodePageAndIsRememberedAmongTheRecent) {
+  TempDir dir;
+  MemorySettingsStore store;
+  Settings settings(store);
+  FormHarness h;
+  h.form.setSettings(&settings);
+  const std::string project = writeProject(dir, "p.apr", {"c:/data/roads.shp"});
+  ASSERT_TRUE(h.form.load(project).ran());
+  EXPECT_EQ(&h.form.codePage(), &kWindows1251);
+  EXPECT_EQ(settings.recentProjects(), std::vector<std::string>{project});
+
+  // The root's menu: the choice is remembered, the project read again in it.
+  ASSERT_TRUE(h.form.chooseCodePage(kWindows1252).ran());
+  EXPECT_EQ(&h.form.codePage(), &kWindows1252);
+  EXPECT_EQ(h.ws.paths.entries[0].path, "c:/data/roads.shp");
+  FormHarness again;
+  again.form.setSettings(&settings);
+  ASSERT_TRUE(again.form.load(project).ran());
+  EXPECT_EQ(&again.form.codePage(), &kWindows1252);
+  // The run's code page wins over the remembered one.
+  FormHarness forced;
+  forced.form.setSettings(&settings);
+  forced.form.setRunCodePage(kWindows1250);
+  ASSERT_TRUE(forced.form.load(project).ran());
+  EXPECT_EQ(&forced.form.codePage(), &kWindows1250);
+
+  // An opening that fails leaves the window in the code page it had.
+  FormHarness failed;
+  failed.form.setSettings(&settings);
+  settings.rememberProjectCodePage(dir.dir() + "gone.apr", kWindows1250);
+  failed.form.load(dir.dir() + "gone.apr");
+  EXPECT_EQ(&failed.form.codePage(), &kWindows1251);
+}
+
+TEST(MainForm, ARememberedNameIsAbsoluteAndClean) {
+  FormHarness h;
+  const std::string here = h.fileSystem.currentDir();
+  const std::pair<std::string, std::string> cases[] = {
+      {"/a/b/../c/./p.apr", "/a/c/p.apr"},
+      {"/a//b/p.apr", "/a/b/p.apr"},
+      {"/../p.apr", "/p.apr"},
+      {"p.apr", here + "/p.apr"},
+  };
+  for (const auto& [given, expected] : cases) EXPECT_EQ(h.form.rememberedName(given), expected) << given;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Scripted.h"
 
+#include "text/PathRules.h"
+
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -91,6 +93,24 @@ std::string testData(const std::string& relative) {
   s << in.rdbuf();
   EXPECT_FALSE(s.str().empty()) << "test data " << relative;
   return s.str();
+}
+
+ReplaceRequest nodeRequest(const Workspace& ws, int node, std::string newPath, bool wholeProject, CopyOptions copy) {
+  ReplaceRequest request;
+  request.node = node;
+  const Tree& tree = ws.tree;
+  const TreeNode* n = node >= 1 && node <= tree.count() ? &tree.node(node) : nullptr;
+  const NodeKind kind = n ? nodeKindExact(n->key) : NodeKind::None;
+  if (kind == NodeKind::File) {
+    request.scope = ReplaceScope::File;
+    request.oldPath = (n->parent ? tree.node(n->parent).text : std::string()) + n->text;
+  } else {
+    request.scope = wholeProject ? ReplaceScope::WholeProject : ReplaceScope::Directory;
+    request.oldPath = kind == NodeKind::Directory ? n->text : ws.project.ProjHomeDir;
+  }
+  request.newPath = std::move(newPath);
+  request.copy = copy;
+  return request;
 }
 
 void setPaths(Workspace& ws, const std::vector<std::string>& paths) {

@@ -141,6 +141,12 @@ std::vector<std::filesystem::path> realProjects();
 // fails the test that asked for it.
 std::string testData(const std::string& relative);
 
+// What "Заменить" asks for with this node selected and the path that selecting it shows in the
+// old-path box (a file node's file, a directory node's directory, the root's directory), to
+// newPath: a directory node's directory, or the whole project with wholeProject.
+ReplaceRequest nodeRequest(const Workspace& ws, int node, std::string newPath, bool wholeProject = false,
+                           CopyOptions copy = {});
+
 // Fills the table with these paths in file order and sorts it as opening does.
 void setPaths(Workspace& ws, const std::vector<std::string>& paths);
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "find/FileIndex.h"
+#include "project/PathLookup.h"
 #include "replace/PathMapping.h"
 #include "replace/Shares.h"
-#include "workspace/Workspace.h"
 
 namespace tamrel {
 
@@ -20,9 +20,6 @@ struct MissingDirectory {
   std::string directory;  // the node's text, as the replacement's old path
   std::vector<std::string> files;
 };
-
-// The directory nodes with missing files, in tree order, as the tree marks them.
-std::vector<MissingDirectory> missingDirectories(Workspace& ws);
 
 struct MoveCandidate {
   std::string directory;  // as FileIndex::directory gives it
@@ -58,10 +55,6 @@ struct MissingDirectoryEntry {
   std::string directory;  // the entry's path with one closing "/", as a rule's old path
   std::string name;       // the directory's own name
 };
-
-// The entries naming a directory that is not there, each directory once; those whose
-// variable has no value are left out (where they are cannot be told).
-std::vector<MissingDirectoryEntry> missingDirectoryEntries(Workspace& ws);
 
 // Proposals for the missing directory entries whose directory has no proposal yet among
 // `proposals` (a directory whose files are missing moves with them): the indexed directories
@@ -100,17 +93,5 @@ struct DirectoryMove {
 
 // The proposals that are unambiguous, as replacements.
 std::vector<DirectoryMove> unambiguousMoves(const std::vector<MoveProposal>& proposals);
-
-struct MovesApplied {
-  int applied = 0;         // moves made
-  int skipped = 0;         // no directory node with files for the old directory
-  int changedEntries = 0;  // table entries whose path changed
-};
-
-// The moves as directory replacements of their directory nodes, as "Заменить" makes them
-// (without copying: the files are there already), all in one command with one sort and one
-// tree rebuild at the end. Since the tree is rebuilt only then, a move into a directory that
-// another move empties takes nothing along. The check boxes are left as they were.
-MovesApplied applyMoves(Workspace& ws, const std::vector<DirectoryMove>& moves);
 
 }  // namespace tamrel

@@ -39,11 +39,6 @@ enum class Outcome { Done, Ignored, Aborted };
 
 }  // namespace
 
-void Workspace::CopyFiles(std::string OldFullPath, std::string NewFullPath, bool CopyFileFamily) {
-  CopyFiles(std::move(OldFullPath), std::move(NewFullPath), CopyFileFamily,
-            {controls.ChkCopyFile, controls.ChkOverwrite});
-}
-
 void Workspace::CopyFiles(std::string OldFullPath, std::string NewFullPath, bool CopyFileFamily,
                           const CopyOptions& options) {
   // Without copying nothing happens; checked first, since the whole-project replacement calls

@@ -115,7 +115,6 @@ void Workspace::FillTree() {
   progress.finish();
   tree.selected = 1;
   ++tree.builds;
-  nodeClick(1);
 }
 
 }  // namespace tamrel

@@ -387,22 +387,6 @@ void Workspace::endReplacement() {
         Icon::Exclamation);
 }
 
-void Workspace::changePath() {
-  ReplaceRequest request;
-  request.node = tree.selected;
-  const bool fileNode = request.node >= 1 && request.node <= tree.count() &&
-                        nodeKindOf(tree.node(request.node).key) == NodeKind::File;
-  if (fileNode)
-    request.scope = controls.ChkAllNames ? ReplaceScope::FileWithSameNames : ReplaceScope::File;
-  else
-    request.scope = controls.ChkAllProj ? ReplaceScope::WholeProject : ReplaceScope::Directory;
-  request.oldPath = controls.TxtOldPath;
-  request.newPath = controls.TxtNewPath;
-  request.copy = {controls.ChkCopyFile, controls.ChkOverwrite};
-  request.extensions = controls.ReplaceExtensions;
-  replace(request);
-}
-
 void Workspace::replace(const ReplaceRequest& request) {
   m_platform.fileSystem.newCommand();
   lastReport = {};

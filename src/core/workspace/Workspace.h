@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Everything the main window owns: the project state, the path table, the tree, the SQL
-// grid, and the texts and check boxes that the commands read. Every command of the program
-// is a method here; the window mirrors its widgets into one Workspace and calls them, the
-// command line drives another, and the tests drive it directly.
+// The document: the project state, the path table, the tree, the SQL grid and the history,
+// with every command of the program as a method that takes what it needs as a request.
+// The window's model drives one Workspace from its boxes, the command line drives another,
+// and the tests drive it directly.
 #pragma once
 
 #include <array>
@@ -43,20 +43,7 @@ struct Platform {
   Progress& progress;
 };
 
-// The state of the controls that the commands read and write (texts in Windows-1251).
-struct Controls {
-  std::string TxtOldPath, TxtNewPath;
-  // The labels name the catalog's text: the window shows it in its language.
-  MessageId Label1_0 = MessageId::LabelOld;
-  MessageId Label1_1 = MessageId::LabelNew;
-  bool ChkAllNamesEnabled = true;
-  bool ChkAllNames = false, ChkAllProj = false, ChkCopyFile = false, ChkOverwrite = false;
-  std::string TxtOldSQL, TxtNewSQL;
-  // The directory replacements change the extension entries (.avx) of what they cover too.
-  bool ReplaceExtensions = false;
-};
-
-// What the last replacement (changePath) or SQL replacement (replaceSQL) did, so that the
+// What the last replacement or SQL replacement did, so that the
 // front ends can report it: the command line refuses to save a replacement that changed
 // nothing or whose requested copying did not complete.
 struct CommandReport {
@@ -121,7 +108,6 @@ class Workspace {
   PathTable paths;
   Tree tree;
   Grid grid;
-  Controls controls;
   EditedCell editedCell;
   CommandReport lastReport;
   History history;
@@ -149,15 +135,12 @@ class Workspace {
   void RtfToArray();
 
   // ---- Tree ----
+  // The tree built anew from the table, its root selected.
   void FillTree();
-  void nodeClick(int index);       // NodeClick of TreeView1
-  void nodeCollapse(int index);    // Collapse of TreeView1: the root stays open
 
-  // ---- Replace (CmdChangePath, CmdChNewPath, TxtNewPath, check boxes) ----
+  // ---- Replace ----
   // The replacement that the request describes, with the copying of its files.
   void replace(const ReplaceRequest& request);
-  // The press of "Заменить": the request that the selected node and the boxes make.
-  void changePath();
   // Directory replacements of several directory nodes in one command: each as replace
   // makes it for that node with its own text as the old path, copying as `copy` says, then
   // one sort and one tree rebuild.
@@ -166,20 +149,15 @@ class Workspace {
   // files of the changed ones copied as `copy` says (each family once), then one sort and one
   // tree rebuild. A mapping file's rules are made this way.
   void replaceEntryPaths(const std::vector<std::pair<std::size_t, std::string>>& newPaths, const CopyOptions& copy);
-  void chooseNewPath();
-  void newPathLostFocus();
-  void clickCopyFile();
-  void clickAllNames();
   void CopyFiles(std::string OldFullPath, std::string NewFullPath, bool CopyFileFamily, const CopyOptions& options);
-  // The same with the options that "Копировать файлы" and "Перезаписывать" say.
-  void CopyFiles(std::string OldFullPath, std::string NewFullPath, bool CopyFileFamily);
 
   // ---- SQL grid ----
   void FillSQLGrid();
   // Double-click or F2 on the grid: remembers the edited cell; true when the editor opens
   // over it (the window then shows it with grid.text()). A header cell sorts instead.
   bool gridDblClick();
-  // KeyDown of the grid with a virtual-key code; true when the editor opens (F2).
+  // KeyDown of the grid with a virtual-key code; true when the editor opens (F2). F5 and F6
+  // fill the window's boxes, which are its model's.
   bool gridKeyDown(int virtualKey);
   // The editor closes: Enter and losing the focus keep the text, Escape the cell's own.
   void closeEditor(const std::string& editorText, bool escape);
@@ -190,8 +168,6 @@ class Workspace {
   void sortSQL(int index);
   // Find and replace over the request's block of cells; the sequence numbers never change.
   void replaceSql(const SqlReplaceRequest& request);
-  // The press of the replace button: the boxes' texts over the selected block.
-  void replaceSQL();
 
   // ---- Saving ----
   void save();    // CmdSave
@@ -284,7 +260,7 @@ class Workspace {
   bool isLastWrittenText(std::string_view bytes) const {
     return m_writtenGrid && m_writtenGrid->bytes == bytes.size() && m_writtenGrid->hash == contentHash(bytes);
   }
-  std::optional<CopySession> m_copySession;  // while changePath runs
+  std::optional<CopySession> m_copySession;  // while a replacement runs
   std::vector<VisitedEntry> m_visitedUnchanged;  // while a replacement runs
   // Paths inside SQL objects that a save has already said it could not write, by entry number.
   std::map<int, std::string> m_toldUnwritten;

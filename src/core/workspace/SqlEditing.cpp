@@ -12,8 +12,6 @@ namespace tamrel {
 
 namespace {
 constexpr int kKeyF2 = 113;
-constexpr int kKeyF5 = 116;
-constexpr int kKeyF6 = 117;
 
 // The writer puts each cell into one line of the project; a line break inside it would split
 // the query line and shift every line after it, so such a text never enters the grid.
@@ -30,8 +28,6 @@ bool Workspace::gridDblClick() {
 bool Workspace::gridKeyDown(int virtualKey) {
   switch (virtualKey) {
     case kKeyF2: return gridDblClick();
-    case kKeyF5: controls.TxtOldSQL = grid.text(); break;
-    case kKeyF6: controls.TxtNewSQL = grid.text(); break;
     default: break;
   }
   return false;
@@ -62,10 +58,6 @@ void Workspace::sortSQL(int index) {
   const bool numeric = grid.colSel() == 0 || grid.col() == 0;
   grid.sort(numeric ? 3 + index : 1 + index, codePage());
   recordCommand(CommandKind::SqlSort);
-}
-
-void Workspace::replaceSQL() {
-  replaceSql({controls.TxtOldSQL, controls.TxtNewSQL, SqlReplaceRequest::selectedBlock(grid)});
 }
 
 void Workspace::replaceSql(const SqlReplaceRequest& request) {

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "Scripted.h"
+#include "FormHarness.h"
 #include "replace/DriveList.h"
 #include "text/CodePage.h"
 #include "text/PathText.h"
@@ -15,7 +15,7 @@ namespace tamrel {
 namespace {
 
 using test::cp;
-using test::Harness;
+using presentation::test::FormHarness;
 using test::TempDir;
 using test::setPaths;
 
@@ -47,61 +47,61 @@ TEST(ChooseNewPath, FileNodeSetsUpTheOpenDialog) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Harness h;
+    FormHarness h;
     h.ws.project.ProjFileFullName = t.dir() + "p.apr";
     h.ws.project.ProjHomeDir = t.dir();
     setPaths(h.ws, {c.path});
     h.ws.FillTree();
-    h.ws.nodeClick(fileNode(h.ws.tree, c.node));
-    h.ws.controls.TxtNewPath = "typed";
+    h.form.nodeClick(fileNode(h.ws.tree, c.node));
+    h.controls.TxtNewPath = "typed";
     h.dialog.choices = {std::string("/x/streets.shp")};
-    h.ws.chooseNewPath();
+    h.form.chooseNewPath();
     ASSERT_EQ(h.dialog.shown.size(), 1u);
     EXPECT_EQ(cp1251::toUtf8(h.dialog.shown[0].title), "Поиск файла ");
     EXPECT_EQ(cp1251::toUtf8(h.dialog.shown[0].filter), c.filter);
     EXPECT_EQ(h.dialog.shown[0].fileName, c.node);
     EXPECT_EQ(h.dialog.shown[0].initDir, c.initDir[0] == '~' ? t.dir() + c.initDir.substr(1) : c.initDir);
-    EXPECT_EQ(h.ws.controls.TxtNewPath, "/x/streets.shp");
+    EXPECT_EQ(h.controls.TxtNewPath, "/x/streets.shp");
   }
 }
 
 TEST(ChooseNewPath, CancelKeepsTheBox) {
   {
     SCOPED_TRACE("open-file dialog");
-    Harness h;
+    FormHarness h;
     h.ws.project.ProjHomeDir = "/nowhere/";
     setPaths(h.ws, {"c:/d/roads.shp"});
     h.ws.FillTree();
-    h.ws.nodeClick(fileNode(h.ws.tree, "roads.shp"));
-    h.ws.controls.TxtNewPath = "kept";
-    h.ws.chooseNewPath();
+    h.form.nodeClick(fileNode(h.ws.tree, "roads.shp"));
+    h.controls.TxtNewPath = "kept";
+    h.form.chooseNewPath();
     EXPECT_EQ(h.dialog.shown.size(), 1u);
-    EXPECT_EQ(h.ws.controls.TxtNewPath, "kept");
+    EXPECT_EQ(h.controls.TxtNewPath, "kept");
   }
   {
     SCOPED_TRACE("directory chooser");
-    Harness h;
+    FormHarness h;
     h.ws.project.ProjHomeDir = "/nowhere/";
     setPaths(h.ws, {"c:/d/roads.shp"});
     h.ws.FillTree();
-    h.ws.nodeClick(2);
-    h.ws.controls.TxtNewPath = "kept";
-    h.ws.chooseNewPath();
+    h.form.nodeClick(2);
+    h.controls.TxtNewPath = "kept";
+    h.form.chooseNewPath();
     EXPECT_EQ(h.chooser.presets.size(), 1u);
-    EXPECT_EQ(h.ws.controls.TxtNewPath, "kept");
+    EXPECT_EQ(h.controls.TxtNewPath, "kept");
   }
 }
 
 TEST(ChooseNewPath, NoNodeShowsTheDialogWithAnEmptyExtension) {
-  Harness h;
+  FormHarness h;
   h.ws.tree.selected = 0;
   h.dialog.settings.initDir = "/left/by/last/use";
   h.dialog.choices = {std::string("/x/a.shp")};
-  h.ws.chooseNewPath();
+  h.form.chooseNewPath();
   ASSERT_EQ(h.dialog.shown.size(), 1u);
   EXPECT_EQ(cp1251::toUtf8(h.dialog.shown[0].filter), "Файл *.|*.|All Files*.*|*.*");
   EXPECT_EQ(h.dialog.shown[0].initDir, "/left/by/last/use");
-  EXPECT_EQ(h.ws.controls.TxtNewPath, "/x/a.shp");
+  EXPECT_EQ(h.controls.TxtNewPath, "/x/a.shp");
 }
 
 TEST(ChooseNewPath, DirectoryChooserPresetsAndClosingSlash) {
@@ -122,14 +122,14 @@ TEST(ChooseNewPath, DirectoryChooserPresetsAndClosingSlash) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Harness h;
+    FormHarness h;
     h.ws.project.ProjHomeDir = t.dir();
     setPaths(h.ws, {"c:/d/roads.shp"});
     h.ws.FillTree();
-    h.ws.nodeClick(2);
-    h.ws.controls.TxtNewPath = c.box == "~" ? t.dir() : c.box;
+    h.form.nodeClick(2);
+    h.controls.TxtNewPath = c.box == "~" ? t.dir() : c.box;
     h.chooser.results = {c.returned};
-    h.ws.chooseNewPath();
+    h.form.chooseNewPath();
     ASSERT_EQ(h.chooser.presets.size(), 1u);
     EXPECT_EQ(h.chooser.presets[0].directory.has_value(), c.directoryPreset);
     if (c.directoryPreset) {
@@ -141,7 +141,7 @@ TEST(ChooseNewPath, DirectoryChooserPresetsAndClosingSlash) {
       const std::string root = *h.chooser.presets[0].drive;
       EXPECT_EQ(slashes(t.dir()).rfind(root, 0), 0u) << root;
     }
-    EXPECT_EQ(h.ws.controls.TxtNewPath, c.expected);
+    EXPECT_EQ(h.controls.TxtNewPath, c.expected);
     EXPECT_TRUE(h.dialog.shown.empty());
   }
 }
@@ -161,38 +161,38 @@ TEST(NewPathLostFocus, DirectoryPathsGetAClosingSlash) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Harness h;
+    FormHarness h;
     h.ws.project.ProjHomeDir = "/nowhere/";
     setPaths(h.ws, {"c:/d/roads.shp"});
     h.ws.FillTree();
-    h.ws.nodeClick(c.fileNode ? 3 : 2);
-    h.ws.controls.TxtNewPath = c.typed;
-    h.ws.newPathLostFocus();
-    EXPECT_EQ(h.ws.controls.TxtNewPath, c.expected);
+    h.form.nodeClick(c.fileNode ? 3 : 2);
+    h.controls.TxtNewPath = c.typed;
+    h.form.newPathLostFocus();
+    EXPECT_EQ(h.controls.TxtNewPath, c.expected);
   }
-  Harness none;
+  FormHarness none;
   none.ws.tree.selected = 0;
-  none.ws.controls.TxtNewPath = "x";
-  none.ws.newPathLostFocus();
-  EXPECT_EQ(none.ws.controls.TxtNewPath, "x");
+  none.controls.TxtNewPath = "x";
+  none.form.newPathLostFocus();
+  EXPECT_EQ(none.controls.TxtNewPath, "x");
 }
 
 TEST(CopyCheckBoxes, CopyingTicksSameNamesAndOverwriteAndHoldsSameNames) {
-  Harness h;
-  Controls& c = h.ws.controls;
+  FormHarness h;
+  presentation::FormControls& c = h.controls;
   c.ChkCopyFile = true;  // the window flips the box, then calls the handler
-  h.ws.clickCopyFile();
+  h.form.clickCopyFile();
   EXPECT_TRUE(c.ChkAllNames);
   EXPECT_TRUE(c.ChkOverwrite);
   c.ChkAllNames = false;
-  h.ws.clickAllNames();
+  h.form.clickAllNames();
   EXPECT_TRUE(c.ChkAllNames);
   c.ChkCopyFile = false;
-  h.ws.clickCopyFile();
+  h.form.clickCopyFile();
   EXPECT_TRUE(c.ChkAllNames);
   EXPECT_TRUE(c.ChkOverwrite);
   c.ChkAllNames = false;
-  h.ws.clickAllNames();
+  h.form.clickAllNames();
   EXPECT_FALSE(c.ChkAllNames);
 }
 

@@ -8,14 +8,14 @@
 #include <functional>
 #include <optional>
 
-#include "Scripted.h"
+#include "FormHarness.h"
 #include "text/CodePage.h"
 
 namespace tamrel {
 namespace {
 
 using test::cp;
-using test::Harness;
+using presentation::test::FormHarness;
 using test::TempDir;
 using test::setPaths;
 
@@ -108,25 +108,25 @@ TEST(ChangePath, ChangesTheEntriesThatTheNodeAndScopeName) {
   };
   for (const ReplaceCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Harness h;
+    FormHarness h;
     h.ws.project.ProjFileFullName = "/nowhere/p.apr";
     h.ws.project.ProjHomeDir = "/nowhere/";
     setPaths(h.ws, c.paths);
     h.ws.FillTree();
     const int node = findNode(h.ws.tree, c.select);
-    h.ws.nodeClick(node);
-    if (c.oldPath) h.ws.controls.TxtOldPath = c.oldPath;
-    h.ws.controls.TxtNewPath = c.newPath;
-    h.ws.controls.ChkAllProj = c.allProj;
-    h.ws.controls.ChkAllNames = c.allNames;
+    h.form.nodeClick(node);
+    if (c.oldPath) h.controls.TxtOldPath = c.oldPath;
+    h.controls.TxtNewPath = c.newPath;
+    h.controls.ChkAllProj = c.allProj;
+    h.controls.ChkAllNames = c.allNames;
     const unsigned long revision = h.ws.tree.revision;
-    h.ws.changePath();
+    h.form.press(presentation::ActionId::ChangePath);
     EXPECT_EQ(table(h.ws.paths), c.expected);
     EXPECT_TRUE(h.prompter.asked.empty());
     EXPECT_EQ(h.ws.tree.revision != revision, c.rebuilt);
     if (c.rebuilt) {
       EXPECT_EQ(h.ws.tree.selected, 1);
-      EXPECT_EQ(h.ws.controls.TxtOldPath, "/nowhere/");
+      EXPECT_EQ(h.controls.TxtOldPath, "/nowhere/");
     } else {
       EXPECT_EQ(h.ws.tree.selected, node);
     }
@@ -134,14 +134,14 @@ TEST(ChangePath, ChangesTheEntriesThatTheNodeAndScopeName) {
 }
 
 TEST(ChangePath, RebuiltTreeShowsTheNewPathsWithFreshKeys) {
-  Harness h;
+  FormHarness h;
   h.ws.project.ProjFileFullName = "/nowhere/p.apr";
   h.ws.project.ProjHomeDir = "/nowhere/";
   setPaths(h.ws, {"c:/a/x.shp", "c:/b/y.shp"});
   h.ws.FillTree();
-  h.ws.nodeClick(findNode(h.ws.tree, "dir:c:/a/"));
-  h.ws.controls.TxtNewPath = "c:/z/";
-  h.ws.changePath();
+  h.form.nodeClick(findNode(h.ws.tree, "dir:c:/a/"));
+  h.controls.TxtNewPath = "c:/z/";
+  h.form.press(presentation::ActionId::ChangePath);
   // Sorted again: c:/b/ now comes before c:/z/, and the file keys follow the new order.
   ASSERT_EQ(h.ws.tree.count(), 5);
   EXPECT_EQ(h.ws.tree.node(2).text, "c:/b/");
@@ -152,13 +152,13 @@ TEST(ChangePath, RebuiltTreeShowsTheNewPathsWithFreshKeys) {
 }
 
 TEST(ChangePath, NoSelectionSaysWrongNodeAndChangesNothing) {
-  Harness h;
+  FormHarness h;
   h.ws.tree.clear();
   h.ws.tree.selected = 0;
   h.ws.paths.entries = {{"c:/d/x.shp", 0, false, false}};
-  h.ws.controls.TxtOldPath = "c:/";
-  h.ws.controls.TxtNewPath = "d:/";
-  h.ws.changePath();
+  h.controls.TxtOldPath = "c:/";
+  h.controls.TxtNewPath = "d:/";
+  h.form.press(presentation::ActionId::ChangePath);
   ASSERT_EQ(h.prompter.asked.size(), 1u);
   EXPECT_EQ(h.prompter.asked[0].id, MessageId::BadNode);
   EXPECT_EQ(h.prompter.asked[0].title, "");
@@ -187,20 +187,20 @@ TEST(ChangePath, RefusesAPathThatAProjectLineCannotHold) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Harness h;
+    FormHarness h;
     h.ws.project.ProjFileFullName = "/nowhere/p.apr";
     h.ws.project.ProjHomeDir = "/nowhere/";
     setPaths(h.ws, {"c:/data/roads.shp", "c:/data/roads.dbf"});
     h.ws.FillTree();
     const int node = findNode(h.ws.tree, c.select);
-    h.ws.nodeClick(node);
-    if (!c.oldPath.empty()) h.ws.controls.TxtOldPath = c.oldPath;
-    h.ws.controls.TxtNewPath = c.newPath;
-    h.ws.controls.ChkAllProj = true;
-    h.ws.controls.ChkAllNames = true;
+    h.form.nodeClick(node);
+    if (!c.oldPath.empty()) h.controls.TxtOldPath = c.oldPath;
+    h.controls.TxtNewPath = c.newPath;
+    h.controls.ChkAllProj = true;
+    h.controls.ChkAllNames = true;
     const std::string before = table(h.ws.paths);
     const unsigned long revision = h.ws.tree.revision;
-    h.ws.changePath();
+    h.form.press(presentation::ActionId::ChangePath);
     ASSERT_EQ(h.prompter.asked.size(), 1u);
     EXPECT_NE(h.prompter.asked[0].text.find(c.named), std::string::npos) << h.prompter.asked[0].text;
     EXPECT_EQ(h.prompter.asked[0].id, MessageId::PathHasForbiddenCharacter) << h.prompter.asked[0].text;
@@ -213,7 +213,7 @@ TEST(ChangePath, RefusesAPathThatAProjectLineCannotHold) {
 }
 
 // Every box's text, in order.
-std::vector<std::string> texts(const Harness& h) {
+std::vector<std::string> texts(const FormHarness& h) {
   std::vector<std::string> out;
   for (const auto& a : h.prompter.asked) out.push_back(a.text);
   return out;
@@ -229,16 +229,16 @@ TEST(ChangePath, WholeProjectCopiesEveryFamilyAndNeverOntoItself) {
   t.write("keep/x.shp", "X");
   t.write("p.apr", "(ODB.1\r\n)\r\n(FN.2\r\n\tPath:\t\"data/roads.shp\"\r\n)\r\n(FN.3\r\n\tPath:\t\"data/lakes.shp\"\r\n)\r\n"
                    "(FN.4\r\n\tPath:\t\"keep/x.shp\"\r\n)\r\n");
-  Harness h;
+  FormHarness h;
   ASSERT_TRUE(h.ws.openSequence(t.dir() + "p.apr", true));
-  h.ws.nodeClick(h.ws.tree.find("dDATA/"));
-  ASSERT_EQ(h.ws.controls.TxtOldPath, "data/");
-  h.ws.controls.TxtNewPath = "new/data/";
-  h.ws.controls.ChkAllProj = true;
-  h.ws.controls.ChkCopyFile = true;
-  h.ws.clickCopyFile();
+  h.form.nodeClick(h.ws.tree.find("dDATA/"));
+  ASSERT_EQ(h.controls.TxtOldPath, "data/");
+  h.controls.TxtNewPath = "new/data/";
+  h.controls.ChkAllProj = true;
+  h.controls.ChkCopyFile = true;
+  h.form.clickCopyFile();
   h.prompter.answers = {Answer::Yes};  // create new/data/
-  h.ws.changePath();
+  h.form.press(presentation::ActionId::ChangePath);
   EXPECT_EQ(t.read("new/data/roads.shp"), "S");
   EXPECT_EQ(t.read("new/data/roads.dbf"), "D");
   EXPECT_EQ(t.read("new/data/lakes.shp"), "L");
@@ -252,13 +252,13 @@ TEST(ChangePath, WholeProjectCopiesEveryFamilyAndNeverOntoItself) {
 
 // Opens t's p.apr, selects the node and sets the new path with copying on (which ticks
 // overwriting too, as the window's check box does); the boxes of the opening are forgotten.
-void openForCopying(Harness& h, const TempDir& t, const std::string& node, const std::string& newPath) {
+void openForCopying(FormHarness& h, const TempDir& t, const std::string& node, const std::string& newPath) {
   ASSERT_TRUE(h.ws.openSequence(t.dir() + "p.apr", true));
   h.prompter.asked.clear();
-  h.ws.nodeClick(node.rfind("file:", 0) == 0 ? findNode(h.ws.tree, node) : h.ws.tree.find(node));
-  h.ws.controls.TxtNewPath = newPath;
-  h.ws.controls.ChkCopyFile = true;
-  h.ws.clickCopyFile();
+  h.form.nodeClick(node.rfind("file:", 0) == 0 ? findNode(h.ws.tree, node) : h.ws.tree.find(node));
+  h.controls.TxtNewPath = newPath;
+  h.controls.ChkCopyFile = true;
+  h.form.clickCopyFile();
 }
 
 // A directory with the families zones (zones.old.dbf among them) and roads (roads.shp.xml on
@@ -287,16 +287,16 @@ TEST(ChangePath, FamiliesWithInnerDotsLandOnTheirOwnNames) {
     t.write("data/roads.shp.xml", "roads xml");
     t.write("p.apr", "\tPath:\t\"data/zones.shp\"\r\n\tPath:\t\"data/zones.old.dbf\"\r\n\tPath:\t\"data/zones.dbf\"\r\n"
                      "\tPath:\t\"data/roads.shp\"\r\n\tPath:\t\"data/roads.dbf\"\r\n");
-    Harness h;
+    FormHarness h;
     openForCopying(h, t, "dDATA/", "new/");
-    h.ws.controls.ChkOverwrite = c.overwrite;
+    h.controls.ChkOverwrite = c.overwrite;
     h.prompter.answers = {Answer::Yes};
     if (!c.overwrite) {
       std::filesystem::create_directories(t.path() / "new");
       t.write("new/zones.dbf", "old");
       h.prompter.answers.clear();
     }
-    h.ws.changePath();
+    h.form.press(presentation::ActionId::ChangePath);
     EXPECT_EQ(t.read("new/zones.shp"), "zones shp");
     EXPECT_EQ(t.read("new/zones.dbf"), c.zonesDbf);
     EXPECT_EQ(t.read("new/zones.old.dbf"), "old zones dbf");
@@ -342,12 +342,12 @@ TEST(ChangePath, BaseNamesIgnoreCaseAndAFileReplacementCopiesTheFamilyOnce) {
     t.write("new/" + c.stem + ".shx", "kept");
     t.write("new/" + c.twin + ".shp", "twin");
     t.write("p.apr", "\tPath:\t\"data/roads.shp\"\r\n\tPath:\t\"data/ROADS.DBF\"\r\n\tPath:\t\"data/roads.shx\"\r\n");
-    Harness h;
+    FormHarness h;
     openForCopying(h, t, c.select.empty() ? "file:data/roads.shp" : c.select,
                    c.select.empty() ? "new/roads.shp" : "new/");
-    h.ws.controls.ChkAllProj = c.allProj;
-    h.ws.controls.ChkOverwrite = false;
-    h.ws.changePath();
+    h.controls.ChkAllProj = c.allProj;
+    h.controls.ChkOverwrite = false;
+    h.form.press(presentation::ActionId::ChangePath);
     EXPECT_EQ(t.read("new/" + c.stem + ".shx"), "kept");
     EXPECT_EQ(t.read("new/" + c.twin + ".shp"), "twin");
     const auto boxes = texts(h);
@@ -400,12 +400,12 @@ TEST(ChangePath, OneQuestionAndOneAbortForTheWholeReplacement) {
     t.write("src2/y.shp", "y");
     t.write("p.apr", "\tPath:\t\"src1/x.shp\"\r\n\tPath:\t\"src2/y.shp\"\r\n");
     if (c.targetIsDirectory) std::filesystem::create_directories(t.path() / "dst1" / "x.shp");
-    Harness h;
+    FormHarness h;
     openForCopying(h, t, "dSRC1/", "dst");  // overwrite on: the failing copy is a failure box
-    h.ws.controls.TxtOldPath = "src";
-    h.ws.controls.ChkAllProj = true;
+    h.controls.TxtOldPath = "src";
+    h.controls.ChkAllProj = true;
     h.prompter.answers = c.answers;
-    h.ws.changePath();
+    h.form.press(presentation::ActionId::ChangePath);
     EXPECT_EQ(t.exists("dst1/x.shp") && !std::filesystem::is_directory(t.path() / "dst1/x.shp"), c.copied1);
     EXPECT_EQ(t.exists("dst2/y.shp"), c.copied2);
     EXPECT_EQ(h.ws.lastReport.notCopiedFiles, c.notCopied);
@@ -455,8 +455,8 @@ TEST(ReplaceRequest, BuildersFindTheNodeAndTheRequestDoesWhatTheBoxesDo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Harness byRequest, byBoxes;
-    for (Harness* h : {&byRequest, &byBoxes}) {
+    FormHarness byRequest, byBoxes;
+    for (FormHarness* h : {&byRequest, &byBoxes}) {
       h->ws.project.ProjFileFullName = "/nowhere/p.apr";
       h->ws.project.ProjHomeDir = "/nowhere/";
       setPaths(h->ws, paths);
@@ -471,16 +471,16 @@ TEST(ReplaceRequest, BuildersFindTheNodeAndTheRequestDoesWhatTheBoxesDo) {
     EXPECT_EQ(request->node, findNode(byRequest.ws.tree, c.select));
     byRequest.ws.replace(*request);
 
-    byBoxes.ws.nodeClick(findNode(byBoxes.ws.tree, c.select));
-    byBoxes.ws.controls.TxtOldPath = c.oldPath;
-    byBoxes.ws.controls.TxtNewPath = c.newPath;
-    byBoxes.ws.controls.ChkAllProj = c.allProj;
-    byBoxes.ws.controls.ChkAllNames = c.allNames;
-    byBoxes.ws.changePath();
+    byBoxes.form.nodeClick(findNode(byBoxes.ws.tree, c.select));
+    byBoxes.controls.TxtOldPath = c.oldPath;
+    byBoxes.controls.TxtNewPath = c.newPath;
+    byBoxes.controls.ChkAllProj = c.allProj;
+    byBoxes.controls.ChkAllNames = c.allNames;
+    byBoxes.form.press(presentation::ActionId::ChangePath);
     EXPECT_EQ(table(byRequest.ws.paths), table(byBoxes.ws.paths));
     EXPECT_GT(byRequest.ws.lastReport.changedEntries, 0);
   }
-  Harness h;
+  FormHarness h;
   setPaths(h.ws, paths);
   h.ws.FillTree();
   EXPECT_FALSE(ReplaceRequest::forDirectoryText(h.ws.tree, "c:/nowhere/", "d:/", kWindows1251).has_value());
