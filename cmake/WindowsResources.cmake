@@ -24,16 +24,15 @@ function(tamrel_windows_resources target)
   set(windows ${TAMREL_RESOURCES_DIR}/windows)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}-resources)
 
-  # The version as Windows writes it: four numbers.
-  set(parts ${PROJECT_VERSION_MAJOR} ${PROJECT_VERSION_MINOR} ${PROJECT_VERSION_PATCH} ${PROJECT_VERSION_TWEAK})
+  # The version as Windows writes it: four numbers, the missing ones 0 (a manifest's assembly
+  # version must have all four, or Windows refuses to start the program).
   set(numbers "")
-  foreach(part IN LISTS parts)
+  foreach(part IN ITEMS "${PROJECT_VERSION_MAJOR}" "${PROJECT_VERSION_MINOR}" "${PROJECT_VERSION_PATCH}" "${PROJECT_VERSION_TWEAK}")
     if(part STREQUAL "")
       set(part 0)
     endif()
     list(APPEND numbers ${part})
   endforeach()
-  list(SUBLIST numbers 0 4 numbers)
   list(JOIN numbers "," TAMREL_RC_VERSION_COMMAS)
   list(JOIN numbers "." TAMREL_RC_VERSION_DOTTED)
 

@@ -39,6 +39,8 @@ cmake --build "$build" -j "$(nproc)"
 version=$(sed -n 's/^project(Tamrel VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 [ -n "$version" ] || { echo "no project version in CMakeLists.txt" >&2; exit 1; }
 name=tamrel-$version-windows-x86_64
+version4=$version
+while [ "$(tr -cd . <<<"$version4" | wc -c)" -lt 3 ]; do version4=$version4.0; done
 
 # The files as shipped, the programs stripped.
 stage=$build/package
@@ -63,6 +65,17 @@ check_resources() {
   group() { grep -qE "^$1 14 /\* RT_GROUP_ICON \*/" <<<"$rc"; }
   group 1 || missing+=("the application icon (group icon 1)")
   grep -qE '^1 24' <<<"$rc" || missing+=("the manifest (RT_MANIFEST 1)")
+  # The manifest's assembly version has four numbers (Windows refuses to start the program
+  # otherwise); it asks for the common controls 6, per-monitor DPI awareness, no elevation.
+  local manifest
+  manifest=$(sed -n '/RT_MANIFEST/,/^END/p' <<<"$rc" | sed 's/""/"/g')
+  grep -qF "version=\"$version4\" processorArchitecture=\"amd64\"" <<<"$manifest" ||
+    missing+=("the manifest's version $version4")
+  local want
+  for want in 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' 'PerMonitorV2, PerMonitor' \
+              'level="asInvoker"' '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}'; do
+    grep -qF "$want" <<<"$manifest" || missing+=("$want in the manifest")
+  done
   grep -qF 'VALUE "ProductName", "Tamrel"' <<<"$rc" || missing+=("the product name")
   grep -qF "VALUE \"ProductVersion\", \"$version\"" <<<"$rc" || missing+=("the version $version")
   grep -qF 'GPL-3.0-or-later' <<<"$rc" || missing+=("the licence")
@@ -102,7 +115,7 @@ cp "$root/resources/windows/icons/tamrel.ico" "$stage/tamrel.ico"
   msibuild "$msi.tmp" -i _ForceCodepage.idt
   while IFS= read -r query; do
     case $query in '' | --*) continue ;; esac
-    msibuild "$msi.tmp" -q "$query"
+    msibuild "$msi.tmp" -q "${query//@VERSION@/$version}"
   done < "$root/packaging/windows/msi-fixes.sql"
   for table in $(msiinfo tables "$msi.tmp"); do
     if msiinfo export "$msi.tmp" "$table" 2>/dev/null | grep -q '@TEXT_'; then

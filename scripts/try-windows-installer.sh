@@ -42,7 +42,13 @@ wineboot --init >/dev/null 2>&1 || true
 wineserver -w
 
 pf="$WINEPREFIX/drive_c/Program Files/Tamrel"
-menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Tamrel.lnk"
+# The Start-menu entry: in the menu of all users on Windows; Wine's installer puts a
+# per-machine package's entries into the user's menu.
+menu_entries() {
+  find "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu" \
+       "$WINEPREFIX/drive_c/users"/*/AppData/Roaming/Microsoft/Windows/Start\ Menu \
+       -iname 'Tamrel*' 2>/dev/null || true
+}
 product=$(msiinfo export "$msi" Property | awk -F'\t' '$1 == "ProductCode" { print $2 }' | tr -d '\r')
 [ -n "$product" ] || fail "no ProductCode in $msi"
 arp="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$product"
@@ -59,7 +65,7 @@ key_text() {
 
 install() {
   wine msiexec /i "$msi_win" /qn /l*v "$(winepath -w "$work/install.log")" ||
-    { iconv -f UTF-16LE -t UTF-8 "$work/install.log" 2>/dev/null | tail -30 >&2 || true; fail "msiexec /i failed"; }
+    { tail -30 "$work/install.log" >&2 || true; fail "msiexec /i failed"; }
   wineserver -w
 }
 
@@ -71,7 +77,7 @@ uninstall() {
 # What an uninstallation must leave: none of the package's files, entries and keys.
 expect_gone() {
   [ ! -e "$pf" ] || fail "left in Program Files: $(find "$pf" | tr '\n' ' ')"
-  [ ! -e "$menu" ] || fail "the Start-menu entry is left"
+  [ -z "$(menu_entries)" ] || fail "left in the Start menu: $(menu_entries)"
   local key
   for key in "HKCR\\Tamrel.Project" "HKCR\\SystemFileAssociations\\.apr\\shell\\Tamrel.Open" \
              "HKCR\\Applications\\tamrel.exe" "HKLM\\Software\\Tamrel" "$arp"; do
@@ -89,13 +95,15 @@ for f in tamrel-cli.exe LICENSE.txt README.md; do
 done
 key_text "$arp" | grep -qx '"DisplayName"="Tamrel"' || fail "no entry Tamrel in Add/Remove Programs"
 key_text "$arp" | grep -qx "\"DisplayVersion\"=\"$version\"" || fail "Add/Remove Programs does not show version $version"
+key_text "$arp" | grep -qxF '"InstallLocation"="C:\\Program Files\\Tamrel\\"' ||
+  fail "Add/Remove Programs does not name the folder installed to"
 reported=$(wine "C:\\Program Files\\Tamrel\\tamrel-cli.exe" --version | tr -d '\r')
 echo "installed tamrel-cli.exe --version: $reported"
 grep -qF "$version" <<<"$reported" || fail "tamrel-cli.exe --version does not say $version"
 
 if [ "$window" = yes ]; then
   [ -f "$pf/tamrel.exe" ] || fail "not installed: Program Files\\Tamrel\\tamrel.exe"
-  [ -f "$menu" ] || fail "no Start-menu entry Tamrel"
+  menu_entries | grep -q '/Programs/Tamrel\.lnk$' || fail "no Start-menu entry Tamrel"
   key_text "HKCR\\.apr" | grep -qx '@="Tamrel.Project"' || fail ".apr does not open in Tamrel"
   key_text "HKCR\\Tamrel.Project\\shell\\open" | grep -qx '@="Открыть в Tamrel"' ||
     fail "the verb of Tamrel.Project is not \"Открыть в Tamrel\""
@@ -138,6 +146,29 @@ fi
 uninstall
 expect_gone
 echo "Uninstalled: nothing left in Program Files, the Start menu or the registry"
+
+echo "== a package of the same version built again replaces the installed one"
+# The same package with a product code and a package code of its own, as a new build has.
+again=$work/again.msi
+cp "$msi" "$again"
+(
+  cd "$work"
+  msibuild "$again" -q "UPDATE \`Property\` SET \`Value\` = '{0D5E9F6A-2B7C-4E1D-9A3F-6C8B7E2D1F40}' WHERE \`Property\` = 'ProductCode'"
+  msibuild "$again" -s "Tamrel" "Tamrel developers" "x64;1033" 7B2C4D1E-8F3A-4B6C-9D0E-1A2B3C4D5E6F
+  rm -rf Icon
+)
+install
+wine msiexec /i "$(winepath -w "$again")" /qn || fail "msiexec /i of the rebuilt package failed"
+wineserver -w
+! has_key "$arp" || fail "the rebuilt package was installed beside the first one"
+arp_again="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{0D5E9F6A-2B7C-4E1D-9A3F-6C8B7E2D1F40}"
+has_key "$arp_again" || fail "the rebuilt package is not in Add/Remove Programs"
+[ -f "$pf/tamrel-cli.exe" ] || fail "the upgrade lost Program Files\\Tamrel\\tamrel-cli.exe"
+wine msiexec /x "$(winepath -w "$again")" /qn || fail "msiexec /x of the rebuilt package failed"
+wineserver -w
+expect_gone
+! has_key "$arp_again" || fail "the rebuilt package is left in Add/Remove Programs"
+echo "Replaced, then uninstalled: nothing left"
 
 if [ "$window" = yes ]; then
   echo "== the installer where another program owns .apr"

@@ -16,8 +16,22 @@ UPDATE `LaunchCondition` SET `Description` = 'Установлена более 
 -- the installer's service may read is a secure one.
 INSERT INTO `RegLocator` (`Signature_`, `Root`, `Key`, `Type`) VALUES ('AprProgIdSearch', 0, '.apr', 18)
 INSERT INTO `AppSearch` (`Property`, `Signature_`) VALUES ('APR_PROGID', 'AprProgIdSearch')
+INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('AppSearch', 50)
+INSERT INTO `InstallUISequence` (`Action`, `Sequence`) VALUES ('AppSearch', 50)
 UPDATE `Property` SET `Value` = 'APR_PROGID;WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED' WHERE `Property` = 'SecureCustomProperties'
 
 -- Tamrel becomes the program of .apr only where no other program is; else it stands beside it.
 UPDATE `Component` SET `Condition` = 'NOT APR_PROGID OR APR_PROGID = "Tamrel.Project"' WHERE `Component` = 'AprOwned'
 UPDATE `Component` SET `Condition` = 'APR_PROGID AND APR_PROGID <> "Tamrel.Project"' WHERE `Component` = 'AprBeside'
+
+-- Add/Remove Programs names the folder installed to (a property set right after the costs are
+-- known, when INSTALLDIR is final).
+INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('SetInstallLocation', 51, 'ARPINSTALLLOCATION', '[INSTALLDIR]')
+INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('SetInstallLocation', 1001)
+
+-- A package of the same version built again (each build has a product code of its own)
+-- replaces the one installed instead of being installed beside it: the upgrade search includes
+-- its version (msidbUpgradeAttributesVersionMaxInclusive beside MigrateFeatures). The
+-- attributes are part of the row's key: the row is made again. @VERSION@ is the package's.
+DELETE FROM `Upgrade` WHERE `ActionProperty` = 'WIX_UPGRADE_DETECTED'
+INSERT INTO `Upgrade` (`UpgradeCode`, `VersionMax`, `Attributes`, `ActionProperty`) VALUES ('{73CA9B09-B397-42A8-924F-2A6E15CEDBE8}', '@VERSION@', 513, 'WIX_UPGRADE_DETECTED')

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The pictures drawn in code: every tree image and button icon exists at both sizes, no two
-// look alike, the missing-file mark is red, and a contact sheet is saved to look at.
+// The program's pictures, image files in a Qt resource: every tree image and button icon
+// exists at both sizes, no two look alike, the missing-file mark is red, and a contact sheet
+// is saved to look at.
 #include <gtest/gtest.h>
 
 #include <QApplication>
