@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 
+#include "commands/MoveCommand.h"
 #include "find/FoundPlaces.h"
 #include "platform/DriveMapping.h"
 #include "replace/DriveList.h"

@@ -67,17 +67,6 @@ void setTextOf(HWND hwnd, const std::wstring& text) {
   if (textOf(hwnd) != text) SetWindowTextW(hwnd, text.c_str());
 }
 
-// A project's name as the settings remember it: absolute and clean (UTF-8).
-std::string projectKey(const std::string& utf8Name) {
-  const std::wstring name = wide(utf8Name);
-  const DWORD n = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
-  if (n == 0) return utf8Name;
-  std::wstring full(n, L'\0');
-  const DWORD got = GetFullPathNameW(name.c_str(), n, full.data(), nullptr);
-  full.resize(got);
-  return utf8(full);
-}
-
 bool isWithin(HWND child, HWND parent) { return child && (child == parent || IsChild(parent, child)); }
 
 // The tab page a control of the table lies on: 0 "Главная", 1 "SQL", -1 none (both).
@@ -183,9 +172,9 @@ MainWindow::MainWindow(Injected injected) {
                                              std::move(busy));
   m_form = std::make_unique<presentation::MainForm>(
       Platform{*m_prompter, injected.fileDialog ? *injected.fileDialog : *m_ownDialog,
-               injected.chooser ? *injected.chooser : *m_ownChooser, m_fileSystem, *m_progress},
-      utf8(text(MessageId::WindowTitle)));
+               injected.chooser ? *injected.chooser : *m_ownChooser, m_fileSystem, *m_progress});
   m_form->setLanguage(language());
+  m_form->setSettings(m_settings);
   m_form->setDrives(m_settings->drives());
   m_form->setVariables(m_settings->variables());
   m_form->setShares(m_settings->shares());
@@ -569,48 +558,13 @@ void MainWindow::action(ActionId id, HWND button) {
     dialog.runModal();
     return;
   }
-  const Workspace& ws = m_form->workspace();
-  const std::string before = m_form->codePage().toUtf8(ws.project.ProjFileFullName);
-  const unsigned long events = ws.history.events();
   handIn();
   followOutcome(m_form->press(id));
-  const bool reset = ws.history.events() != events && ws.history.lastEvent() == HistoryEvent::Reset;
-  if (id == ActionId::OpenProject && reset) followProjectCodePage();
-  if (id == ActionId::SaveAs) keepCodePageForNewName(before);
-  rememberRecent();
-}
-
-void MainWindow::rememberRecent() {
-  // A project opened or saved is remembered first among the recent ones.
-  const Workspace& ws = m_form->workspace();
-  const HistoryEvent event = ws.history.lastEvent();
-  if (!ws.project.ProjFileFullName.empty() && (event == HistoryEvent::Reset || event == HistoryEvent::Saved))
-    m_settings->rememberRecentProject(projectKey(m_form->codePage().toUtf8(ws.project.ProjFileFullName)));
 }
 
 void MainWindow::setRunCodePage(const CodePage& codePage) {
-  m_runCodePage = &codePage;
   handIn();
-  followOutcome(m_form->setCodePage(codePage));
-}
-
-const CodePage& MainWindow::codePageFor(const std::string& projectUtf8) const {
-  return m_settings->projectCodePages().forOpening(projectKey(projectUtf8), m_runCodePage);
-}
-
-void MainWindow::followProjectCodePage() {
-  const std::string name = m_form->codePage().toUtf8(workspace().project.ProjFileFullName);
-  if (name.empty()) return;
-  const CodePage& wanted = codePageFor(name);
-  if (&wanted == &m_form->codePage()) return;
-  handIn();
-  followOutcome(m_form->setCodePage(wanted));
-}
-
-void MainWindow::keepCodePageForNewName(const std::string& oldNameUtf8) {
-  const std::string name = m_form->codePage().toUtf8(workspace().project.ProjFileFullName);
-  if (name.empty() || name == oldNameUtf8 || workspace().lastSave == SaveOutcome::NotSaved) return;
-  if (&codePageFor(name) != &m_form->codePage()) m_settings->rememberProjectCodePage(projectKey(name), m_form->codePage());
+  followOutcome(m_form->setRunCodePage(codePage));
 }
 
 void MainWindow::showTreeMenu(POINT screen) {
@@ -630,11 +584,8 @@ void MainWindow::showTreeMenu(POINT screen) {
   const int chosen = TrackPopupMenu(menu, TPM_RETURNCMD, screen.x, screen.y, 0, m_hwnd, nullptr);
   DestroyMenu(menu);
   if (chosen >= kCodePageBase && chosen < kCodePageBase + static_cast<int>(kCodePages.size())) {
-    const CodePage& page = *kCodePages[static_cast<std::size_t>(chosen - kCodePageBase)];
-    const std::string name = m_form->codePage().toUtf8(workspace().project.ProjFileFullName);
-    if (!name.empty()) m_settings->rememberProjectCodePage(projectKey(name), page);
     handIn();
-    followOutcome(m_form->setCodePage(page));
+    followOutcome(m_form->chooseCodePage(*kCodePages[static_cast<std::size_t>(chosen - kCodePageBase)]));
   } else if (chosen == kVariablesCommand) {
     if (const auto mappings = editVariables(m_hwnd, m_form->variables(), *m_prompter, m_font)) {
       m_settings->rememberVariables(*mappings);
@@ -661,26 +612,13 @@ void MainWindow::selectNode(int node) {
 
 void MainWindow::load(const std::wstring& projectFile) {
   handIn();
-  const std::string name = utf8(projectFile);
-  const Workspace& ws = m_form->workspace();
-  const CodePage& before = m_form->codePage();
-  const unsigned long events = ws.history.events();
-  // The project opens in the code page chosen for it; a failed opening leaves the window in its own.
-  if (!name.empty()) m_form->switchCodePage(codePageFor(name));
-  followOutcome(m_form->load(name));
-  const bool opened = ws.history.events() != events && ws.history.lastEvent() == HistoryEvent::Reset;
-  if (!opened && &m_form->codePage() != &before) {
-    m_form->switchCodePage(before);
-    refresh();
-  }
-  if (opened) rememberRecent();
+  followOutcome(m_form->load(utf8(projectFile)));
 }
 
 void MainWindow::openNamed(const std::wstring& file) {
   if (m_form->busy() || !commitEditor()) return;
   handIn();
-  if (m_form->newPathLeft().ran()) refresh();
-  load(file);
+  followOutcome(m_form->openNamed(utf8(file)));
 }
 
 void MainWindow::newPathLeft() {

@@ -113,13 +113,6 @@ class MainWindow {
   void showChanges();
   // The tree root's menu: the project's code page, the path variables, the extensions' paths.
   void showTreeMenu(POINT screen);
-  // The code page a project opens in: the run's, else the one chosen for it, else Windows-1251.
-  const CodePage& codePageFor(const std::string& projectUtf8) const;
-  // After the open dialog opened a project: read again in the code page chosen for it. After
-  // Save As: the new file keeps the code page the project is read in.
-  void followProjectCodePage();
-  void keepCodePageForNewName(const std::string& oldNameUtf8);
-  void rememberRecent();
   void closeRequested();
 
   HWND m_hwnd = nullptr;
@@ -153,7 +146,6 @@ class MainWindow {
   std::wstring m_statusTip;
   std::wstring m_cellText;  // the text a cell lends the list while it draws
 
-  const CodePage* m_runCodePage = nullptr;
   bool m_syncing = false;
   bool m_quitOnDestroy = true;
   int m_tab = 0;

@@ -133,7 +133,7 @@ const std::string kNewQuery = "select * from lakes where area > 10";
 std::string reference(const std::filesystem::path& project, Dialogs& d) {
   test::Harness h;
   h.prompter.answers = d.prompter.answers;
-  presentation::MainForm form(Platform{h.prompter, h.dialog, h.chooser, h.fileSystem, h.progress}, "Tamrel");
+  presentation::MainForm form(Platform{h.prompter, h.dialog, h.chooser, h.fileSystem, h.progress});
   EXPECT_TRUE(form.load(project.string()).ran());
   Workspace& ws = form.workspace();
   int node = 0;
@@ -260,7 +260,7 @@ TEST_F(MainWindowTest, InEnglishTheCaptionsAndTheTitleAreEnglish) {
   window.setQuitOnDestroy(false);
   window.load(project.wstring());
   win::setLanguage(Language::Russian);
-  EXPECT_EQ(textOf(window.hwnd()), L"sample.apr — Change paths in a project");
+  EXPECT_EQ(textOf(window.hwnd()), L"sample.apr - Change paths in a project");
   EXPECT_EQ(textOf(window.control("CmdChangePath")), L"Replace");
   EXPECT_EQ(textOf(window.control("ChkCopyFile")), L"Copy files");
   EXPECT_EQ(textOf(window.control("Label1_0")), L"Old root");
@@ -314,7 +314,7 @@ TEST_F(MainWindowTest, FindFilesSearchesOnItsThreadAndItsMovesAreWhatTheSessionM
   {
     test::Harness h;
     h.prompter.answers = {Answer::Yes};
-    presentation::MainForm form(Platform{h.prompter, h.dialog, h.chooser, h.fileSystem, h.progress}, "Tamrel");
+    presentation::MainForm form(Platform{h.prompter, h.dialog, h.chooser, h.fileSystem, h.progress});
     ASSERT_TRUE(form.load(project.string()).ran());
     const presentation::FindFilesStart start = form.findFilesStart();
     presentation::FindFilesSession session(start.missing, start.projectHome, *start.codePage);
