@@ -44,18 +44,7 @@ FindFilesDialog::FindFilesDialog(HWND owner, presentation::FindFilesStart start,
       m_session(m_start.missing, m_start.projectHome, m_start.codePage ? *m_start.codePage : kWindows1251),
       m_settings(settings),
       m_applyMoves(std::move(applyMoves)) {
-  static bool registered = false;
-  if (!registered) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = proc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = kClass;
-    RegisterClassExW(&wc);
-    registered = true;
-  }
+  registerOwnClass(kClass, proc);
   m_dpi = owner && GetDpiForWindow(owner) ? GetDpiForWindow(owner) : 96;
   RECT at{};
   if (owner) GetWindowRect(owner, &at);
@@ -331,24 +320,7 @@ void FindFilesDialog::close() {
 }
 
 void FindFilesDialog::runModal() {
-  if (!m_hwnd) return;
-  if (m_owner) EnableWindow(m_owner, FALSE);
-  MSG msg;
-  bool quit = false;
-  while (m_hwnd && !quit) {
-    if (GetMessageW(&msg, nullptr, 0, 0) <= 0) {
-      quit = true;
-      break;
-    }
-    if (IsDialogMessageW(m_hwnd, &msg)) continue;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-  if (m_owner) {
-    EnableWindow(m_owner, TRUE);
-    SetActiveWindow(m_owner);
-  }
-  if (quit) PostQuitMessage(static_cast<int>(msg.wParam));
+  if (m_hwnd) win::runModal(m_owner, m_hwnd, [this] { return m_hwnd == nullptr; });
 }
 
 LRESULT CALLBACK FindFilesDialog::proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

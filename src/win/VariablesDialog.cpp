@@ -2,6 +2,7 @@
 #include "VariablesDialog.h"
 
 #include "VariablesText.h"
+#include "WinPorts.h"
 #include "WinText.h"
 
 namespace tamrel::win {
@@ -59,18 +60,7 @@ LRESULT CALLBACK proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 std::optional<std::vector<std::string>> editVariables(HWND owner, const std::vector<std::string>& mappings,
                                                       Prompter& prompter, HFONT font) {
-  static bool registered = false;
-  if (!registered) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = proc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = kClass;
-    RegisterClassExW(&wc);
-    registered = true;
-  }
+  registerOwnClass(kClass, proc);
   State s;
   s.prompter = &prompter;
   const int dpi = owner && GetDpiForWindow(owner) ? static_cast<int>(GetDpiForWindow(owner)) : 96;
@@ -98,25 +88,9 @@ std::optional<std::vector<std::string>> editVariables(HWND owner, const std::vec
   make(L"BUTTON", L"OK", WS_TABSTOP | BS_DEFPUSHBUTTON, 0, IDOK, r.right - 2 * m - 2 * button, r.bottom - m - high, button, high);
   make(L"BUTTON", text(MessageId::ButtonCancel), WS_TABSTOP | BS_PUSHBUTTON, 0, IDCANCEL, r.right - m - button,
        r.bottom - m - high, button, high);
-  if (owner) EnableWindow(owner, FALSE);
   ShowWindow(hwnd, SW_SHOW);
   SetFocus(s.text);
-  MSG msg;
-  bool quit = false;
-  while (!s.done) {
-    if (GetMessageW(&msg, nullptr, 0, 0) <= 0) {
-      quit = true;
-      break;
-    }
-    if (IsDialogMessageW(hwnd, &msg)) continue;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-  if (owner) {
-    EnableWindow(owner, TRUE);
-    SetActiveWindow(owner);
-  }
-  if (quit) PostQuitMessage(static_cast<int>(msg.wParam));
+  runModal(owner, hwnd, [&s] { return s.done; });
   return s.result;
 }
 

@@ -230,3 +230,41 @@ void WinProgress::finishCopy() {
 }
 
 }  // namespace tamrel::win
+
+namespace tamrel::win {
+
+void registerOwnClass(const wchar_t* name, WNDPROC proc) {
+  WNDCLASSEXW existing{};
+  existing.cbSize = sizeof existing;
+  if (GetClassInfoExW(GetModuleHandleW(nullptr), name, &existing)) return;
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = proc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = name;
+  RegisterClassExW(&wc);
+}
+
+void runModal(HWND owner, HWND window, const std::function<bool()>& done) {
+  if (owner) EnableWindow(owner, FALSE);
+  MSG msg{};
+  bool quit = false;
+  while (!done()) {
+    if (GetMessageW(&msg, nullptr, 0, 0) <= 0) {
+      quit = true;
+      break;
+    }
+    if (IsWindow(window) && IsDialogMessageW(window, &msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  if (owner) {
+    EnableWindow(owner, TRUE);
+    SetActiveWindow(owner);
+  }
+  if (quit) PostQuitMessage(static_cast<int>(msg.wParam));
+}
+
+}  // namespace tamrel::win

@@ -56,17 +56,22 @@ std::wstring textOf(HWND hwnd) {
   return buffer;
 }
 
+// The label of a tree item.
+std::wstring labelOf(HWND tree, HTREEITEM item) {
+  wchar_t buffer[1024] = {};
+  TVITEMW data{};
+  data.mask = TVIF_TEXT;
+  data.hItem = item;
+  data.pszText = buffer;
+  data.cchTextMax = 1024;
+  TreeView_GetItem(tree, &data);
+  return buffer;
+}
+
 // The tree item whose label reads `label`, searched depth first.
 HTREEITEM findItem(HWND tree, HTREEITEM item, const std::wstring& label) {
   for (; item; item = TreeView_GetNextSibling(tree, item)) {
-    wchar_t buffer[1024] = {};
-    TVITEMW data{};
-    data.mask = TVIF_TEXT;
-    data.hItem = item;
-    data.pszText = buffer;
-    data.cchTextMax = 1024;
-    TreeView_GetItem(tree, &data);
-    if (label == buffer) return item;
+    if (labelOf(tree, item) == label) return item;
     if (HTREEITEM found = findItem(tree, TreeView_GetChild(tree, item), label)) return found;
   }
   return nullptr;
@@ -75,14 +80,7 @@ HTREEITEM findItem(HWND tree, HTREEITEM item, const std::wstring& label) {
 // Every label of the tree control, depth first.
 void labelsOf(HWND tree, HTREEITEM item, std::vector<std::wstring>& labels) {
   for (; item; item = TreeView_GetNextSibling(tree, item)) {
-    wchar_t buffer[1024] = {};
-    TVITEMW data{};
-    data.mask = TVIF_TEXT;
-    data.hItem = item;
-    data.pszText = buffer;
-    data.cchTextMax = 1024;
-    TreeView_GetItem(tree, &data);
-    labels.push_back(buffer);
+    labels.push_back(labelOf(tree, item));
     labelsOf(tree, TreeView_GetChild(tree, item), labels);
   }
 }
