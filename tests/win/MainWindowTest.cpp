@@ -7,10 +7,12 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -440,6 +442,97 @@ TEST_F(MainWindowTest, TheControlsFollowTheLayoutAtTheWindowsDpi) {
   const RECT scaled = placeOf(w, window.control("CmdChangePath"));
   EXPECT_NEAR(scaled.right - scaled.left, pixelsAt(972, 144), 2);
   EXPECT_NEAR(scaled.bottom - scaled.top, pixelsAt(372, 144), 2);
+}
+
+// A key with Ctrl (and Shift) held, as the program's message loop hands it to the window.
+bool pressWithControl(MainWindow& window, HWND focus, WPARAM vk, bool shift = false) {
+  BYTE keys[256] = {};
+  GetKeyboardState(keys);
+  keys[VK_CONTROL] = 0x80;
+  keys[VK_SHIFT] = shift ? 0x80 : 0;
+  SetKeyboardState(keys);
+  MSG msg{focus, WM_KEYDOWN, vk, 1, 0, {}};
+  const bool taken = window.preTranslate(msg);
+  keys[VK_CONTROL] = keys[VK_SHIFT] = 0;
+  SetKeyboardState(keys);
+  pump();
+  return taken;
+}
+
+// Ctrl+Z and Ctrl+Y (and Ctrl+Shift+Z) undo and redo a replacement through the actions'
+// shortcuts, from whichever control has the keyboard.
+TEST_F(MainWindowTest, TheShortcutsUndoAndRedoAReplacement) {
+  Dialogs d;
+  presentation::MemorySettingsStore store;
+  presentation::Settings settings(store);
+  MainWindow window(win::Injected{&d.prompter, &d.dialog, &d.chooser, &settings});
+  window.setQuitOnDestroy(false);
+  window.load(project.wstring());
+  const HWND tree = window.control("TreeView1");
+  SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(findItem(tree, TreeView_GetRoot(tree), L"data/")));
+  const std::wstring newPath = L"E:\\elsewhere\\";
+  SendMessageW(window.control("TxtNewPath"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(newPath.c_str()));
+  SendMessageW(window.control("CmdChangePath"), BM_CLICK, 0, 0);
+  ASSERT_EQ(findItem(tree, TreeView_GetRoot(tree), L"data/"), nullptr);
+  ASSERT_TRUE(window.workspace().modified());
+
+  EXPECT_TRUE(pressWithControl(window, window.control("TxtOldPath"), 'Z'));
+  EXPECT_NE(findItem(tree, TreeView_GetRoot(tree), L"data/"), nullptr);
+  EXPECT_FALSE(window.workspace().modified());
+  EXPECT_EQ(textOf(window.hwnd()), L"sample.apr — " + win::wide("Смена пути в проекте"));
+  EXPECT_TRUE(pressWithControl(window, tree, 'Y'));
+  EXPECT_EQ(findItem(tree, TreeView_GetRoot(tree), L"data/"), nullptr);
+  EXPECT_TRUE(pressWithControl(window, tree, 'Z'));
+  EXPECT_TRUE(pressWithControl(window, tree, 'Z', true));
+  EXPECT_EQ(findItem(tree, TreeView_GetRoot(tree), L"data/"), nullptr);
+  EXPECT_TRUE(d.prompter.asked.empty());
+}
+
+// What Explorer hands over when files are dropped onto the window.
+HDROP droppedFiles(const std::vector<std::wstring>& files) {
+  std::wstring list;
+  for (const std::wstring& f : files) list += f + L'\0';
+  list += L'\0';
+  const SIZE_T bytes = sizeof(DROPFILES) + list.size() * sizeof(wchar_t);
+  HGLOBAL memory = GlobalAlloc(GHND, bytes);
+  auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+  drop->pFiles = sizeof(DROPFILES);
+  drop->fWide = TRUE;
+  std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), list.data(), list.size() * sizeof(wchar_t));
+  GlobalUnlock(memory);
+  return static_cast<HDROP>(memory);
+}
+
+// One .apr dropped onto the window opens; several files, or another kind, open nothing; a
+// project that is not there is said, and the open one stays.
+TEST_F(MainWindowTest, ADroppedProjectOpensAndOtherDropsOpenNothing) {
+  const std::filesystem::path second = dir.path() / "second.apr";
+  writeAll(second, test::projectWithPaths({"x/y.shp"}));
+  writeAll(dir.path() / "notes.txt", "text");
+  Dialogs d;
+  presentation::MemorySettingsStore store;
+  presentation::Settings settings(store);
+  MainWindow window(win::Injected{&d.prompter, &d.dialog, &d.chooser, &settings});
+  window.setQuitOnDestroy(false);
+  window.load(project.wstring());
+  const std::wstring sampleTitle = L"sample.apr — " + win::wide("Смена пути в проекте");
+  ASSERT_EQ(textOf(window.hwnd()), sampleTitle);
+
+  SendMessageW(window.hwnd(), WM_DROPFILES, reinterpret_cast<WPARAM>(droppedFiles({second.wstring(), project.wstring()})), 0);
+  EXPECT_EQ(textOf(window.hwnd()), sampleTitle);
+  SendMessageW(window.hwnd(), WM_DROPFILES, reinterpret_cast<WPARAM>(droppedFiles({(dir.path() / "notes.txt").wstring()})), 0);
+  EXPECT_EQ(textOf(window.hwnd()), sampleTitle);
+  EXPECT_TRUE(d.prompter.asked.empty());
+
+  SendMessageW(window.hwnd(), WM_DROPFILES, reinterpret_cast<WPARAM>(droppedFiles({(dir.path() / "gone.apr").wstring()})), 0);
+  ASSERT_EQ(d.prompter.asked.size(), 1u);
+  EXPECT_EQ(d.prompter.asked[0].id, MessageId::OpenFileNotFound);
+  EXPECT_EQ(textOf(window.hwnd()), sampleTitle);
+
+  SendMessageW(window.hwnd(), WM_DROPFILES, reinterpret_cast<WPARAM>(droppedFiles({second.wstring()})), 0);
+  EXPECT_EQ(textOf(window.hwnd()), L"second.apr — " + win::wide("Смена пути в проекте"));
+  const HWND tree = window.control("TreeView1");
+  EXPECT_NE(findItem(tree, TreeView_GetRoot(tree), L"y.shp"), nullptr);
 }
 
 }  // namespace
