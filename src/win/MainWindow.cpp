@@ -277,7 +277,7 @@ void MainWindow::createControls() {
     addTip(hwnd, captionText(d.toolTip));
   }
   // The status line: between the changes button and Exit, above the progress bar.
-  m_status = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_CLIPSIBLINGS | SS_LEFT | SS_NOPREFIX | SS_NOTIFY, 0, 0, 10,
+  m_status = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_CLIPSIBLINGS | SS_OWNERDRAW | SS_NOTIFY, 0, 0, 10,
                              10, m_hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStatusLineId)), instance(), nullptr);
   if (m_tooltip) {
     TTTOOLINFOW info{};
@@ -512,7 +512,9 @@ void MainWindow::refresh() {
       for (const presentation::StatusSpan& span : row) shown += wide(span.text);
     }
     m_statusTip = wide(status.tip.empty() ? utf8(shown) : status.tip);
+    m_statusText = status;
     SetWindowTextW(m_status, shown.c_str());
+    InvalidateRect(m_status, nullptr, TRUE);
     ShowWindow(m_status, shown.empty() ? SW_HIDE : SW_SHOW);
   }
   if (all || now.enables != m_seen.enables)
@@ -521,6 +523,33 @@ void MainWindow::refresh() {
   m_seen = now;
   m_syncing = was;
   if (m_form->closeWhenDone() && m_hwnd) PostMessageW(m_hwnd, kCloseLater, 0, 0);
+}
+
+void MainWindow::drawStatus(const DRAWITEMSTRUCT& item) const {
+  const HDC dc = item.hDC;
+  FillRect(dc, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
+  const HGDIOBJ oldFont = SelectObject(dc, m_font);
+  SetBkMode(dc, TRANSPARENT);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  // Each row on a line of its own; the counts of changed entries without a file at the new
+  // place in red. A row wider than the line is cut with an ellipsis.
+  int y = item.rcItem.top;
+  for (const auto& row : m_statusText.rows) {
+    int x = item.rcItem.left;
+    for (const presentation::StatusSpan& span : row) {
+      const std::wstring part = wide(span.text);
+      SetTextColor(dc, span.warning ? RGB(0xC0, 0, 0) : GetSysColor(COLOR_BTNTEXT));
+      RECT r{x, y, item.rcItem.right, y + metrics.tmHeight};
+      DrawTextW(dc, part.c_str(), static_cast<int>(part.size()), &r, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+      SIZE size{};
+      GetTextExtentPoint32W(dc, part.c_str(), static_cast<int>(part.size()), &size);
+      x += size.cx;
+      if (x >= item.rcItem.right) break;
+    }
+    y += metrics.tmHeight;
+  }
+  SelectObject(dc, oldFont);
 }
 
 bool MainWindow::commitEditor() {
@@ -1073,6 +1102,12 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_DROPFILES: dropped(reinterpret_cast<HDROP>(wParam)); return 0;
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (item->hwndItem != m_status) break;
+      drawStatus(*item);
+      return TRUE;
+    }
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
       // Labels, boxes and frames on the window's own face.

@@ -144,6 +144,8 @@ class MainWindow {
   std::vector<HTREEITEM> m_treeItems;  // by node index
   presentation::CellPos m_anchor{1, 1};  // the view's selection: its other corner
   std::wstring m_statusTip;
+  presentation::StatusText m_statusText;  // what the status line draws, its warnings in red
+  void drawStatus(const DRAWITEMSTRUCT& item) const;
   std::wstring m_cellText;  // the text a cell lends the list while it draws
 
   bool m_syncing = false;
