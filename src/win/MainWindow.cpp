@@ -79,6 +79,28 @@ int pageOf(const presentation::ControlDesign& design) {
   return -1;
 }
 
+// A control's caption and tooltip in the window's language. The layout's table names them by
+// the catalog's ids (and a caption that is the same in every language as plain text); a table
+// that still gives the Russian texts is read through the catalog entry of that text.
+template <typename Design>
+std::wstring captionOf(const Design& d) {
+  if constexpr (requires { d.text; }) {
+    if (d.caption) return text(*d.caption);
+    return wide(d.text);
+  } else {
+    return captionText(d.caption);
+  }
+}
+
+template <typename Design>
+std::wstring toolTipOf(const Design& d) {
+  if constexpr (requires { d.text; }) {
+    return d.toolTip ? text(*d.toolTip) : std::wstring();
+  } else {
+    return captionText(d.toolTip);
+  }
+}
+
 presentation::KeyModifiers modifiers() {
   return {GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_MENU) < 0};
 }
@@ -269,12 +291,12 @@ void MainWindow::createControls() {
         break;
       case ControlKind::ProgressBar: cls = PROGRESS_CLASSW; break;
     }
-    const std::wstring caption = d.kind == ControlKind::TabContainer ? std::wstring() : captionText(d.caption);
+    const std::wstring caption = d.kind == ControlKind::TabContainer ? std::wstring() : captionOf(d);
     const HWND hwnd = CreateWindowExW(exStyle, cls, caption.c_str(), style, 0, 0, 10, 10, m_hwnd,
                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(kControlBase + static_cast<int>(i))),
                                       instance(), nullptr);
     m_controls[i] = hwnd;
-    addTip(hwnd, captionText(d.toolTip));
+    addTip(hwnd, toolTipOf(d));
   }
   // The status line: between the changes button and Exit, above the progress bar.
   m_status = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_CLIPSIBLINGS | SS_OWNERDRAW | SS_NOTIFY, 0, 0, 10,
@@ -299,7 +321,7 @@ void MainWindow::createControls() {
   int page = 0;
   for (const presentation::ControlDesign& d : kControls) {
     if (d.kind != ControlKind::TabPage) continue;
-    std::wstring name = captionText(d.caption);
+    std::wstring name = captionOf(d);
     TCITEMW item{};
     item.mask = TCIF_TEXT;
     item.pszText = name.data();
