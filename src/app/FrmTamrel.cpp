@@ -68,33 +68,10 @@ QStringList qtList(const std::vector<std::string>& list) {
   return out;
 }
 
-// A key as the virtual-key code that the grid's commands know; 0 for keys they do not name.
-int virtualKey(int qtKey) {
-  if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return 112 + (qtKey - Qt::Key_F1);
-  if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)) return qtKey;
-  switch (qtKey) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Space: return 32;
-    case Qt::Key_PageUp: return 33;
-    case Qt::Key_PageDown: return 34;
-    case Qt::Key_End: return 35;
-    case Qt::Key_Home: return 36;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Insert: return 45;
-    case Qt::Key_Delete: return 46;
-    default: return 0;
-  }
-}
-
 // A check box whose caption wraps inside its design place, as a tall box's caption should.
 class WrappingCheckBox final : public QCheckBox {
  public:
-  WrappingCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent) {}
+  explicit WrappingCheckBox(QWidget* parent) : QCheckBox(parent) {}
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -141,11 +118,12 @@ FrmTamrel::FrmTamrel(Injected injected, QWidget* parent) : QWidget(parent) {
                injected.chooser ? *injected.chooser : *m_ownChooser, m_fileSystem, *m_progress});
   m_ws = &m_form->workspace();
   m_form->setLanguage(windowLanguage());
+  m_gridHost = std::make_unique<GridHostBinding>(*this);
+  m_gridInteraction = std::make_unique<presentation::GridInteraction>(*m_ws, *m_gridHost);
   m_treeModel = new TreeModel(m_ws->tree, this);
   m_gridModel = new GridModel(m_ws->grid, this);
   TreeView1->setModel(m_treeModel);
   MSFlexGrid1->setModel(m_gridModel);
-  setTabOrder();
   connectHandlers();
 
   resize(m_twips.xPixels(kClientWidth), m_twips.yPixels(kClientHeight));
@@ -166,6 +144,7 @@ FrmTamrel::FrmTamrel(Injected injected, QWidget* parent) : QWidget(parent) {
   refreshViews();
   applyAllPlaces();
   m_conveniences = new Conveniences(*this);
+  setTabOrder();  // its controls too
   installCodePageMenu(*this);
 }
 
@@ -179,11 +158,10 @@ FrmTamrel::~FrmTamrel() {
 
 // ---------------------------------------------------------------- controls
 
-QPushButton* FrmTamrel::pictureButton(QWidget* parent, const char* name, int which, MessageId tip) {
+QPushButton* FrmTamrel::pictureButton(QWidget* parent, const char* name, int which) {
   auto* b = new QPushButton(parent);
   b->setObjectName(QString::fromLatin1(name));
   b->setIcon(buttonIcon(static_cast<ButtonIcon>(which)));
-  b->setToolTip(caption(tip));
   return b;
 }
 
@@ -194,16 +172,24 @@ void FrmTamrel::buildControls() {
   m_mainPage->setObjectName(QStringLiteral("TabMain"));
   m_sqlPage = new QWidget;
   m_sqlPage->setObjectName(QStringLiteral("TabSQL"));
-  SSTab1->addTab(m_mainPage, caption(MessageId::TabMain));
-  SSTab1->addTab(m_sqlPage, caption(MessageId::TabSql));
+  SSTab1->addTab(m_mainPage, QString());
+  SSTab1->addTab(m_sqlPage, QString());
   // The pages get their places from the container only when it lays them out; their
   // children, measured from the container's corner, follow each time.
   m_mainPage->installEventFilter(this);
   m_sqlPage->installEventFilter(this);
-  setPlace(SSTab1, 0, 0, 9132, 4692);
   buildMainTab(m_mainPage);
   buildSqlTab(m_sqlPage);
   buildBottomFrame();
+  // The captions and tooltips of the layout's table, in the window's language.
+  for (const presentation::ControlDesign& design : presentation::kControls) {
+    if (design.kind == presentation::ControlKind::TabPage) {
+      QWidget* page = design.name == "TabMain" ? m_mainPage : m_sqlPage;
+      SSTab1->setTabText(SSTab1->indexOf(page), caption(*design.caption));
+    } else if (QWidget* control = findChild<QWidget*>(QString::fromLatin1(design.name.data(), qsizetype(design.name.size())))) {
+      applyTexts(control);
+    }
+  }
 }
 
 void FrmTamrel::buildMainTab(QWidget* page) {
@@ -212,54 +198,38 @@ void FrmTamrel::buildMainTab(QWidget* page) {
   TreeView1->setHeaderHidden(true);
   TreeView1->setUniformRowHeights(true);
   TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  setPlace(TreeView1, 240, 480, 4572, 4092);
 
-  Frame1 = new CaptionFrame(caption(MessageId::FramePath), page);
+  Frame1 = new CaptionFrame(QString(), page);
   Frame1->setObjectName(QStringLiteral("Frame1"));
-  setPlace(Frame1, 5160, 360, 3855, 4212);
-  Label1[0] = new QLabel(caption(MessageId::LabelOld), Frame1);
+  Label1[0] = new QLabel(Frame1);
   Label1[0]->setObjectName(QStringLiteral("Label1_0"));
-  setLabelPlace(Label1[0], 120, 240);
   TxtOldPath = new QLineEdit(Frame1);
   TxtOldPath->setObjectName(QStringLiteral("TxtOldPath"));
-  setPlace(TxtOldPath, 120, 480, 3135, 288);
-  Label1[1] = new QLabel(caption(MessageId::LabelNew), Frame1);
+  Label1[1] = new QLabel(Frame1);
   Label1[1]->setObjectName(QStringLiteral("Label1_1"));
-  setLabelPlace(Label1[1], 120, 840);
   TxtNewPath = new QLineEdit(Frame1);
   TxtNewPath->setObjectName(QStringLiteral("TxtNewPath"));
-  setPlace(TxtNewPath, 120, 1080, 3135, 288);
-  CmdChNewPath = new QPushButton(QStringLiteral("..."), Frame1);
+  CmdChNewPath = new QPushButton(Frame1);
   CmdChNewPath->setObjectName(QStringLiteral("CmdChNewPath"));
   QFont arial(QStringLiteral("Arial"));
   arial.setPointSizeF(10.5);
   arial.setBold(true);
-  CmdChNewPath->setFont(arial);
-  setPlace(CmdChNewPath, 3360, 1080, 375, 300);
-  ChkAllNames = new WrappingCheckBox(caption(MessageId::CheckAllNames), Frame1);
+  CmdChNewPath->setFont(arial);  // the face the layout names for it
+  ChkAllNames = new WrappingCheckBox(Frame1);
   ChkAllNames->setObjectName(QStringLiteral("ChkAllNames"));
-  setPlace(ChkAllNames, 2040, 1440, 1455, 495);
-  ChkAllProj = new WrappingCheckBox(caption(MessageId::CheckAllProject), Frame1);
+  ChkAllProj = new WrappingCheckBox(Frame1);
   ChkAllProj->setObjectName(QStringLiteral("ChkAllProj"));
-  setPlace(ChkAllProj, 120, 1560, 1692, 252);
-  ChkCopyFile = new WrappingCheckBox(caption(MessageId::CheckCopyFiles), Frame1);
+  ChkCopyFile = new WrappingCheckBox(Frame1);
   ChkCopyFile->setObjectName(QStringLiteral("ChkCopyFile"));
-  setPlace(ChkCopyFile, 120, 2280, 2052, 252);
-  ChkOverwrite = new WrappingCheckBox(caption(MessageId::CheckOverwrite), Frame1);
+  ChkOverwrite = new WrappingCheckBox(Frame1);
   ChkOverwrite->setObjectName(QStringLiteral("ChkOverwrite"));
-  setPlace(ChkOverwrite, 360, 2640, 1812, 252);
-  CmdChangePath = new QPushButton(caption(MessageId::ButtonReplace), Frame1);
+  CmdChangePath = new QPushButton(Frame1);
   CmdChangePath->setObjectName(QStringLiteral("CmdChangePath"));
-  setPlace(CmdChangePath, 120, 3720, 972, 372);
-  // Beside "Заменить": below it the frame has no room at its design size.
-  CmdFindFiles = new QPushButton(caption(MessageId::ButtonFindFiles), Frame1);
+  CmdFindFiles = new QPushButton(Frame1);
   CmdFindFiles->setObjectName(QStringLiteral("CmdFindFiles"));
-  setPlace(CmdFindFiles, 1200, 3720, 1452, 372);
 
-  // Beside the tab captions, so it belongs to the container, shown with the first tab only.
-  CmdAbout = new QPushButton(QStringLiteral("About"), SSTab1);
+  CmdAbout = new QPushButton(SSTab1);
   CmdAbout->setObjectName(QStringLiteral("CmdAbout"));
-  setPlace(CmdAbout, 8520, 0, 615, 255);
 }
 
 void FrmTamrel::buildSqlTab(QWidget* page) {
@@ -283,7 +253,6 @@ void FrmTamrel::buildSqlTab(QWidget* page) {
   QFont bold = MSFlexGrid1->font();
   bold.setBold(true);
   MSFlexGrid1->horizontalHeader()->setFont(bold);
-  setPlace(MSFlexGrid1, 120, 360, 8892, 3132);
 
   TxtEditCell = new QLineEdit(page);
   TxtEditCell->setObjectName(QStringLiteral("TxtEditCell"));
@@ -291,57 +260,38 @@ void FrmTamrel::buildSqlTab(QWidget* page) {
   // A cell holds a query of any length; the box's own limit of 32767 would cut it.
   TxtEditCell->setMaxLength(std::numeric_limits<int>::max());
   TxtEditCell->hide();
-  setPlace(TxtEditCell, 6000, 0, 2052, 288);
 
   Frame3 = new QGroupBox(page);
   Frame3->setObjectName(QStringLiteral("Frame3"));
-  setPlace(Frame3, 120, 3480, 8892, 1092);
-  Label2 = new QLabel(caption(MessageId::LabelFindSql), Frame3);
+  Label2 = new QLabel(Frame3);
   Label2->setObjectName(QStringLiteral("Label2"));
-  setLabelPlace(Label2, 120, 240);
   TxtOldSQL = new QLineEdit(Frame3);
   TxtOldSQL->setObjectName(QStringLiteral("TxtOldSQL"));
-  setPlace(TxtOldSQL, 1320, 240, 3492, 288);
-  Label3 = new QLabel(caption(MessageId::LabelReplaceSql), Frame3);
+  Label3 = new QLabel(Frame3);
   Label3->setObjectName(QStringLiteral("Label3"));
-  setLabelPlace(Label3, 120, 600);
   TxtNewSQL = new QLineEdit(Frame3);
   TxtNewSQL->setObjectName(QStringLiteral("TxtNewSQL"));
-  setPlace(TxtNewSQL, 1320, 600, 3492, 288);
-  CmdReplaceSQL = new QPushButton(caption(MessageId::ButtonReplace), Frame3);
+  CmdReplaceSQL = new QPushButton(Frame3);
   CmdReplaceSQL->setObjectName(QStringLiteral("CmdReplaceSQL"));
-  setPlace(CmdReplaceSQL, 5040, 240, 1332, 252);
-  CmdSortSQL[0] = pictureButton(Frame3, "CmdSortSQL_0", int(ButtonIcon::SortAscending), MessageId::TipSortAscending);
-  setPlace(CmdSortSQL[0], 7080, 120, 492, 372);
-  CmdSortSQL[1] = pictureButton(Frame3, "CmdSortSQL_1", int(ButtonIcon::SortDescending), MessageId::TipSortDescending);
-  setPlace(CmdSortSQL[1], 7560, 120, 492, 372);
-  CmdLoadSQL = new QPushButton(QStringLiteral("SQL"), Frame3);
+  CmdSortSQL[0] = pictureButton(Frame3, "CmdSortSQL_0", int(ButtonIcon::SortAscending));
+  CmdSortSQL[1] = pictureButton(Frame3, "CmdSortSQL_1", int(ButtonIcon::SortDescending));
+  CmdLoadSQL = new QPushButton(Frame3);
   CmdLoadSQL->setObjectName(QStringLiteral("CmdLoadSQL"));
-  CmdLoadSQL->setToolTip(caption(MessageId::TipReloadSql));
-  setPlace(CmdLoadSQL, 8160, 120, 612, 372);
 }
 
 void FrmTamrel::buildBottomFrame() {
   Frame2 = new QGroupBox(this);
   Frame2->setObjectName(QStringLiteral("Frame2"));
-  setPlace(Frame2, 0, 4680, 9132, 855);
-  CmdOpenProj = pictureButton(Frame2, "CmdOpenProj", int(ButtonIcon::Open), MessageId::TipOpenProject);
-  setPlace(CmdOpenProj, 120, 240, 495, 495);
-  CmdSave = pictureButton(Frame2, "CmdSave", int(ButtonIcon::Save), MessageId::TipSave);
-  setPlace(CmdSave, 720, 240, 495, 495);
-  CmdSaveAs = pictureButton(Frame2, "CmdSaveAs", int(ButtonIcon::SaveAs), MessageId::TipSaveAs);
-  setPlace(CmdSaveAs, 1440, 240, 495, 495);
-  CmdExport[0] = pictureButton(Frame2, "CmdExport_0", int(ButtonIcon::ExportShort), MessageId::TipExportShort);
-  setPlace(CmdExport[0], 2160, 240, 492, 492);
-  CmdExport[1] = pictureButton(Frame2, "CmdExport_1", int(ButtonIcon::ExportFull), MessageId::TipExportFull);
-  setPlace(CmdExport[1], 2760, 240, 492, 492);
+  CmdOpenProj = pictureButton(Frame2, "CmdOpenProj", int(ButtonIcon::Open));
+  CmdSave = pictureButton(Frame2, "CmdSave", int(ButtonIcon::Save));
+  CmdSaveAs = pictureButton(Frame2, "CmdSaveAs", int(ButtonIcon::SaveAs));
+  CmdExport[0] = pictureButton(Frame2, "CmdExport_0", int(ButtonIcon::ExportShort));
+  CmdExport[1] = pictureButton(Frame2, "CmdExport_1", int(ButtonIcon::ExportFull));
   ProgressBar1 = new QProgressBar(Frame2);
   ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
   ProgressBar1->setTextVisible(false);
   ProgressBar1->hide();
-  setPlace(ProgressBar1, 4440, 600, 3255, 135);
-  CmdExit = pictureButton(Frame2, "CmdExit", int(ButtonIcon::Exit), MessageId::TipExit);
-  setPlace(CmdExit, 7920, 240, 495, 495);
+  CmdExit = pictureButton(Frame2, "CmdExit", int(ButtonIcon::Exit));
   // While data files are copied: what is copied, and the button that stops before the next
   // file, over the status line's place above the progress bar.
   LblCopyProgress = new QLabel(Frame2);
@@ -349,14 +299,9 @@ void FrmTamrel::buildBottomFrame() {
   LblCopyProgress->setAutoFillBackground(true);
   LblCopyProgress->setWordWrap(true);
   LblCopyProgress->hide();
-  // A label's place would only move it: this one has its size too.
-  LblCopyProgress->setGeometry(m_twips.xPixels(4440), m_twips.yPixels(120), m_twips.xPixels(6840) - m_twips.xPixels(4440),
-                               m_twips.yPixels(580) - m_twips.yPixels(120));
-  CmdCancelCopy = new QPushButton(caption(MessageId::ButtonCancel), Frame2);
+  CmdCancelCopy = new QPushButton(Frame2);
   CmdCancelCopy->setObjectName(QStringLiteral("CmdCancelCopy"));
-  CmdCancelCopy->setToolTip(caption(MessageId::TipCancelCopy));
   CmdCancelCopy->hide();
-  setPlace(CmdCancelCopy, 6900, 180, 900, 360);
 }
 
 void FrmTamrel::connectHandlers() {
@@ -394,7 +339,7 @@ void FrmTamrel::connectHandlers() {
     CmdAbout->setVisible(tab == 0);
     // The editor may already be out of sight with its page; it closes all the same, so
     // that what was typed lands in its own cell before any other command runs.
-    if (editorOpen() && !closeCellEditor(false, false)) QTimer::singleShot(0, this, [this] { cellEditorRefused(); });
+    if (editorOpen() && !commitCellEditor()) QTimer::singleShot(0, this, [this] { cellEditorRefused(); });
   });
 
   connect(TreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -455,7 +400,7 @@ QStringList FrmTamrel::variables() const { return qtList(m_form->variables()); }
 void FrmTamrel::load(const QString& commandLine) { done(m_form->load(commandLine.toStdString())); }
 
 bool FrmTamrel::run(const std::function<void(Workspace&)>& command) {
-  m_form->setGridWidth(static_cast<int>(std::lround(place(MSFlexGrid1).width)));
+  m_form->setGridWidth(m_layout.gridWidth());
   return done(m_form->run(command));
 }
 
@@ -473,12 +418,12 @@ void FrmTamrel::press(QWidget* button, presentation::ActionId action) {
   if (busy()) return;
   if (!leaveEditors()) return;
   if (button->focusPolicy() != Qt::NoFocus) button->setFocus(Qt::MouseFocusReason);
-  m_form->setGridWidth(static_cast<int>(std::lround(place(MSFlexGrid1).width)));
+  m_form->setGridWidth(m_layout.gridWidth());
   done(m_form->press(action));
 }
 
 bool FrmTamrel::leaveEditors() {
-  if (editorOpen() && !closeCellEditor(false, false)) {
+  if (editorOpen() && !commitCellEditor()) {
     cellEditorRefused();
     return false;
   }
@@ -527,7 +472,7 @@ void FrmTamrel::refreshViews() {
   }
   showTreeSelection();
   if (m_ws->grid.revision != m_seenGridRevision) {
-    adoptLoadedColumnWidths();
+    m_layout.adoptLoadedColumns(m_ws->grid);
     m_seenGridRevision = m_ws->grid.revision;
     m_gridModel->reload();
     // The fixed row and column are shown by the headers, not among the cells.
@@ -601,52 +546,15 @@ bool FrmTamrel::eventFilter(QObject* watched, QEvent* event) {
     }
   } else if (watched == TxtEditCell) {
     if (event->type() == QEvent::KeyPress) {
-      const auto* key = static_cast<QKeyEvent*>(event);
-      const bool tab = (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
-                       !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-      if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape || tab) {
-        // Enter, Escape and Tab end the edit in the grid, which keeps the keyboard.
-        closeCellEditor(key->key() == Qt::Key_Escape, true);
-        return true;
-      }
-    } else if (event->type() == QEvent::FocusOut && !busy()) {
+      if (editorKeyPressed(static_cast<QKeyEvent*>(event))) return true;
+    } else if (event->type() == QEvent::FocusOut && editorOpen()) {
       const auto reason = static_cast<QFocusEvent*>(event)->reason();
-      if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) closeCellEditor(false, false);
+      // A message box or menu takes the focus only for a moment; the user has not left the editor.
+      const bool momentary = reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason;
+      follow(m_gridInteraction->editorLostFocus(editorText(), momentary));
     }
   } else if (watched == MSFlexGrid1 && event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (editorOpen() && !closeCellEditor(false, false)) return true;
-    if (key->matches(QKeySequence::SelectAll)) {
-      selectAllCells();
-      return true;
-    }
-    if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
-        !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-      // Tab walks the cells; past the last one (or before the first) it leaves the grid.
-      const bool next = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
-      const Grid& g = m_ws->grid;
-      const QModelIndex at = MSFlexGrid1->currentIndex();
-      const bool atEnd = next ? at.row() >= g.rows() - 1 && at.column() >= g.cols() - 1
-                              : at.row() <= 1 && at.column() <= 1;
-      if (!at.isValid() || atEnd) {
-        moveFocusPast(MSFlexGrid1, next);
-        return true;
-      }
-      return false;
-    }
-    const int vk = virtualKey(key->key());
-    if (vk == 116 || vk == 117) {
-      // F5 and F6: the cell's text into the find or the replace box.
-      run([this, vk](Workspace&) { m_form->takeCellText(vk == 117); });
-      return true;
-    }
-    if (vk == 113) {
-      bool opens = false;
-      run([&](Workspace& ws) { opens = ws.gridKeyDown(vk); });
-      gridOpensEditor(opens);
-      return true;
-    }
-    if (vk != 0 && !busy()) run([vk](Workspace& ws) { ws.gridKeyDown(vk); });
+    if (gridKeyPressed(static_cast<QKeyEvent*>(event))) return true;
   }
   return QWidget::eventFilter(watched, event);
 }

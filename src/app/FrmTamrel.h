@@ -15,6 +15,8 @@
 #include <string>
 
 #include "MainForm.h"
+#include "GridInteraction.h"
+#include "MainLayout.h"
 #include "Twips.h"
 #include "platform/NativeFileSystem.h"
 #include "workspace/Workspace.h"
@@ -74,10 +76,10 @@ class FrmTamrel final : public QWidget {
   // A control's place in twips, inside its container.
   TwipRect place(const QWidget* control) const;
   // The size memory: smallest and last width and height, whole twips (0 before the first resize).
-  int minWidth() const { return m_minWidth; }
-  int minHeight() const { return m_minHeight; }
-  int lastWidth() const { return m_lastWidth; }
-  int lastHeight() const { return m_lastHeight; }
+  int minWidth() const { return m_layout.sizeMemory().minWidth; }
+  int minHeight() const { return m_layout.sizeMemory().minHeight; }
+  int lastWidth() const { return m_layout.sizeMemory().lastWidth; }
+  int lastHeight() const { return m_layout.sizeMemory().lastHeight; }
 
 
  protected:
@@ -87,6 +89,7 @@ class FrmTamrel final : public QWidget {
 
  private:
   friend class Conveniences;
+  class GridHostBinding;
   void buildControls();
   void buildMainTab(QWidget* page);
   void buildSqlTab(QWidget* page);
@@ -97,16 +100,17 @@ class FrmTamrel final : public QWidget {
   void switchCodePage(const CodePage& codePage);
   // The open sequence in the present code page.
   void open(const QString& commandLine);
-  QPushButton* pictureButton(QWidget* parent, const char* name, int which, MessageId tip);
+  QPushButton* pictureButton(QWidget* parent, const char* name, int which);
 
+  // The caption and tooltip that the layout's table gives a control, in the window's language.
+  void applyTexts(QWidget* control);
+  // A place for a control that the layout's table does not hold; those of the table are its own.
   void setPlace(QWidget* control, double left, double top, double width, double height);
-  void setLabelPlace(QLabel* label, double left, double top);
   void applyPlace(QWidget* control);
   void applyAllPlaces();
-  void movePlace(QWidget* control, double dLeft, double dTop, double dWidth, double dHeight);
 
-  void ColWidth(int deltaW);
-  void adoptLoadedColumnWidths();
+  // The grid's column widths: the loading's taken, the resized ones given to the grid and shown.
+  void applyColumnWidths();
   void showColumnWidths();
 
   // A command through the model's protocol, then what it changed shown.
@@ -135,16 +139,21 @@ class FrmTamrel final : public QWidget {
   void nodeCollapsed(const class QModelIndex& index);
   void nodeExpanded(const class QModelIndex& index);
   void gridDoubleClicked(const class QModelIndex& index);
-  void gridOpensEditor(bool opens);
+  // Does what the grid's model asks after an event; false when the editor refused to close.
+  bool follow(const presentation::GridOutcome& outcome);
   // Whether the cell editor is open, seen or not (its tab may be hidden).
   bool editorOpen() const;
+  std::string editorText() const;
   // Keeps the open editor over its cell, inside the cells' area; closes it when the cell
   // has scrolled out of sight.
   void followCell();
-  // Ends the edit: Escape keeps the cell's text, anything else the editor's. With refocus
-  // the grid takes the keyboard. False when the text cannot be kept and the editor stays.
-  bool closeCellEditor(bool escape, bool refocus);
+  // Ends the edit, keeping the editor's text. False when the text cannot be kept and the
+  // editor stays.
+  bool commitCellEditor();
   void cellEditorRefused();
+  // A key in the grid or in its editor, handed to the model; true when the model took it.
+  bool gridKeyPressed(class QKeyEvent* key);
+  bool editorKeyPressed(class QKeyEvent* key);
   void moveFocusPast(QWidget* from, bool next);
   void newPathLeft();
   void findFiles();  // CmdFindFiles: the dialog of moved files, its moves as replacements
@@ -166,15 +175,12 @@ class FrmTamrel final : public QWidget {
   unsigned long m_seenGridRevision = ~0ul;
   presentation::FormRevisions m_seenForm{~0ul, ~0ul, ~0ul, ~0ul, ~0ul, ~0ul, ~0ul, ~0ul};
 
-  std::map<const QWidget*, TwipRect> m_places;
-  int m_minWidth = 0, m_minHeight = 0, m_lastWidth = 0, m_lastHeight = 0;
-  // The grid columns' widths as the resize arithmetic has them, before the smallest sound
-  // width is applied, so that growing back returns each column where it was.
-  std::array<int, 6> m_columnWidths{};
-  std::array<int, 6> m_shownColumnWidths{};
+  presentation::MainLayout m_layout;
+  std::map<const QWidget*, TwipRect> m_extraPlaces;
+  std::unique_ptr<GridHostBinding> m_gridHost;
+  std::unique_ptr<presentation::GridInteraction> m_gridInteraction;
 
   bool m_syncing = false;
-  bool m_closingEditor = false;
 
   QTabWidget* SSTab1 = nullptr;
   QWidget* m_mainPage = nullptr;
@@ -211,6 +217,20 @@ class FrmTamrel final : public QWidget {
   QLabel* LblCopyProgress = nullptr;
   QPushButton* CmdCancelCopy = nullptr;
   QPushButton* CmdExit = nullptr;
+};
+
+// The grid model's window around it: the commands run through the main window's model's
+// protocol, the find and replace boxes are the model's.
+class FrmTamrel::GridHostBinding final : public presentation::GridHost {
+ public:
+  explicit GridHostBinding(FrmTamrel& window) : m_window(window) {}
+  bool run(const std::function<void(Workspace&)>& command) override { return m_window.run(command); }
+  bool busy() const override { return m_window.busy(); }
+  std::string& findText() override { return m_window.m_form->controls().TxtOldSQL; }
+  std::string& replaceText() override { return m_window.m_form->controls().TxtNewSQL; }
+
+ private:
+  FrmTamrel& m_window;
 };
 
 }  // namespace tamrel::gui

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window's SQL grid: the selection shown and mirrored, the in-place cell editor.
+// The main window's SQL grid bound to its model: the selection shown and mirrored, the
+// in-place cell editor shown, moved and hidden, the keys handed over.
 #include "WindowTexts.h"
 #include "FrmTamrel.h"
 
@@ -51,16 +52,15 @@
 namespace tamrel::gui {
 
 void FrmTamrel::showGridSelection() {
-  const Grid& g = m_ws->grid;
+  const presentation::ShownSelection shown = m_gridInteraction->shownSelection();
   const bool was = m_syncing;
   m_syncing = true;
   QItemSelectionModel* sel = MSFlexGrid1->selectionModel();
-  const QModelIndex current = m_gridModel->index(g.row(), g.col());
-  sel->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
-  const QModelIndex a = m_gridModel->index(std::min(g.row(), g.rowSel()), std::min(g.col(), g.colSel()));
-  const QModelIndex b = m_gridModel->index(std::max(g.row(), g.rowSel()), std::max(g.col(), g.colSel()));
-  if (a.isValid() && b.isValid())
-    sel->select(QItemSelection(a, b), QItemSelectionModel::ClearAndSelect);
+  sel->setCurrentIndex(m_gridModel->index(shown.current.row, shown.current.col), QItemSelectionModel::NoUpdate);
+  const presentation::CellBlock& b = shown.block;
+  if (!b.empty())
+    sel->select(QItemSelection(m_gridModel->index(b.top, b.left), m_gridModel->index(b.bottom, b.right)),
+                QItemSelectionModel::ClearAndSelect);
   else
     sel->clearSelection();
   m_syncing = was;
@@ -69,124 +69,78 @@ void FrmTamrel::showGridSelection() {
 void FrmTamrel::mirrorGridSelection() {
   if (m_syncing) return;
   const QModelIndex current = MSFlexGrid1->currentIndex();
-  // Fixed cells are never current in the grid; clicking one leaves the current cell alone.
-  if (!current.isValid() || GridModel::isFixed(current.row(), current.column())) return;
-  // The block the user sees: the bounds of what is selected, the fixed cells left out (a
-  // select-all takes them in), and the current cell alone when nothing around it is.
-  int top = 0, bottom = -1, left = 0, right = -1;
-  for (const QItemSelectionRange& range : MSFlexGrid1->selectionModel()->selection()) {
-    const int t = std::max(range.top(), 1), l = std::max(range.left(), 1);
-    if (t > range.bottom() || l > range.right()) continue;
-    if (bottom < top) {
-      top = t, bottom = range.bottom(), left = l, right = range.right();
-      continue;
-    }
-    top = std::min(top, t), bottom = std::max(bottom, range.bottom());
-    left = std::min(left, l), right = std::max(right, range.right());
-  }
-  const int r = current.row(), c = current.column();
-  if (bottom < top || r < top || r > bottom || c < left || c > right) top = bottom = r, left = right = c;
-  Grid& g = m_ws->grid;
-  const bool corner = (r == top || r == bottom) && (c == left || c == right);
-  // The current cell is one corner of the grid's block; where the view's current cell is
-  // none (after a select-all), the block runs from its top left corner.
-  const int row = corner ? r : top, col = corner ? c : left;
-  g.setRow(row);
-  g.setCol(col);
-  g.setRowSel(row == top ? bottom : top);
-  g.setColSel(col == left ? right : left);
-  m_seenGridRevision = g.revision;
+  if (!current.isValid()) return;
+  std::vector<presentation::CellBlock> ranges;
+  for (const QItemSelectionRange& range : MSFlexGrid1->selectionModel()->selection())
+    ranges.push_back({range.top(), range.left(), range.bottom(), range.right()});
+  m_gridInteraction->viewSelectionChanged({current.row(), current.column()}, ranges);
+  m_seenGridRevision = m_ws->grid.revision;
 }
 
-void FrmTamrel::selectAllCells() {
-  const Grid& g = m_ws->grid;
-  if (g.rows() < 2 || g.cols() < 2) return;
-  const QModelIndex first = m_gridModel->index(1, 1);
-  const QModelIndex last = m_gridModel->index(g.rows() - 1, g.cols() - 1);
-  QItemSelectionModel* sel = MSFlexGrid1->selectionModel();
-  sel->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
-  sel->select(QItemSelection(first, last), QItemSelectionModel::ClearAndSelect);
-}
+void FrmTamrel::selectAllCells() { follow(m_gridInteraction->selectAll()); }
 
 void FrmTamrel::gridDoubleClicked(const QModelIndex& index) {
-  if (!index.isValid() || busy()) return;
-  // Column 0 is fixed: it never becomes current, and a double-click on it does nothing.
-  if (index.column() == 0) return;
-  // An open editor keeps its text in its own cell before a sort or another edit.
-  if (editorOpen() && !closeCellEditor(false, false)) return;
-  Grid& g = m_ws->grid;
-  const bool header = index.row() == 0;
-  if (header || g.row() != index.row() || g.col() != index.column()) {
-    // The header row takes a double-click for the column below it; a data cell is the one
-    // the user double-clicked, whatever the selection was before.
-    g.setRow(index.row());
-    g.setCol(index.column());
+  if (!index.isValid()) return;
+  follow(m_gridInteraction->doubleClick({index.row(), index.column()}, editorText()));
+}
+
+bool FrmTamrel::follow(const presentation::GridOutcome& outcome) {
+  if (outcome.refused) {
+    if (outcome.scrollToCell) {
+      const presentation::CellPos cell = m_gridInteraction->editor().cell;
+      MSFlexGrid1->scrollTo(m_gridModel->index(cell.row, cell.col));
+    }
+    return false;
   }
-  bool opens = false;
-  run([&](Workspace& ws) { opens = ws.gridDblClick(); });
-  if (header && g.rows() > 1 && g.row() == 0) {
-    g.setRow(1);
-    g.setCol(index.column());
-    m_seenGridRevision = g.revision;
+  if (outcome.editorClosed) {
+    // The grid takes the focus before the editor goes, or hiding it would hand the focus
+    // to the next control in the chain (the tab bar).
+    if (outcome.focusGrid || TxtEditCell->hasFocus()) MSFlexGrid1->setFocus(Qt::OtherFocusReason);
+    TxtEditCell->hide();
+    applyPlace(TxtEditCell);  // hidden, it keeps its design place
+  }
+  if (outcome.showSelection) {
+    m_seenGridRevision = m_ws->grid.revision;
     showGridSelection();
   }
-  gridOpensEditor(opens);
+  if (outcome.moveCurrent) {
+    MSFlexGrid1->selectionModel()->setCurrentIndex(m_gridModel->index(outcome.moveCurrent->row, outcome.moveCurrent->col),
+                                                   QItemSelectionModel::ClearAndSelect);
+  }
+  if (outcome.leaveGrid != 0) moveFocusPast(MSFlexGrid1, outcome.leaveGrid > 0);
+  if (outcome.editorOpened) {
+    const presentation::GridInteraction::Editor& editor = m_gridInteraction->editor();
+    const QModelIndex index = m_gridModel->index(editor.cell.row, editor.cell.col);
+    MSFlexGrid1->scrollTo(index);
+    TxtEditCell->setText(QString::fromStdString(editor.text));
+    TxtEditCell->setCursorPosition(0);
+    TxtEditCell->show();
+    TxtEditCell->raise();
+    followCell();
+    TxtEditCell->setFocus(Qt::OtherFocusReason);
+    TxtEditCell->selectAll();
+  }
+  return true;
 }
 
-void FrmTamrel::gridOpensEditor(bool opens) {
-  if (!opens) return;
-  const EditedCell cell = m_ws->editedCell;
-  const QModelIndex index = m_gridModel->index(cell.row, cell.col);
-  if (!index.isValid()) return;
-  MSFlexGrid1->scrollTo(index);
-  TxtEditCell->setText(decoded(m_ws->grid.textMatrix(cell.row, cell.col), m_ws->codePage()));
-  TxtEditCell->setCursorPosition(0);
-  TxtEditCell->show();
-  TxtEditCell->raise();
-  followCell();
-  TxtEditCell->setFocus(Qt::OtherFocusReason);
-  TxtEditCell->selectAll();
-}
+bool FrmTamrel::editorOpen() const { return m_gridInteraction && m_gridInteraction->editorOpen(); }
 
-bool FrmTamrel::editorOpen() const { return TxtEditCell && !TxtEditCell->isHidden(); }
+std::string FrmTamrel::editorText() const { return editorOpen() ? TxtEditCell->text().toStdString() : std::string(); }
 
 void FrmTamrel::followCell() {
-  if (!editorOpen() || m_closingEditor) return;
-  const EditedCell cell = m_ws->editedCell;
+  if (!editorOpen() || TxtEditCell->isHidden()) return;
+  const presentation::CellPos cell = m_gridInteraction->editor().cell;
   const QModelIndex index = m_gridModel->index(cell.row, cell.col);
   // Inside the cells' own area only: the editor never covers the fixed headers.
   const QRect shown = index.isValid() ? MSFlexGrid1->visualRect(index).intersected(MSFlexGrid1->viewport()->rect()) : QRect();
   if (shown.isEmpty()) {
-    // The cell has scrolled out of sight: the edit ends there, keeping the text.
-    const bool hadFocus = TxtEditCell->hasFocus();
-    if (!closeCellEditor(false, hadFocus)) MSFlexGrid1->scrollTo(index);
+    follow(m_gridInteraction->cellScrolled(false, editorText(), TxtEditCell->hasFocus()));
     return;
   }
   TxtEditCell->setGeometry(QRect(MSFlexGrid1->viewport()->mapTo(m_sqlPage, shown.topLeft()), shown.size()));
 }
 
-bool FrmTamrel::closeCellEditor(bool escape, bool refocus) {
-  if (!editorOpen()) return true;
-  if (m_closingEditor) return false;
-  m_closingEditor = true;
-  const auto text = encoded(TxtEditCell->text(), m_ws->codePage());
-  if (!text && !escape) {
-    m_prompter->ask(Message(MessageId::CellNotInCodePage), Buttons::Ok, Icon::Exclamation);
-    m_closingEditor = false;
-    return false;
-  }
-  const std::string bytes = text.value_or(std::string());
-  const bool closed = run([&](Workspace& ws) { ws.closeEditor(bytes, escape); });
-  if (closed) {
-    // The grid takes the focus before the editor goes, or hiding it would hand the focus
-    // to the next control in the chain (the tab bar).
-    if (refocus || TxtEditCell->hasFocus()) MSFlexGrid1->setFocus(Qt::OtherFocusReason);
-    TxtEditCell->hide();
-    applyPlace(TxtEditCell);  // hidden, it keeps its design place
-  }
-  m_closingEditor = false;
-  return closed;
-}
+bool FrmTamrel::commitCellEditor() { return follow(m_gridInteraction->commitEditor(editorText())); }
 
 void FrmTamrel::cellEditorRefused() {
   // The text stays where the user can mend it: the editor, on its own tab, with the focus.
@@ -195,5 +149,46 @@ void FrmTamrel::cellEditorRefused() {
   TxtEditCell->setFocus(Qt::OtherFocusReason);
 }
 
+namespace {
+
+// The virtual-key code of a Qt key, for the keys the grid's model tells apart; 0 for others.
+int virtualKey(int qtKey) {
+  if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return 112 + (qtKey - Qt::Key_F1);
+  if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return qtKey;
+  switch (qtKey) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return 9;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Escape: return 27;
+    default: return 0;
+  }
+}
+
+presentation::KeyModifiers modifiersOf(const QKeyEvent& key) {
+  // Backtab is Shift+Tab, whatever Qt reports of Shift with it.
+  return {bool(key.modifiers() & Qt::ShiftModifier) || key.key() == Qt::Key_Backtab,
+          bool(key.modifiers() & Qt::ControlModifier), bool(key.modifiers() & Qt::AltModifier)};
+}
+
+presentation::GridKey gridKeyOf(const QKeyEvent& key) {
+  if (key.matches(QKeySequence::SelectAll)) return presentation::GridKey::SelectAll;
+  return presentation::keyOf(virtualKey(key.key()), modifiersOf(key));
+}
+
+}  // namespace
+
+bool FrmTamrel::gridKeyPressed(QKeyEvent* key) {
+  const presentation::GridOutcome outcome = m_gridInteraction->gridKey(gridKeyOf(*key), modifiersOf(*key), editorText());
+  follow(outcome);
+  return outcome.consumed;
+}
+
+bool FrmTamrel::editorKeyPressed(QKeyEvent* key) {
+  const presentation::GridOutcome outcome =
+      m_gridInteraction->editorKey(gridKeyOf(*key), modifiersOf(*key), editorText());
+  follow(outcome);
+  return outcome.consumed;
+}
 
 }  // namespace tamrel::gui

@@ -53,44 +53,68 @@ namespace tamrel::gui {
 namespace {
 // The narrowest a grid column may become when the window narrows, in pixels.
 constexpr int kMinColumnPixels = 15;
+
+QString nameOf(std::string_view name) { return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())); }
 }  // namespace
 
 void FrmTamrel::setTabOrder() {
-  const QWidget* chain[] = {TreeView1,   TxtOldPath,   TxtNewPath,  CmdChNewPath, ChkAllNames,  ChkAllProj,
-                            ChkCopyFile, ChkOverwrite, CmdChangePath, CmdAbout,   MSFlexGrid1,  TxtOldSQL,
-                            TxtNewSQL,   CmdReplaceSQL, CmdSortSQL[0], CmdSortSQL[1], CmdLoadSQL, CmdOpenProj,
-                            CmdSave,     CmdSaveAs,    CmdExport[0], CmdExport[1], CmdExit};
-  for (std::size_t i = 0; i + 1 < std::size(chain); ++i)
-    QWidget::setTabOrder(const_cast<QWidget*>(chain[i]), const_cast<QWidget*>(chain[i + 1]));
+  // The order of the layout's table; each control Tab reaches comes right after the one before.
+  QWidget* before = nullptr;
+  for (const presentation::ControlDesign* design : presentation::tabOrder()) {
+    QWidget* control = findChild<QWidget*>(nameOf(design->name));
+    if (!control) continue;
+    if (before) QWidget::setTabOrder(before, control);
+    before = control;
+  }
 }
 
 // ---------------------------------------------------------------- places and resizing
 
-void FrmTamrel::setPlace(QWidget* control, double left, double top, double width, double height) {
-  m_places[control] = {left, top, width, height};
+void FrmTamrel::applyTexts(QWidget* control) {
+  const presentation::ControlDesign* design = presentation::findControl(control->objectName().toStdString());
+  if (!design) return;
+  if (design->toolTip) control->setToolTip(caption(*design->toolTip));
+  if (!design->caption && design->text.empty()) return;
+  const QString text = design->caption ? caption(*design->caption) : nameOf(design->text);
+  if (auto* button = qobject_cast<QAbstractButton*>(control))
+    button->setText(text);
+  else if (auto* label = qobject_cast<QLabel*>(control)) {
+    label->setText(text);
+    label->adjustSize();
+  } else if (auto* frame = qobject_cast<QGroupBox*>(control))
+    frame->setTitle(text);
 }
 
-void FrmTamrel::setLabelPlace(QLabel* label, double left, double top) {
-  label->adjustSize();
-  m_places[label] = {left, top, double(m_twips.xTwips(label->width())), double(m_twips.yTwips(label->height()))};
+void FrmTamrel::setPlace(QWidget* control, double left, double top, double width, double height) {
+  if (!presentation::findControl(control->objectName().toStdString())) m_extraPlaces[control] = {left, top, width, height};
 }
 
 TwipRect FrmTamrel::place(const QWidget* control) const {
-  auto it = m_places.find(control);
-  return it == m_places.end() ? TwipRect{} : it->second;
+  if (!control) return {};
+  if (const auto i = presentation::controlIndex(control->objectName().toStdString())) {
+    const presentation::TwipRect& r = m_layout.places()[*i];
+    // A label is as large as its text.
+    const bool sized = presentation::kControls[*i].kind == presentation::ControlKind::Label;
+    return {double(r.left), double(r.top), sized ? double(m_twips.xTwips(control->width())) : double(r.width),
+            sized ? double(m_twips.yTwips(control->height())) : double(r.height)};
+  }
+  auto it = m_extraPlaces.find(control);
+  return it == m_extraPlaces.end() ? TwipRect{} : it->second;
 }
 
 void FrmTamrel::applyPlace(QWidget* control) {
-  auto it = m_places.find(control);
-  if (it == m_places.end()) return;
-  const TwipRect& r = it->second;
+  const auto i = presentation::controlIndex(control->objectName().toStdString());
+  if (!i && !m_extraPlaces.count(control)) return;
+  const presentation::ControlKind kind = i ? presentation::kControls[*i].kind : presentation::ControlKind::Button;
+  if (kind == presentation::ControlKind::TabPage) return;  // the container lays its pages out
+  const TwipRect r = place(control);
   // Controls on a tab are placed inside the whole tabbed container, captions included.
   QPoint offset;
   if (control->parentWidget() == m_mainPage || control->parentWidget() == m_sqlPage)
     offset = control->parentWidget()->mapTo(SSTab1, QPoint(0, 0));
   const int x = m_twips.xPixels(r.left), y = m_twips.yPixels(r.top);
   const int w = m_twips.xPixels(r.left + r.width) - x, h = m_twips.yPixels(r.top + r.height) - y;
-  if (qobject_cast<QLabel*>(control))
+  if (kind == presentation::ControlKind::Label)
     control->move(x - offset.x(), y - offset.y());
   else
     control->setGeometry(x - offset.x(), y - offset.y(), std::max(w, 0), std::max(h, 0));
@@ -98,9 +122,13 @@ void FrmTamrel::applyPlace(QWidget* control) {
 
 void FrmTamrel::applyAllPlaces() {
   // Containers first, so that the tab pages have their places when their children ask.
-  applyPlace(SSTab1);
-  applyPlace(Frame2);
-  for (auto& entry : m_places) applyPlace(const_cast<QWidget*>(entry.first));
+  for (const presentation::ControlDesign& design : presentation::kControls)
+    if (QWidget* control = findChild<QWidget*>(nameOf(design.name))) {
+      // The open editor lies over its cell, not at its design place.
+      if (control == TxtEditCell && editorOpen()) continue;
+      applyPlace(control);
+    }
+  for (auto& entry : m_extraPlaces) applyPlace(const_cast<QWidget*>(entry.first));
   if (CmdAbout) {
     CmdAbout->setVisible(SSTab1->currentIndex() == 0);
     CmdAbout->raise();
@@ -113,74 +141,25 @@ void FrmTamrel::applyAllPlaces() {
   if (editorOpen()) followCell();
 }
 
-void FrmTamrel::movePlace(QWidget* control, double dLeft, double dTop, double dWidth, double dHeight) {
-  TwipRect& r = m_places[control];
-  r.left += dLeft;
-  r.top += dTop;
-  r.width += dWidth;
-  r.height += dHeight;
-}
-
 void FrmTamrel::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (isMinimized()) return;
-  int width = m_twips.xTwips(this->width());
-  int height = m_twips.yTwips(this->height());
-  if (m_minWidth == 0) {
-    m_minWidth = m_lastWidth = width;
-    // The window manager keeps the first size as the smallest from now on as well.
-    setMinimumSize(this->size());
-  }
-  if (m_minHeight == 0) m_minHeight = m_lastHeight = height;
-  if (width < m_minWidth || height < m_minHeight) {
-    width = std::max(width, m_minWidth);
-    height = std::max(height, m_minHeight);
-    // A resize raised by this one may already have laid the controls out for the corrected
-    // size; then nothing is left to do below.
-    resize(m_twips.xPixels(width), m_twips.yPixels(height));
-  }
-  const int dW = width - m_lastWidth;
-  const int dH = height - m_lastHeight;
-  if (dW != 0 || dH != 0) {
-    for (const presentation::ControlDesign& design : presentation::kControls) {
-      const presentation::ResizeShare& share = design.share;
-      if (share.leftPerWidth == 0 && share.widthPerWidth == 0 && share.topPerHeight == 0 && share.heightPerHeight == 0)
-        continue;
-      auto* control = findChild<QWidget*>(QString::fromLatin1(design.name.data(), static_cast<qsizetype>(design.name.size())));
-      if (!control) continue;
-      movePlace(control, share.leftPerWidth * dW, share.topPerHeight * dH, share.widthPerWidth * dW,
-                share.heightPerHeight * dH);
-    }
-    ColWidth(dW);
-  }
-  m_lastWidth = width;
-  m_lastHeight = height;
+  const presentation::ResizeOutcome outcome =
+      m_layout.resize(m_twips.xTwips(this->width()), m_twips.yTwips(this->height()));
+  // The window manager keeps the first size as the smallest from now on as well.
+  if (outcome.first) setMinimumSize(this->size());
+  // A resize raised by this one may already have laid the controls out for the corrected
+  // size; then nothing is left to do below.
+  if (outcome.sizeBack) resize(m_twips.xPixels(outcome.width), m_twips.yPixels(outcome.height));
+  if (outcome.moved) applyColumnWidths();
   applyAllPlaces();
 }
 
-void FrmTamrel::ColWidth(int deltaW) {
-  const auto& kShare = kColumnResizeShares;
-  adoptLoadedColumnWidths();
-  const int smallest = m_twips.xTwips(kMinColumnPixels);
-  Grid& grid = m_ws->grid;
-  for (int c = 2; c <= 4 && c < grid.cols(); ++c) {
-    const auto at = static_cast<std::size_t>(c);
-    m_columnWidths[at] = static_cast<int>(std::nearbyint(m_columnWidths[at] + deltaW * kShare[c]));
-    m_shownColumnWidths[at] = std::max(m_columnWidths[at], smallest);
-    grid.setColWidth(c, m_shownColumnWidths[at]);
-  }
-  m_seenGridRevision = grid.revision;
+void FrmTamrel::applyColumnWidths() {
+  m_layout.setSmallestColumn(m_twips.xTwips(kMinColumnPixels));
+  m_layout.applyColumns(m_ws->grid);
+  m_seenGridRevision = m_ws->grid.revision;
   showColumnWidths();
-}
-
-void FrmTamrel::adoptLoadedColumnWidths() {
-  // A width that differs from the one last shown was set by the grid's loading: it is the
-  // column's new starting point.
-  const Grid& grid = m_ws->grid;
-  for (int c = 0; c < 6 && c < grid.cols(); ++c) {
-    const auto at = static_cast<std::size_t>(c);
-    if (grid.colWidth(c) != m_shownColumnWidths[at]) m_columnWidths[at] = m_shownColumnWidths[at] = grid.colWidth(c);
-  }
 }
 
 void FrmTamrel::showColumnWidths() {
@@ -191,8 +170,5 @@ void FrmTamrel::showColumnWidths() {
   MSFlexGrid1->verticalHeader()->setFixedWidth(m_twips.xPixels(grid.colWidth(0)));
   if (editorOpen()) followCell();
 }
-
-// ---------------------------------------------------------------- binding
-
 
 }  // namespace tamrel::gui

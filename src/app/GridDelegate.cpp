@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "GridDelegate.h"
 
+#include "GridInteraction.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QHelpEvent>
@@ -10,16 +12,7 @@
 namespace tamrel::gui {
 
 QString boundedToolTip(const QString& text) {
-  QString rest = text.size() > kToolTipChars ? text.left(kToolTipChars - 1) + QChar(0x2026) : text;
-  QStringList lines;
-  while (rest.size() > kToolTipLine) {
-    qsizetype cut = rest.lastIndexOf(QLatin1Char(' '), kToolTipLine);
-    if (cut <= 0) cut = kToolTipLine;  // a word longer than a line is broken inside
-    lines << rest.left(cut);
-    rest = rest.mid(cut).trimmed();
-  }
-  lines << rest;
-  return lines.join(QLatin1Char('\n'));
+  return QString::fromStdString(presentation::boundedToolTip(text.toStdString()));
 }
 
 bool GridDelegate::isCutOff(const QStyleOptionViewItem& option, const QModelIndex& index) const {

@@ -7,10 +7,7 @@
 
 namespace tamrel::gui {
 
-// A long text as a tooltip shows it: at most kToolTipChars characters (an ellipsis marks a
-// cut), broken into lines of at most kToolTipLine characters, at a blank where there is one.
-inline constexpr int kToolTipChars = 1000;
-inline constexpr int kToolTipLine = 80;
+// A long text as a tooltip shows it (the grid's rule of presentation::boundedToolTip).
 QString boundedToolTip(const QString& text);
 
 class GridDelegate final : public QStyledItemDelegate {

@@ -7,6 +7,7 @@
 
 #include <QAbstractTableModel>
 
+#include "GridInteraction.h"
 #include "sql/Grid.h"
 #include "text/CodePages.h"
 
@@ -21,7 +22,7 @@ class GridModel final : public QAbstractTableModel {
     beginResetModel();
     endResetModel();
   }
-  static bool isFixed(int row, int col) { return row == 0 || col == 0; }
+  static bool isFixed(int row, int col) { return presentation::isFixedCell(row, col); }
   // The code page that the cells' texts are in (the workspace's); the headers are the program's.
   void setCodePage(const CodePage& codePage) { m_codePage = &codePage; }
 

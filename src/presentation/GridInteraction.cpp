@@ -19,6 +19,60 @@ constexpr KeyCode kKeyCodes[] = {
 };
 constexpr int kKeyA = 65;
 
+// UTF-8 to code points and back; a byte that starts no sequence stands for itself.
+std::u32string codePoints(std::string_view utf8) {
+  std::u32string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    const int length = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
+    char32_t cp = length == 1 ? b : b & (0x7F >> length);
+    int taken = 1;
+    for (; taken < length && i + static_cast<std::size_t>(taken) < utf8.size(); ++taken) {
+      const auto next = static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(taken)]);
+      if ((next & 0xC0) != 0x80) break;
+      cp = (cp << 6) | (next & 0x3F);
+    }
+    if (taken < length) cp = b, taken = 1;
+    out.push_back(cp);
+    i += static_cast<std::size_t>(taken);
+  }
+  return out;
+}
+
+std::string utf8Of(std::u32string_view text) {
+  std::string out;
+  for (const char32_t cp : text) {
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+  return out;
+}
+
+// The blanks that end a tooltip's line and are dropped around its lines.
+bool isBlank(char32_t c) {
+  return (c >= 9 && c <= 13) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
+         c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+std::u32string_view trimmed(std::u32string_view text) {
+  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
 bool plainTab(GridKey key, KeyModifiers modifiers) { return key == GridKey::Tab && !modifiers.control && !modifiers.alt; }
 
 }  // namespace
@@ -28,6 +82,30 @@ GridKey keyOf(int virtualKey, KeyModifiers modifiers) {
   for (const KeyCode& code : kKeyCodes)
     if (code.virtualKey == virtualKey) return code.key;
   return GridKey::Other;
+}
+
+std::string shownCellText(const Grid& grid, const CodePage& codePage, int row, int col) {
+  return (isFixedCell(row, col) ? kWindows1251 : codePage).toUtf8(grid.textMatrix(row, col));
+}
+
+std::string boundedToolTip(std::string_view utf8) {
+  std::u32string text = codePoints(utf8);
+  if (text.size() > kToolTipChars) {
+    text.resize(kToolTipChars - 1);
+    text.push_back(U'\u2026');
+  }
+  std::u32string_view rest = text;
+  std::u32string lines;
+  while (rest.size() > kToolTipLine) {
+    // The last blank at or before the line's end; a word longer than a line is broken inside.
+    std::size_t cut = rest.substr(0, kToolTipLine + 1).find_last_of(U' ');
+    if (cut == std::u32string_view::npos || cut == 0) cut = kToolTipLine;
+    lines.append(rest.substr(0, cut));
+    lines.push_back(U'\n');
+    rest = trimmed(rest.substr(cut));
+  }
+  lines.append(rest);
+  return utf8Of(lines);
 }
 
 // ---------------------------------------------------------------- the selection
@@ -214,7 +292,8 @@ GridOutcome GridInteraction::gridKey(GridKey key, KeyModifiers modifiers, std::s
       const bool next = !modifiers.shift;
       const int r = g.row(), c = g.col();
       const bool atEnd = next ? r >= g.rows() - 1 && c >= g.cols() - 1 : r <= 1 && c <= 1;
-      if (isFixedCell(r, c) || atEnd) {
+      const bool none = r < 0 || c < 0 || r >= g.rows() || c >= g.cols();
+      if (none || atEnd) {
         outcome.leaveGrid = next ? 1 : -1;
         return outcome;
       }

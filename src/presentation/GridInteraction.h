@@ -7,6 +7,7 @@
 // over or gets are UTF-8; the grid's cells are in the project's code page.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <span>
@@ -50,6 +51,17 @@ GridKey keyOf(int virtualKey, KeyModifiers modifiers);
 // The fixed cells: the header row 0 and column 0. They are drawn by the view's headers,
 // never current, never selected, never edited.
 inline bool isFixedCell(int row, int col) { return row == 0 || col == 0; }
+
+// The text a cell shows, UTF-8: the fixed cells hold the program's own texts (in
+// Windows-1251), the others the project's, in its code page.
+std::string shownCellText(const Grid& grid, const CodePage& codePage, int row, int col);
+
+// A long text as a tooltip shows it: at most kToolTipChars characters (an ellipsis marks a
+// cut), broken into lines of at most kToolTipLine characters, at a blank where there is one.
+// UTF-8 in and out; characters are counted as code points.
+inline constexpr std::size_t kToolTipChars = 1000;
+inline constexpr std::size_t kToolTipLine = 80;
+std::string boundedToolTip(std::string_view utf8);
 
 // What the grid needs from the window around it (the main window's model, or a test).
 class GridHost {

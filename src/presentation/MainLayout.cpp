@@ -11,6 +11,7 @@ namespace tamrel::presentation {
 namespace {
 
 using K = ControlKind;
+using M = MessageId;
 
 // The shares of the resize rule: the tree and the path frame share the width half and half;
 // the tab container, the grid, the bottom frame and the SQL frame take all of it; the
@@ -27,58 +28,58 @@ constexpr ResizeShare kRightEdge{1, 0, 0, 0};
 
 // clang-format off
 constexpr ControlDesign kControlTable[] = {
-    {"SSTab1", "", K::TabContainer, {0, 0, 9132, 4692}, -1, "", "", kWholeSize},
-    {"TabMain", "SSTab1", K::TabPage, {}, -1, "Главная", "", kFixed},
-    {"TabSQL", "SSTab1", K::TabPage, {}, -1, "SQL", "", kFixed},
+    {"SSTab1", "", K::TabContainer, {0, 0, 9132, 4692}, -1, std::nullopt, std::nullopt, "", kWholeSize},
+    {"TabMain", "SSTab1", K::TabPage, {}, -1, M::TabMain, std::nullopt, "", kFixed},
+    {"TabSQL", "SSTab1", K::TabPage, {}, -1, M::TabSql, std::nullopt, "", kFixed},
     // The "Главная" tab.
-    {"TreeView1", "TabMain", K::Tree, {240, 480, 4572, 4092}, 0, "", "", kLeftHalf},
-    {"Frame1", "TabMain", K::CaptionFrame, {5160, 360, 3855, 4212}, -1, "Путь", "", kRightHalf},
-    {"Label1_0", "Frame1", K::Label, {120, 240, 0, 0}, -1, "Старый", "", kFixed},
-    {"TxtOldPath", "Frame1", K::TextBox, {120, 480, 3135, 288}, 1, "", "", kHalfWidth},
-    {"Label1_1", "Frame1", K::Label, {120, 840, 0, 0}, -1, "Новый", "", kFixed},
-    {"TxtNewPath", "Frame1", K::TextBox, {120, 1080, 3135, 288}, 2, "", "", kHalfWidth},
-    {"CmdChNewPath", "Frame1", K::Button, {3360, 1080, 375, 300}, 3, "...", "", kFollowsHalf, false, Face::ArialBold},
-    {"ChkAllNames", "Frame1", K::CheckBox, {2040, 1440, 1455, 495}, 4, "одинаковые имена", "", kFixed},
-    {"ChkAllProj", "Frame1", K::CheckBox, {120, 1560, 1692, 252}, 5, "Во всем проекте", "", kFixed},
-    {"ChkCopyFile", "Frame1", K::CheckBox, {120, 2280, 2052, 252}, 6, "Копировать файлы", "", kFixed},
-    {"ChkOverwrite", "Frame1", K::CheckBox, {360, 2640, 1812, 252}, 7, "Перезаписывать", "", kFixed},
-    {"CmdChangePath", "Frame1", K::Button, {120, 3720, 972, 372}, 8, "Заменить", "", kFixed},
+    {"TreeView1", "TabMain", K::Tree, {240, 480, 4572, 4092}, 0, std::nullopt, std::nullopt, "", kLeftHalf},
+    {"Frame1", "TabMain", K::CaptionFrame, {5160, 360, 3855, 4212}, -1, M::FramePath, std::nullopt, "", kRightHalf},
+    {"Label1_0", "Frame1", K::Label, {120, 240, 0, 0}, -1, M::LabelOld, std::nullopt, "", kFixed},
+    {"TxtOldPath", "Frame1", K::TextBox, {120, 480, 3135, 288}, 1, std::nullopt, std::nullopt, "", kHalfWidth},
+    {"Label1_1", "Frame1", K::Label, {120, 840, 0, 0}, -1, M::LabelNew, std::nullopt, "", kFixed},
+    {"TxtNewPath", "Frame1", K::TextBox, {120, 1080, 3135, 288}, 2, std::nullopt, std::nullopt, "", kHalfWidth},
+    {"CmdChNewPath", "Frame1", K::Button, {3360, 1080, 375, 300}, 3, std::nullopt, std::nullopt, "...", kFollowsHalf, false, Face::ArialBold},
+    {"ChkAllNames", "Frame1", K::CheckBox, {2040, 1440, 1455, 495}, 4, M::CheckAllNames, std::nullopt, "", kFixed},
+    {"ChkAllProj", "Frame1", K::CheckBox, {120, 1560, 1692, 252}, 5, M::CheckAllProject, std::nullopt, "", kFixed},
+    {"ChkCopyFile", "Frame1", K::CheckBox, {120, 2280, 2052, 252}, 6, M::CheckCopyFiles, std::nullopt, "", kFixed},
+    {"ChkOverwrite", "Frame1", K::CheckBox, {360, 2640, 1812, 252}, 7, M::CheckOverwrite, std::nullopt, "", kFixed},
+    {"CmdChangePath", "Frame1", K::Button, {120, 3720, 972, 372}, 8, M::ButtonReplace, std::nullopt, "", kFixed},
     // Beside "Заменить": below it the frame has no room at its design size.
-    {"CmdFindFiles", "Frame1", K::Button, {1200, 3720, 1452, 372}, 9, "Найти файлы…", "", kFixed},
+    {"CmdFindFiles", "Frame1", K::Button, {1200, 3720, 1452, 372}, 9, M::ButtonFindFiles, std::nullopt, "", kFixed},
     // The report of the changes, beside "Найти файлы…": the bottom frame's free width
     // belongs to the status line, whose longest texts need all of it.
-    {"CmdReport", "Frame1", K::Button, {2712, 3720, 1020, 372}, 10, "Отчёт…", "отчёт об изменениях проекта в файле HTML", kFixed},
+    {"CmdReport", "Frame1", K::Button, {2712, 3720, 1020, 372}, 10, M::ButtonReport, M::TipReport, "", kFixed},
     // Beside the tab captions, so it belongs to the container, shown with the first tab only.
-    {"CmdAbout", "SSTab1", K::Button, {8520, 0, 615, 255}, 11, "About", "", kRightEdge},
+    {"CmdAbout", "SSTab1", K::Button, {8520, 0, 615, 255}, 11, std::nullopt, std::nullopt, "About", kRightEdge},
     // The "SQL" tab.
-    {"MSFlexGrid1", "TabSQL", K::Grid, {120, 360, 8892, 3132}, 12, "", "", kWholeSize},
+    {"MSFlexGrid1", "TabSQL", K::Grid, {120, 360, 8892, 3132}, 12, std::nullopt, std::nullopt, "", kWholeSize},
     // Its design place holds only while it is hidden: open, it lies over the edited cell.
-    {"TxtEditCell", "TabSQL", K::CellEditor, {6000, 0, 2052, 288}, -1, "", "", kFixed, true},
-    {"Frame3", "TabSQL", K::Frame, {120, 3480, 8892, 1092}, -1, "", "", kBottomStrip},
-    {"Label2", "Frame3", K::Label, {120, 240, 0, 0}, -1, "Найти (F5)", "", kFixed},
-    {"TxtOldSQL", "Frame3", K::TextBox, {1320, 240, 3492, 288}, 13, "", "", kFixed},
-    {"Label3", "Frame3", K::Label, {120, 600, 0, 0}, -1, "Заменить (F6)", "", kFixed},
-    {"TxtNewSQL", "Frame3", K::TextBox, {1320, 600, 3492, 288}, 14, "", "", kFixed},
-    {"CmdReplaceSQL", "Frame3", K::Button, {5040, 240, 1332, 252}, 15, "Заменить", "", kFixed},
-    {"CmdSortSQL_0", "Frame3", K::PictureButton, {7080, 120, 492, 372}, 16, "", "Сортировка по возрастанию", kFixed},
-    {"CmdSortSQL_1", "Frame3", K::PictureButton, {7560, 120, 492, 372}, 17, "", "Сортировка по убыванию", kFixed},
-    {"CmdLoadSQL", "Frame3", K::Button, {8160, 120, 612, 372}, 18, "SQL", "Перевыбрать SQL", kFixed},
+    {"TxtEditCell", "TabSQL", K::CellEditor, {6000, 0, 2052, 288}, -1, std::nullopt, std::nullopt, "", kFixed, true},
+    {"Frame3", "TabSQL", K::Frame, {120, 3480, 8892, 1092}, -1, std::nullopt, std::nullopt, "", kBottomStrip},
+    {"Label2", "Frame3", K::Label, {120, 240, 0, 0}, -1, M::LabelFindSql, std::nullopt, "", kFixed},
+    {"TxtOldSQL", "Frame3", K::TextBox, {1320, 240, 3492, 288}, 13, std::nullopt, std::nullopt, "", kFixed},
+    {"Label3", "Frame3", K::Label, {120, 600, 0, 0}, -1, M::LabelReplaceSql, std::nullopt, "", kFixed},
+    {"TxtNewSQL", "Frame3", K::TextBox, {1320, 600, 3492, 288}, 14, std::nullopt, std::nullopt, "", kFixed},
+    {"CmdReplaceSQL", "Frame3", K::Button, {5040, 240, 1332, 252}, 15, M::ButtonReplace, std::nullopt, "", kFixed},
+    {"CmdSortSQL_0", "Frame3", K::PictureButton, {7080, 120, 492, 372}, 16, std::nullopt, M::TipSortAscending, "", kFixed},
+    {"CmdSortSQL_1", "Frame3", K::PictureButton, {7560, 120, 492, 372}, 17, std::nullopt, M::TipSortDescending, "", kFixed},
+    {"CmdLoadSQL", "Frame3", K::Button, {8160, 120, 612, 372}, 18, std::nullopt, M::TipReloadSql, "SQL", kFixed},
     // The bottom frame, under both tabs.
-    {"Frame2", "", K::Frame, {0, 4680, 9132, 855}, -1, "", "", kBottomStrip},
-    {"CmdOpenProj", "Frame2", K::PictureButton, {120, 240, 495, 495}, 19, "", "открыть проект", kFixed},
-    {"CmdSave", "Frame2", K::PictureButton, {720, 240, 495, 495}, 20, "", "сохранить изменения", kFixed},
-    {"CmdSaveAs", "Frame2", K::PictureButton, {1440, 240, 495, 495}, 21, "", "сохранить изменения как ...", kFixed},
-    {"CmdExport_0", "Frame2", K::PictureButton, {2160, 240, 492, 492}, 22, "", "Краткая форма (Экспорт)", kFixed},
-    {"CmdExport_1", "Frame2", K::PictureButton, {2760, 240, 492, 492}, 23, "", "Полная форма (Экспорт)", kFixed},
+    {"Frame2", "", K::Frame, {0, 4680, 9132, 855}, -1, std::nullopt, std::nullopt, "", kBottomStrip},
+    {"CmdOpenProj", "Frame2", K::PictureButton, {120, 240, 495, 495}, 19, std::nullopt, M::TipOpenProject, "", kFixed},
+    {"CmdSave", "Frame2", K::PictureButton, {720, 240, 495, 495}, 20, std::nullopt, M::TipSave, "", kFixed},
+    {"CmdSaveAs", "Frame2", K::PictureButton, {1440, 240, 495, 495}, 21, std::nullopt, M::TipSaveAs, "", kFixed},
+    {"CmdExport_0", "Frame2", K::PictureButton, {2160, 240, 492, 492}, 22, std::nullopt, M::TipExportShort, "", kFixed},
+    {"CmdExport_1", "Frame2", K::PictureButton, {2760, 240, 492, 492}, 23, std::nullopt, M::TipExportFull, "", kFixed},
     // After the export buttons, left of the progress bar: it stays where it is when the
     // window widens, as they do.
-    {"CmdShowChanges", "Frame2", K::Button, {3360, 240, 1020, 495}, 24, "Изменения…", "что запишет сохранение", kFixed},
-    {"ProgressBar1", "Frame2", K::ProgressBar, {4440, 600, 3255, 135}, -1, "", "", kFixed, true},
+    {"CmdShowChanges", "Frame2", K::Button, {3360, 240, 1020, 495}, 24, M::ButtonChanges, M::TipChanges, "", kFixed},
+    {"ProgressBar1", "Frame2", K::ProgressBar, {4440, 600, 3255, 135}, -1, std::nullopt, std::nullopt, "", kFixed, true},
     // While data files are copied: what is copied, and the button that stops before the
     // next file, over the status line's place above the progress bar.
-    {"LblCopyProgress", "Frame2", K::TextArea, {4440, 120, 2400, 460}, -1, "", "", kFixed, true},
-    {"CmdCancelCopy", "Frame2", K::Button, {6900, 180, 900, 360}, 25, "Отмена", "остановить копирование перед следующим файлом", kFixed, true},
-    {"CmdExit", "Frame2", K::PictureButton, {7920, 240, 495, 495}, 26, "", "выход", kRightEdge},
+    {"LblCopyProgress", "Frame2", K::TextArea, {4440, 120, 2400, 460}, -1, std::nullopt, std::nullopt, "", kFixed, true},
+    {"CmdCancelCopy", "Frame2", K::Button, {6900, 180, 900, 360}, 25, M::ButtonCancel, M::TipCancelCopy, "", kFixed, true},
+    {"CmdExit", "Frame2", K::PictureButton, {7920, 240, 495, 495}, 26, std::nullopt, M::TipExit, "", kRightEdge},
 };
 // clang-format on
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "sql/GridColumns.h"
+#include "text/Messages.h"
 
 namespace tamrel {
 class Grid;
@@ -65,10 +66,11 @@ struct ControlDesign {
   // corner, its tab captions included.
   TwipRect place;
   int tabIndex = -1;           // its place in the tab order; -1: Tab never stops there
-  // The caption and the tooltip in the program's own Russian (UTF-8); the binding shows
-  // them in the window's language. Empty: none.
-  std::string_view caption;
-  std::string_view toolTip;
+  // The caption and the tooltip as the catalog's texts, shown in the window's language;
+  // a caption that is the same in every language is `text` (ASCII). None: no such text.
+  std::optional<MessageId> caption;
+  std::optional<MessageId> toolTip;
+  std::string_view text;
   ResizeShare share;
   bool hidden = false;         // shown only at times (the editor, the copy's progress)
   Face face = Face::Window;

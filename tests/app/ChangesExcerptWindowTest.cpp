@@ -24,14 +24,11 @@ TEST(WindowChangesExcerpt, ALongQueryShowsWhereItChanged) {
   win.settle();
   Workspace& ws = win.w.workspace();
   ASSERT_EQ(ws.grid.rows(), 2);
-  ws.grid.setRow(1);
-  ws.grid.setCol(4);
-  ASSERT_TRUE(ws.gridDblClick());
   std::string edited = ws.grid.textMatrix(1, 4);
   const std::size_t at = edited.find("Omsk");
   ASSERT_NE(at, std::string::npos);
   edited.replace(at, 4, "Tomsk");
-  ws.closeEditor(edited, false);
+  ws.editSqlCell(1, 4, edited);
 
   win.click("CmdShowChanges");
   win.settle();

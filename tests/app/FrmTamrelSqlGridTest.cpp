@@ -379,25 +379,5 @@ TEST(WindowSqlToolTips, ATextOnePixelTooWideForItsRoomIsCutOff) {
   EXPECT_EQ(shown, q("abcdefghij"));
 }
 
-TEST(WindowSqlToolTips, BoundedTextsBreakAtBlanksAndKeepShortTextsWhole) {
-  struct Case {
-    const char* name;
-    QString text;
-    QString expected;
-  };
-  const QString word(50, QLatin1Char('w'));
-  // Texts of exactly the bound and one more: the bound is 1,000 characters, the ellipsis one of them.
-  QString full;
-  for (int line = 0; line < 12; ++line) full += QString(80, QLatin1Char('z')) + q("\n");
-  const Case cases[] = {{"exactly the bound: whole", QString(1000, QLatin1Char('z')), full + QString(40, QLatin1Char('z'))},
-                        {"one past the bound: cut", QString(1001, QLatin1Char('z')),
-                         full + QString(39, QLatin1Char('z')) + QChar(0x2026)},
-                        {"short", q("a = 1"), q("a = 1")},
-                        {"broken at the last blank", word + q(" ") + word, word + q("\n") + word},
-                        {"a long word broken inside", QString(100, QLatin1Char('z')),
-                         QString(80, QLatin1Char('z')) + q("\n") + QString(20, QLatin1Char('z'))}};
-  for (const Case& c : cases) EXPECT_EQ(gui::boundedToolTip(c.text), c.expected) << c.name;
-}
-
 }  // namespace
 }  // namespace tamrel::test

@@ -68,12 +68,7 @@ class HistoryTest : public ::testing::Test {
     ASSERT_NE(node, 0) << dirText;
     h.ws.replace(test::nodeRequest(h.ws, node, newPath, wholeProject, {copy, false}));
   }
-  void editCell(int row, int col, const std::string& text) {
-    h.ws.grid.setRow(row);
-    h.ws.grid.setCol(col);
-    ASSERT_TRUE(h.ws.gridDblClick());
-    h.ws.closeEditor(text, false);
-  }
+  void editCell(int row, int col, const std::string& text) { h.ws.editSqlCell(row, col, text); }
 
   TempDir dir;
   Harness h;
@@ -115,12 +110,7 @@ TEST_F(HistoryTest, EverySqlCommandIsUndoneAloneAndLeavesTheTree) {
   };
   const Case cases[] = {
       {"cell edit",
-       [](Workspace& ws) {
-         ws.grid.setRow(2);
-         ws.grid.setCol(3);
-         ws.gridDblClick();
-         ws.closeEditor("gamma", false);
-       },
+       [](Workspace& ws) { ws.editSqlCell(2, 3, "gamma"); },
        CommandKind::SqlEdit},
       {"find and replace over a block",
        [](Workspace& ws) {
@@ -138,11 +128,11 @@ TEST_F(HistoryTest, EverySqlCommandIsUndoneAloneAndLeavesTheTree) {
          ws.sortSQL(1);
        },
        CommandKind::SqlSort},
-      {"header double-click sorts FROM ascending",
+      {"ascending sort of FROM from the header row",
        [](Workspace& ws) {
          ws.grid.setRow(0);
          ws.grid.setCol(3);
-         ws.gridDblClick();
+         ws.sortSQL(0);
        },
        CommandKind::SqlSort},
   };
@@ -185,10 +175,6 @@ TEST_F(HistoryTest, StepsGoBackToTheOpenedProjectInOrder) {
 
 TEST_F(HistoryTest, ACommandThatChangesNothingRecordsNothing) {
   editCell(1, 2, h.ws.grid.textMatrix(1, 2));  // the same text
-  h.ws.grid.setRow(1);
-  h.ws.grid.setCol(3);
-  h.ws.gridDblClick();
-  h.ws.closeEditor("typed", true);  // Escape
   h.ws.replaceSql({"nowhere", "", SqlReplaceRequest::selectedBlock(h.ws.grid)});
   h.ws.replace(test::nodeRequest(h.ws, 1, ""));  // the root: a replacement does nothing
   EXPECT_EQ(h.ws.history.states(), 1u);

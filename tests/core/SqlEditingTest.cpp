@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Editing the SQL grid through the workspace: the in-place editor, F2, the sort
-// buttons and the header double-click, and find and replace over the selected block.
+// The SQL grid's commands of the workspace: a cell's new text, the sort buttons, and find and
+// replace over the selected block.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,91 +43,23 @@ class SqlEditing : public ::testing::Test {
 
 using Texts = std::vector<std::string>;
 
-TEST_F(SqlEditing, DoubleClickOpensTheEditorOnlyOnDataCellsOfColumnsTwoToFive) {
-  struct Case {
-    const char* name;
-    int row, col;
-    bool opens;
-  };
-  const std::vector<Case> cases = {
-      {"SELECT cell", 1, 2, true},   {"connect cell", 3, 5, true},   {"sequence number", 2, 1, false},
-      {"fixed column", 2, 0, false}, {"header, column 0", 0, 0, false},
-  };
-  for (const auto& c : cases) {
-    grid().setRow(c.row);
-    grid().setCol(c.col);
-    EXPECT_EQ(h.ws.gridDblClick(), c.opens) << c.name;
-    EXPECT_EQ(h.ws.editedCell.row, c.row) << c.name;
-    EXPECT_EQ(h.ws.editedCell.col, c.col) << c.name;
-    EXPECT_EQ(column(1), (Texts{"1", "2", "3"})) << c.name << ": nothing sorted";
-    grid().setRow(1);
-    grid().setCol(4);
-    EXPECT_EQ(h.ws.gridKeyDown(113), true) << c.name << ": F2 does the same";
-    grid().setRow(c.row);
-    grid().setCol(c.col);
-    EXPECT_EQ(h.ws.gridKeyDown(113), c.opens) << c.name;
-    EXPECT_EQ(h.ws.editedCell.row, c.row) << c.name;
-    EXPECT_EQ(h.ws.editedCell.col, c.col) << c.name;
-  }
-}
-
-TEST_F(SqlEditing, DoubleClickOnTheHeaderSortsAscending) {
-  grid().setRow(0);
-  grid().setCol(3);  // FROM: lakes, roads, Rivers by code points ("R" < "l" < "r")
-  EXPECT_FALSE(h.ws.gridDblClick());
-  EXPECT_EQ(column(3), (Texts{"Rivers", "lakes", "roads"}));
-  EXPECT_EQ(grid().textMatrix(0, 3), "FROM");
-  grid().setRow(0);
-  grid().setCol(1);
-  EXPECT_FALSE(h.ws.gridDblClick());
-  EXPECT_EQ(column(1), (Texts{"1", "2", "3"})) << "column 1 sorts numerically";
-}
-
-TEST_F(SqlEditing, EnterAndLosingTheFocusKeepTheTextEscapeTheCellsOwn) {
-  grid().setRow(2);
-  grid().setCol(4);
-  ASSERT_TRUE(h.ws.gridDblClick());
-  h.ws.closeEditor("x > 1", false);
+TEST_F(SqlEditing, AnEditLandsInItsCellAndNeverOutsideTheEditableCells) {
+  h.ws.editSqlCell(2, 4, "x > 1");
   EXPECT_EQ(grid().textMatrix(2, 4), "x > 1");
-  h.ws.closeEditor("x > 1", false);  // the editor loses the focus as it hides
-  EXPECT_EQ(grid().textMatrix(2, 4), "x > 1");
-
-  grid().setRow(1);
-  grid().setCol(2);
-  ASSERT_TRUE(h.ws.gridDblClick());
-  grid().setRow(3);  // the user clicks elsewhere: the edit belongs to the cell it opened on
-  grid().setCol(5);
-  h.ws.closeEditor(cp("имя, тип"), false);
+  h.ws.editSqlCell(1, 2, cp("имя, тип"));
   EXPECT_EQ(grid().textMatrix(1, 2), cp("имя, тип"));
-  EXPECT_EQ(grid().textMatrix(3, 5), "dsn=FROM");
-
-  grid().setRow(3);
-  grid().setCol(3);
-  ASSERT_TRUE(h.ws.gridDblClick());
-  h.ws.closeEditor("typed", true);
-  EXPECT_EQ(grid().textMatrix(3, 3), "lakes");
-}
-
-TEST_F(SqlEditing, AClosingEditorNeverWritesOutsideTheEditableCells) {
   struct Case {
     const char* name;
     int row, col;
   };
-  for (const auto& c : std::vector<Case>{{"sequence number", 2, 1}, {"fixed column", 1, 0}, {"header", 0, 3}}) {
-    grid().setRow(c.row);
-    grid().setCol(c.col);
-    h.ws.gridDblClick();
-    h.ws.closeEditor("x", false);
-    EXPECT_NE(grid().textMatrix(c.row, c.col), "x") << c.name;
+  for (const auto& c : std::vector<Case>{{"sequence number", 2, 1}, {"fixed column", 1, 0}, {"header", 0, 3},
+                                          {"past the last row", 4, 2}, {"past the last column", 1, 6}}) {
+    h.ws.editSqlCell(c.row, c.col, "x");
+    if (c.row < grid().rows() && c.col < grid().cols()) {
+      EXPECT_NE(grid().textMatrix(c.row, c.col), "x") << c.name;
+    }
   }
-  // An edit still open over row 3 when a reload leaves one row.
-  grid().setRow(3);
-  grid().setCol(2);
-  ASSERT_TRUE(h.ws.gridDblClick());
-  dir.write("p.apr", "(FN.1\r\n)\r\n");
-  h.ws.FillSQLGrid();
-  h.ws.closeEditor("late", false);
-  EXPECT_EQ(grid().rows(), 2);
+  EXPECT_EQ(column(1), (Texts{"1", "2", "3"}));
   EXPECT_TRUE(h.prompter.asked.empty());
 }
 
@@ -207,10 +139,7 @@ TEST_F(SqlEditing, ALineBreakNeverEntersACell) {
   // The writer gives each cell one line of the project: a break would split the query line.
   for (const std::string& text : {std::string("a\r\nb"), std::string("a\nb"), std::string("a\rb")}) {
     h.prompter.asked.clear();
-    grid().setRow(1);
-    grid().setCol(4);
-    ASSERT_TRUE(h.ws.gridDblClick());
-    h.ws.closeEditor(text, false);
+    h.ws.editSqlCell(1, 4, text);
     EXPECT_EQ(grid().textMatrix(1, 4), "type = 'a'");
     grid().setRow(1);
     grid().setCol(2);
@@ -246,7 +175,7 @@ namespace tamrel {
 namespace {
 
 // The header row is never data: find and replace and both sort buttons leave it as it is,
-// also when a header double-click has left row 0 current.
+// also when row 0 is current.
 TEST_F(SqlEditing, TheHeaderRowNeverChanges) {
   const Texts header = {"", "", "SELECT", "FROM", "WHERE", "Connection"};
   auto headerRow = [&] {
@@ -267,18 +196,18 @@ TEST_F(SqlEditing, TheHeaderRowNeverChanges) {
          grid().setColSel(5);
          replaceSelected("o", "0");
        }},
-      {"find and replace after a header double-click",
+      {"find and replace after an ascending sort from the header row",
        [&] {
          grid().setRow(0);
          grid().setCol(3);
-         h.ws.gridDblClick();
+         h.ws.sortSQL(0);
          replaceSelected("from", "x");
        }},
-      {"sort ascending after a header double-click",
+      {"sort ascending twice from the header row",
        [&] {
          grid().setRow(0);
          grid().setCol(2);
-         h.ws.gridDblClick();
+         h.ws.sortSQL(0);
          h.ws.sortSQL(0);
        }},
       {"sort descending with a block from row 0",

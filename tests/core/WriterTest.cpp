@@ -489,10 +489,7 @@ TEST(WriterSqlMemory, AnEditUndoneAfterASaveIsWritten) {
     TempDir dir;
     Harness h;
     openProject(h, dir, project);
-    h.ws.grid.setRow(1);
-    h.ws.grid.setCol(4);
-    ASSERT_TRUE(h.ws.gridDblClick());
-    h.ws.closeEditor("x = 2", false);
+    h.ws.editSqlCell(1, 4, "x = 2");
     saveYes(h);
     ASSERT_EQ(queryLineOf(dir.read("p.apr")), "\tQuery:\t\"SELECT a FROM t WHERE x = 2\"");
     if (reload) h.ws.FillSQLGrid();

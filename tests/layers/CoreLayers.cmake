@@ -18,11 +18,9 @@ set(TAMREL_CORE_LAYERS
     "workspace"         # the document (Workspace) and the bodies of its commands
     "commands report")  # commands made of the workspace's own; the report of a run
 
-# Files that may include one header above their layer, each for a stated reason: the window's
-# own handlers, still members of Workspace, which leave the core for the window's model.
-set(TAMREL_CORE_EXEMPTIONS
-    "tree/NodeSelection.cpp:workspace/Workspace.h"
-    "replace/NewPathChooser.cpp:workspace/Workspace.h")
+# Files that may include one header above their layer, each for a stated reason ("file:header"
+# each). None is left: the window's handlers that once were Workspace's live in its model.
+set(TAMREL_CORE_EXEMPTIONS "")
 
 if(NOT CORE_DIR OR NOT IS_DIRECTORY "${CORE_DIR}")
   message(FATAL_ERROR "CORE_DIR must name the core's source folder (given: '${CORE_DIR}')")

@@ -68,13 +68,10 @@ layer_case(header_without_folder fail "includes \"Local.h\" without its folder"
 layer_case(every_one_listed fail "2 include(s) against the core's layers"
            "text/Lines.cpp|#include \"project/PathTable.h\""
            "platform/FileSystem.h|#include \"tree/Tree.h\"")
-# An exemption covers its one file and its one header, nothing else.
-layer_case(exempt_handler pass ""
+# No file is exempt any more: the window's handlers that included the workspace from below it
+# live in the window's model, and a file of theirs back in the core is refused.
+layer_case(no_handler_below_the_workspace fail "tree/NodeSelection.cpp: includes \"workspace/Workspace.h\""
            "tree/NodeSelection.cpp|#include \"workspace/Workspace.h\"")
-layer_case(exemption_names_its_header fail "tree/NodeSelection.cpp: includes \"workspace/History.h\""
-           "tree/NodeSelection.cpp|#include \"workspace/History.h\"")
-layer_case(exemption_names_its_file fail "tree/Tree.cpp: includes \"workspace/Workspace.h\""
-           "tree/Tree.cpp|#include \"workspace/Workspace.h\"")
 
 file(REMOVE_RECURSE "${WORK_DIR}")
 if(failures)

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The SQL grid's commands: the in-place editor, the F-keys, the sort buttons, and find and
-// replace over the selected block.
+// The SQL grid's commands: a cell's new text, the sort buttons, and find and replace over a
+// block of cells.
 #include <algorithm>
 
 #include "text/CodePage.h"
@@ -11,46 +11,22 @@
 namespace tamrel {
 
 namespace {
-constexpr int kKeyF2 = 113;
-
 // The writer puts each cell into one line of the project; a line break inside it would split
 // the query line and shift every line after it, so such a text never enters the grid.
 bool hasLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
 }  // namespace
 
-bool Workspace::gridDblClick() {
-  editedCell = {grid.row(), grid.col()};
-  const bool opens = grid.row() >= 1 && grid.col() >= 2;
-  if (grid.row() == 0 && grid.col() >= 1) sortSQL(0);
-  return opens;
-}
-
-bool Workspace::gridKeyDown(int virtualKey) {
-  switch (virtualKey) {
-    case kKeyF2: return gridDblClick();
-    default: break;
-  }
-  return false;
-}
-
-void Workspace::closeEditor(const std::string& editorText, bool escape) {
-  const int r = editedCell.row, c = editedCell.col;
-  // Only a data cell of columns 2 to 5 ever has an editor; a late close after a reload that
-  // removed the row, or one for a cell that never opened an editor, must not write anywhere,
-  // least of all into the sequence numbers the writer relies on.
+void Workspace::editSqlCell(int r, int c, const std::string& text) {
+  // Only the data cells of columns 2 to 5 are ever edited; a late edit after a reload that
+  // removed the row, or one for another cell, must not write anywhere, least of all into
+  // the sequence numbers the writer relies on.
   if (r < 1 || r >= grid.rows() || c < 2 || c >= grid.cols()) return;
-  if (escape) return;  // the cell keeps what it holds
-  if (hasLineBreak(editorText)) {
+  if (hasLineBreak(text)) {
     ask(Message(MessageId::CellHasLineBreak), Buttons::Ok, Icon::Exclamation);
     return;
   }
-  grid.setTextMatrix(r, c, editorText);
+  grid.setTextMatrix(r, c, text);
   recordCommand(CommandKind::SqlEdit);
-}
-
-void Workspace::editSqlCell(int r, int c, const std::string& text) {
-  editedCell = {r, c};
-  closeEditor(text, false);
 }
 
 void Workspace::sortSQL(int index) {

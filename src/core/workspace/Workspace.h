@@ -58,12 +58,6 @@ struct CommandReport {
 // from one that was refused or needed no writing.
 enum class SaveOutcome { NotSaved, Written, Unchanged };
 
-// Where the in-place editor of the grid is to open: the edited cell.
-struct EditedCell {
-  int row = 0;
-  int col = 0;
-};
-
 // What the copying of one replacement has settled: the answer to "Создать?", which holds
 // for the rest of the command, whether the user aborted it, and the targets it copied.
 // (A namespace-level type: a nested one with member initialisers cannot be made by the
@@ -108,7 +102,6 @@ class Workspace {
   PathTable paths;
   Tree tree;
   Grid grid;
-  EditedCell editedCell;
   CommandReport lastReport;
   History history;
   // The values of ArcView's path variables ($AVEXT, $HOME...) that the user gave.
@@ -153,14 +146,6 @@ class Workspace {
 
   // ---- SQL grid ----
   void FillSQLGrid();
-  // Double-click or F2 on the grid: remembers the edited cell; true when the editor opens
-  // over it (the window then shows it with grid.text()). A header cell sorts instead.
-  bool gridDblClick();
-  // KeyDown of the grid with a virtual-key code; true when the editor opens (F2). F5 and F6
-  // fill the window's boxes, which are its model's.
-  bool gridKeyDown(int virtualKey);
-  // The editor closes: Enter and losing the focus keep the text, Escape the cell's own.
-  void closeEditor(const std::string& editorText, bool escape);
   // A new text for one data cell of columns 2 to 5 (what the in-place editor typed). A cell
   // outside them, or a text with a line break (which would split the query's line), is
   // never written; the break is said in a box.
