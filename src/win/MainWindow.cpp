@@ -793,7 +793,7 @@ void MainWindow::reloadGrid() {
   const int shown = header ? Header_GetItemCount(header) : 0;
   for (int c = shown - 1; c >= g.cols(); --c) ListView_DeleteColumn(list, c);
   for (int c = 0; c < g.cols(); ++c) {
-    std::wstring title = fromProject(g.textMatrix(0, c), m_form->codePage());
+    std::wstring title = wide(presentation::shownCellText(g, m_form->codePage(), 0, c));
     LVCOLUMNW column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
     column.fmt = c == 0 ? LVCFMT_LEFT : LVCFMT_CENTER;
@@ -1087,7 +1087,8 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
           if (info->item.mask & LVIF_TEXT) {
             const Grid& g = workspace().grid;
             const int r = info->item.iItem + 1, c = info->item.iSubItem;
-            m_cellText = r < g.rows() && c < g.cols() ? fromProject(g.textMatrix(r, c), m_form->codePage()) : std::wstring();
+            m_cellText = r < g.rows() && c < g.cols() ? wide(presentation::shownCellText(g, m_form->codePage(), r, c))
+                                                      : std::wstring();
             info->item.pszText = m_cellText.data();
           }
         } else if (header->code == NM_CUSTOMDRAW) {
