@@ -212,6 +212,7 @@ Outcome withOpenProject(const std::string& shownName, const std::string& consequ
     ws.setCodePage(projectCodePage());
     ws.sqlGridWanted = sql == SqlGrid::Loaded;
     ws.undoWanted = false;
+    ws.savedTextKept = false;
     ws.variables = runVariables();
     if (!openProject(ws, cli.prompter, *project, shownName)) return Outcome::Failed;
     return work(ws, cli);

@@ -219,7 +219,7 @@ void recordSave(RunJournal& run, Workspace& ws, CopyRecordingFileSystem& fs, con
   for (const auto& c : fs.copies())
     if (c.created) made.push_back(c.record);
   run.addCopies(made);
-  if (ws.lastSave != SaveOutcome::Written || !ws.project.readBytes) return;
+  if (ws.lastSave != SaveOutcome::Written) return;
   journal::ProjectRecord record;
   record.path = target;
   if (before) {
@@ -228,7 +228,7 @@ void recordSave(RunJournal& run, Workspace& ws, CopyRecordingFileSystem& fs, con
     if (!backupMade && !run.keep(*before)) return;
     record.before = journal::Digest::of(*before);
   }
-  record.written = journal::Digest{ws.project.readBytes->size(), ws.project.readHash};
+  record.written = journal::Digest{ws.project.readSize, ws.project.readHash};
   if (backupMade) record.backup = backupPathOf(record.path, ".apr", ws.codePage());
   run.add(std::move(record));
 }

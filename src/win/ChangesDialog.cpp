@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ChangesRows.h"
+#include "WinPorts.h"
 #include "WinText.h"
 
 namespace tamrel::win {
@@ -56,18 +57,7 @@ LRESULT CALLBACK proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 void showChangesDialog(HWND owner, const presentation::MainForm& form, HFONT font) {
-  static bool registered = false;
-  if (!registered) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = proc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = kClass;
-    RegisterClassExW(&wc);
-    registered = true;
-  }
+  registerOwnClass(kClass, proc);
   const presentation::ChangesRows rows = presentation::changesRows(form.pendingChanges(), form.codePage());
   State s;
   s.dpi = GetDpiForWindow(owner) ? GetDpiForWindow(owner) : 96;
@@ -111,18 +101,9 @@ void showChangesDialog(HWND owner, const presentation::MainForm& form, HFONT fon
   }
   place(hwnd, s);
   // Modal: the main window waits until this one is closed.
-  EnableWindow(owner, FALSE);
   ShowWindow(hwnd, SW_SHOW);
   SetFocus(s.close);
-  MSG msg;
-  while (!s.done && GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    if (IsDialogMessageW(hwnd, &msg)) continue;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-  EnableWindow(owner, TRUE);
-  SetActiveWindow(owner);
-  if (!s.done) PostQuitMessage(static_cast<int>(msg.wParam));
+  runModal(owner, hwnd, [&s] { return s.done; });
 }
 
 }  // namespace tamrel::win

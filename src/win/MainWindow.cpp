@@ -9,8 +9,10 @@
 #include <cmath>
 
 #include "ChangesDialog.h"
+#include "FindFilesDialog.h"
 #include "RegistrySettings.h"
 #include "Settings.h"
+#include "VariablesDialog.h"
 #include "WinText.h"
 #include "../../resources/windows/ResourceIds.h"
 
@@ -36,6 +38,7 @@ constexpr int kControlBase = 1000;
 constexpr int kStatusLineId = 999;
 constexpr int kActionBase = 2000;
 constexpr int kRecentBase = 3000;
+constexpr int kCodePageBase = 4000, kVariablesCommand = 4100, kExtensionsCommand = 4101;
 // The narrowest a grid column may become when the window narrows, in pixels.
 constexpr int kMinColumnPixels = 15;
 
@@ -74,6 +77,28 @@ int pageOf(const presentation::ControlDesign& design) {
     if (d->container == "TabSQL") return 1;
   }
   return -1;
+}
+
+// A control's caption and tooltip in the window's language. The layout's table names them by
+// the catalog's ids (and a caption that is the same in every language as plain text); a table
+// that still gives the Russian texts is read through the catalog entry of that text.
+template <typename Design>
+std::wstring captionOf(const Design& d) {
+  if constexpr (requires { d.text; }) {
+    if (d.caption) return text(*d.caption);
+    return wide(d.text);
+  } else {
+    return captionText(d.caption);
+  }
+}
+
+template <typename Design>
+std::wstring toolTipOf(const Design& d) {
+  if constexpr (requires { d.text; }) {
+    return d.toolTip ? text(*d.toolTip) : std::wstring();
+  } else {
+    return captionText(d.toolTip);
+  }
 }
 
 presentation::KeyModifiers modifiers() {
@@ -169,9 +194,9 @@ MainWindow::MainWindow(Injected injected) {
                                              std::move(busy));
   m_form = std::make_unique<presentation::MainForm>(
       Platform{*m_prompter, injected.fileDialog ? *injected.fileDialog : *m_ownDialog,
-               injected.chooser ? *injected.chooser : *m_ownChooser, m_fileSystem, *m_progress},
-      utf8(text(MessageId::WindowTitle)));
+               injected.chooser ? *injected.chooser : *m_ownChooser, m_fileSystem, *m_progress});
   m_form->setLanguage(language());
+  m_form->setSettings(m_settings);
   m_form->setDrives(m_settings->drives());
   m_form->setVariables(m_settings->variables());
   m_form->setShares(m_settings->shares());
@@ -266,15 +291,15 @@ void MainWindow::createControls() {
         break;
       case ControlKind::ProgressBar: cls = PROGRESS_CLASSW; break;
     }
-    const std::wstring caption = d.kind == ControlKind::TabContainer ? std::wstring() : captionText(d.caption);
+    const std::wstring caption = d.kind == ControlKind::TabContainer ? std::wstring() : captionOf(d);
     const HWND hwnd = CreateWindowExW(exStyle, cls, caption.c_str(), style, 0, 0, 10, 10, m_hwnd,
                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(kControlBase + static_cast<int>(i))),
                                       instance(), nullptr);
     m_controls[i] = hwnd;
-    addTip(hwnd, captionText(d.toolTip));
+    addTip(hwnd, toolTipOf(d));
   }
   // The status line: between the changes button and Exit, above the progress bar.
-  m_status = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_CLIPSIBLINGS | SS_LEFT | SS_NOPREFIX | SS_NOTIFY, 0, 0, 10,
+  m_status = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_CLIPSIBLINGS | SS_OWNERDRAW | SS_NOTIFY, 0, 0, 10,
                              10, m_hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStatusLineId)), instance(), nullptr);
   if (m_tooltip) {
     TTTOOLINFOW info{};
@@ -296,7 +321,7 @@ void MainWindow::createControls() {
   int page = 0;
   for (const presentation::ControlDesign& d : kControls) {
     if (d.kind != ControlKind::TabPage) continue;
-    std::wstring name = captionText(d.caption);
+    std::wstring name = captionOf(d);
     TCITEMW item{};
     item.mask = TCIF_TEXT;
     item.pszText = name.data();
@@ -509,7 +534,9 @@ void MainWindow::refresh() {
       for (const presentation::StatusSpan& span : row) shown += wide(span.text);
     }
     m_statusTip = wide(status.tip.empty() ? utf8(shown) : status.tip);
+    m_statusText = status;
     SetWindowTextW(m_status, shown.c_str());
+    InvalidateRect(m_status, nullptr, TRUE);
     ShowWindow(m_status, shown.empty() ? SW_HIDE : SW_SHOW);
   }
   if (all || now.enables != m_seen.enables)
@@ -518,6 +545,33 @@ void MainWindow::refresh() {
   m_seen = now;
   m_syncing = was;
   if (m_form->closeWhenDone() && m_hwnd) PostMessageW(m_hwnd, kCloseLater, 0, 0);
+}
+
+void MainWindow::drawStatus(const DRAWITEMSTRUCT& item) const {
+  const HDC dc = item.hDC;
+  FillRect(dc, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
+  const HGDIOBJ oldFont = SelectObject(dc, m_font);
+  SetBkMode(dc, TRANSPARENT);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  // Each row on a line of its own; the counts of changed entries without a file at the new
+  // place in red. A row wider than the line is cut with an ellipsis.
+  int y = item.rcItem.top;
+  for (const auto& row : m_statusText.rows) {
+    int x = item.rcItem.left;
+    for (const presentation::StatusSpan& span : row) {
+      const std::wstring part = wide(span.text);
+      SetTextColor(dc, span.warning ? RGB(0xC0, 0, 0) : GetSysColor(COLOR_BTNTEXT));
+      RECT r{x, y, item.rcItem.right, y + metrics.tmHeight};
+      DrawTextW(dc, part.c_str(), static_cast<int>(part.size()), &r, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+      SIZE size{};
+      GetTextExtentPoint32W(dc, part.c_str(), static_cast<int>(part.size()), &size);
+      x += size.cx;
+      if (x >= item.rcItem.right) break;
+    }
+    y += metrics.tmHeight;
+  }
+  SelectObject(dc, oldFont);
 }
 
 bool MainWindow::commitEditor() {
@@ -545,21 +599,55 @@ void MainWindow::action(ActionId id, HWND button) {
     return;
   }
   if (id == ActionId::FindFiles) {
-    // The search dialog of moved files is not part of this window yet: the form is told the
-    // new path box let go, as with any button.
     handIn();
-    followOutcome(m_form->newPathLeft());
+    followOutcome(m_form->press(id));
+    FindFilesDialog dialog(m_hwnd, m_form->findFilesStart(), *m_settings, m_font,
+                           [this](const std::vector<DirectoryMove>& moves, const std::string& home) {
+                             handIn();
+                             followOutcome(m_form->applyMoves(moves, home));
+                           });
+    dialog.runModal();
     return;
   }
-  const std::string before = m_form->workspace().project.ProjFileFullName;
   handIn();
   followOutcome(m_form->press(id));
-  // A project opened or saved under a new name is remembered first among the recent ones.
-  const Workspace& ws = m_form->workspace();
-  const HistoryEvent event = ws.history.lastEvent();
-  if (!ws.project.ProjFileFullName.empty() && (event == HistoryEvent::Reset || event == HistoryEvent::Saved) &&
-      ws.project.ProjFileFullName != before)
-    m_settings->rememberRecentProject(m_form->codePage().toUtf8(ws.project.ProjFileFullName));
+}
+
+void MainWindow::setRunCodePage(const CodePage& codePage) {
+  handIn();
+  followOutcome(m_form->setRunCodePage(codePage));
+}
+
+void MainWindow::showTreeMenu(POINT screen) {
+  HMENU menu = CreatePopupMenu();
+  HMENU pages = CreatePopupMenu();
+  for (std::size_t i = 0; i < kCodePages.size(); ++i) {
+    const std::wstring name = wide(kCodePages[i]->name());
+    AppendMenuW(pages, MF_STRING | (kCodePages[i] == &m_form->codePage() ? MF_CHECKED : 0), kCodePageBase + i, name.c_str());
+  }
+  // Reopening in another code page would drop the unsaved changes: it waits for them.
+  const bool locked = workspace().modified();
+  AppendMenuW(menu, MF_POPUP | (locked ? MF_GRAYED : 0), reinterpret_cast<UINT_PTR>(pages),
+              text(locked ? MessageId::MenuCodePageLocked : MessageId::MenuCodePage).c_str());
+  AppendMenuW(menu, MF_STRING, kVariablesCommand, text(MessageId::MenuVariables).c_str());
+  AppendMenuW(menu, MF_STRING | (m_form->replaceExtensions() ? MF_CHECKED : 0), kExtensionsCommand,
+              text(MessageId::MenuReplaceExtensions).c_str());
+  const int chosen = TrackPopupMenu(menu, TPM_RETURNCMD, screen.x, screen.y, 0, m_hwnd, nullptr);
+  DestroyMenu(menu);
+  if (chosen >= kCodePageBase && chosen < kCodePageBase + static_cast<int>(kCodePages.size())) {
+    handIn();
+    followOutcome(m_form->chooseCodePage(*kCodePages[static_cast<std::size_t>(chosen - kCodePageBase)]));
+  } else if (chosen == kVariablesCommand) {
+    if (const auto mappings = editVariables(m_hwnd, m_form->variables(), *m_prompter, m_font)) {
+      m_settings->rememberVariables(*mappings);
+      m_form->setVariables(*mappings);
+      refresh();
+    }
+  } else if (chosen == kExtensionsCommand) {
+    const bool on = !m_form->replaceExtensions();
+    m_settings->rememberReplaceExtensions(on);
+    m_form->setReplaceExtensions(on);
+  }
 }
 
 void MainWindow::clickedCheck(Check check) {
@@ -575,22 +663,13 @@ void MainWindow::selectNode(int node) {
 
 void MainWindow::load(const std::wstring& projectFile) {
   handIn();
-  const std::string name = utf8(projectFile);
-  const std::string before = m_form->workspace().project.ProjFileFullName;
-  followOutcome(m_form->load(name));
-  const Workspace& ws = m_form->workspace();
-  if (!ws.project.ProjFileFullName.empty() && ws.project.ProjFileFullName != before)
-    m_settings->rememberRecentProject(m_form->codePage().toUtf8(ws.project.ProjFileFullName));
+  followOutcome(m_form->load(utf8(projectFile)));
 }
 
 void MainWindow::openNamed(const std::wstring& file) {
   if (m_form->busy() || !commitEditor()) return;
   handIn();
-  const std::string before = m_form->workspace().project.ProjFileFullName;
   followOutcome(m_form->openNamed(utf8(file)));
-  const Workspace& ws = m_form->workspace();
-  if (!ws.project.ProjFileFullName.empty() && ws.project.ProjFileFullName != before)
-    m_settings->rememberRecentProject(m_form->codePage().toUtf8(ws.project.ProjFileFullName));
 }
 
 void MainWindow::newPathLeft() {
@@ -714,7 +793,7 @@ void MainWindow::reloadGrid() {
   const int shown = header ? Header_GetItemCount(header) : 0;
   for (int c = shown - 1; c >= g.cols(); --c) ListView_DeleteColumn(list, c);
   for (int c = 0; c < g.cols(); ++c) {
-    std::wstring title = fromProject(g.textMatrix(0, c), m_form->codePage());
+    std::wstring title = wide(presentation::shownCellText(g, m_form->codePage(), 0, c));
     LVCOLUMNW column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
     column.fmt = c == 0 ? LVCFMT_LEFT : LVCFMT_CENTER;
@@ -977,6 +1056,17 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             selectNode(node);
           }
           return 1;
+        } else if (header->code == NM_RCLICK) {
+          // The root's menu, at the click.
+          TVHITTESTINFO hit{};
+          const DWORD where = GetMessagePos();
+          const POINT screen{GET_X_LPARAM(where), GET_Y_LPARAM(where)};
+          hit.pt = screen;
+          ScreenToClient(header->hwndFrom, &hit.pt);
+          HTREEITEM item = TreeView_HitTest(header->hwndFrom, &hit);
+          if (item && (hit.flags & TVHT_ONITEM) && item == TreeView_GetRoot(header->hwndFrom) && !m_form->busy())
+            showTreeMenu(screen);
+          return 1;
         } else if (header->code == TVN_ITEMEXPANDEDW && !m_syncing) {
           const auto* change = reinterpret_cast<NMTREEVIEWW*>(header);
           const int node = static_cast<int>(change->itemNew.lParam);
@@ -997,7 +1087,8 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
           if (info->item.mask & LVIF_TEXT) {
             const Grid& g = workspace().grid;
             const int r = info->item.iItem + 1, c = info->item.iSubItem;
-            m_cellText = r < g.rows() && c < g.cols() ? fromProject(g.textMatrix(r, c), m_form->codePage()) : std::wstring();
+            m_cellText = r < g.rows() && c < g.cols() ? wide(presentation::shownCellText(g, m_form->codePage(), r, c))
+                                                      : std::wstring();
             info->item.pszText = m_cellText.data();
           }
         } else if (header->code == NM_CUSTOMDRAW) {
@@ -1034,6 +1125,12 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_DROPFILES: dropped(reinterpret_cast<HDROP>(wParam)); return 0;
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (item->hwndItem != m_status) break;
+      drawStatus(*item);
+      return TRUE;
+    }
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
       // Labels, boxes and frames on the window's own face.

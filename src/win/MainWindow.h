@@ -54,6 +54,8 @@ class MainWindow {
 
   // The Load event: the command line's project (nothing: the open dialog is shown first).
   void load(const std::wstring& projectFile);
+  // The code page every project of this run opens in ("--codepage"), whatever was chosen for it.
+  void setRunCodePage(const CodePage& codePage);
   // The window's shortcuts and its dialog keys (Tab between the controls): true when the
   // message was taken.
   bool preTranslate(MSG& msg);
@@ -109,6 +111,8 @@ class MainWindow {
   void dropped(HDROP drop);
   void showRecentMenu();
   void showChanges();
+  // The tree root's menu: the project's code page, the path variables, the extensions' paths.
+  void showTreeMenu(POINT screen);
   void closeRequested();
 
   HWND m_hwnd = nullptr;
@@ -140,6 +144,8 @@ class MainWindow {
   std::vector<HTREEITEM> m_treeItems;  // by node index
   presentation::CellPos m_anchor{1, 1};  // the view's selection: its other corner
   std::wstring m_statusTip;
+  presentation::StatusText m_statusText;  // what the status line draws, its warnings in red
+  void drawStatus(const DRAWITEMSTRUCT& item) const;
   std::wstring m_cellText;  // the text a cell lends the list while it draws
 
   bool m_syncing = false;

@@ -105,34 +105,36 @@ int CALLBACK openAt(HWND dialog, UINT message, LPARAM, LPARAM start) {
 
 }  // namespace
 
-std::string WinDirectoryChooser::choose(const ChooserPreset& preset) {
-  const CodePage& codePage = m_codePage();
-  std::wstring start = fromProject(preset.directory.value_or(preset.drive.value_or(std::string())), codePage);
+std::wstring browseForFolder(HWND owner, const std::wstring& title, std::wstring start) {
   for (wchar_t& c : start)
     if (c == L'/') c = L'\\';
   if (start.size() == 2 && start[1] == L':') start += L'\\';
   BROWSEINFOW info{};
-  info.hwndOwner = m_owner;
+  info.hwndOwner = owner;
+  info.lpszTitle = title.empty() ? nullptr : title.c_str();
   info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
   info.lpfn = openAt;
   info.lParam = reinterpret_cast<LPARAM>(start.empty() ? nullptr : start.c_str());
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  std::string result;
+  std::wstring chosen;
   if (PIDLIST_ABSOLUTE list = SHBrowseForFolderW(&info)) {
     std::vector<wchar_t> path(32768, L'\0');
-    if (SHGetPathFromIDListEx(list, path.data(), static_cast<DWORD>(path.size()), GPFIDL_DEFAULT)) {
-      std::wstring chosen(path.data());
-      // No closing separator except at a root.
-      while (chosen.size() > 3 && (chosen.back() == L'\\' || chosen.back() == L'/')) chosen.pop_back();
-      if (const auto bytes = toProject(chosen, codePage))
-        result = *bytes;
-      else
-        m_prompter.ask(Message(MessageId::ChosenDirectoryNotInCodePage).utf8(std::string(codePage.name())), Buttons::Ok, Icon::Exclamation);
-    }
+    if (SHGetPathFromIDListEx(list, path.data(), static_cast<DWORD>(path.size()), GPFIDL_DEFAULT)) chosen = path.data();
     CoTaskMemFree(list);
   }
   if (SUCCEEDED(com)) CoUninitialize();
-  return result;
+  while (chosen.size() > 3 && (chosen.back() == L'\\' || chosen.back() == L'/')) chosen.pop_back();
+  return chosen;
+}
+
+std::string WinDirectoryChooser::choose(const ChooserPreset& preset) {
+  const CodePage& codePage = m_codePage();
+  const std::wstring chosen =
+      browseForFolder(m_owner, L"", fromProject(preset.directory.value_or(preset.drive.value_or(std::string())), codePage));
+  if (chosen.empty()) return {};
+  if (const auto bytes = toProject(chosen, codePage)) return *bytes;
+  m_prompter.ask(Message(MessageId::ChosenDirectoryNotInCodePage).utf8(std::string(codePage.name())), Buttons::Ok, Icon::Exclamation);
+  return {};
 }
 
 void pumpMessages() {
@@ -225,6 +227,44 @@ void WinProgress::finishCopy() {
   ShowWindow(m_copyText, SW_HIDE);
   ShowWindow(m_cancelButton, SW_HIDE);
   ShowWindow(m_bar, SW_HIDE);
+}
+
+}  // namespace tamrel::win
+
+namespace tamrel::win {
+
+void registerOwnClass(const wchar_t* name, WNDPROC proc) {
+  WNDCLASSEXW existing{};
+  existing.cbSize = sizeof existing;
+  if (GetClassInfoExW(GetModuleHandleW(nullptr), name, &existing)) return;
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = proc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = name;
+  RegisterClassExW(&wc);
+}
+
+void runModal(HWND owner, HWND window, const std::function<bool()>& done) {
+  if (owner) EnableWindow(owner, FALSE);
+  MSG msg{};
+  bool quit = false;
+  while (!done()) {
+    if (GetMessageW(&msg, nullptr, 0, 0) <= 0) {
+      quit = true;
+      break;
+    }
+    if (IsWindow(window) && IsDialogMessageW(window, &msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  if (owner) {
+    EnableWindow(owner, TRUE);
+    SetActiveWindow(owner);
+  }
+  if (quit) PostQuitMessage(static_cast<int>(msg.wParam));
 }
 
 }  // namespace tamrel::win

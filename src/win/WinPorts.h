@@ -93,7 +93,22 @@ class WinProgress final : public Progress {
   ULONGLONG m_lastPaint = 0;
 };
 
+// The shell's folder chooser, opened at `start` when it names a folder: the chosen folder
+// (without a closing separator except at a root), or nothing when the user cancelled.
+std::wstring browseForFolder(HWND owner, const std::wstring& title, std::wstring start);
+
 // Lets the window handle what is waiting in its queue (a paint, the cancel button).
 void pumpMessages();
+
+}  // namespace tamrel::win
+
+namespace tamrel::win {
+
+// Registers a window class of the program's own (arrow cursor, the window's face) once.
+void registerOwnClass(const wchar_t* name, WNDPROC proc);
+// A modal window's life: the owner waits, disabled, while the thread's messages are
+// dispatched (the window's dialog keys first) until `done` says so; a quit that comes
+// meanwhile is put back for the loop that runs the program.
+void runModal(HWND owner, HWND window, const std::function<bool()>& done);
 
 }  // namespace tamrel::win

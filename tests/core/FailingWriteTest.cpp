@@ -26,11 +26,15 @@ class FailingWriteFileSystem final : public PosixFileSystem {
     if (failing) throw Failure(failure::kDiskFull, cp1251::ru("Диск заполнен (") + path + ")", "FileSystem");
     PosixFileSystem::writeFileAtomic(path, content, beforeRename);
   }
-  void replaceKeepingBackup(const std::string& path, std::string_view content, const std::string& backup,
+  void replaceKeepingBackup(const std::string& path, const TextWriter& write, const std::string& backup,
                             const std::optional<FileIdentity>& original) override {
     ++writes;
-    if (failing) throw Failure(failure::kDiskFull, cp1251::ru("Диск заполнен (") + path + ")", "FileSystem");
-    PosixFileSystem::replaceKeepingBackup(path, content, backup, original);
+    if (failing) {
+      // As a full disk fails: the text is made, and its writing fails.
+      write([](std::string_view) {});
+      throw Failure(failure::kDiskFull, cp1251::ru("Диск заполнен (") + path + ")", "FileSystem");
+    }
+    PosixFileSystem::replaceKeepingBackup(path, write, backup, original);
   }
 };
 

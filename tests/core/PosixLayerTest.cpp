@@ -320,6 +320,56 @@ TEST(KilledSave, TheNextSaveRemovesWhatAKilledSaveLeft) {
   }
 }
 
+// A copy or an export killed at its last step leaves its new file under a temporary name;
+// the next write of the same file removes it, and leaves another program's file alone.
+TEST(KilledCopy, TheNextWriteOfTheFileRemovesWhatAKilledOneLeft) {
+  struct Case {
+    const char* name;
+    bool unnamedFiles;
+    bool exportText;  // a listing written, rather than a data file copied
+  };
+  for (const Case& c : {Case{"a copy, unnamed files", true, false}, Case{"a copy, no unnamed files", false, false},
+                        Case{"an export, no unnamed files", false, true}}) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string source = dir.write("src/d.shp", "the data");
+    const std::string target = dir.dir() + "d.shp";
+    dir.write("d.shp", "the copy before");
+    dir.write(".~tmrabcdefgh", "another program's temporary");
+    auto write = [&](PosixFileSystem& fs) {
+      if (c.exportText) fs.writeFileAtomic(target, "the listing");
+      else fs.copyFile(source, target, true);
+    };
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::alarm(20);
+      StandIn calls;
+      calls.unnamedFiles = c.unnamedFiles;
+      calls.killBefore = "rename to d.shp";
+      PosixFileSystem fs(calls);
+      write(fs);
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+    std::vector<std::string> left;
+    for (const std::string& name : allNames(dir.path()))
+      if (name.rfind(".~tmr", 0) == 0 && name != ".~tmrabcdefgh") left.push_back(name);
+    ASSERT_EQ(left.size(), 1u) << "the killed write left its new file";
+    EXPECT_EQ(dir.read(left.front()), c.exportText ? "the listing" : "the data");
+    EXPECT_EQ(dir.read("d.shp"), "the copy before");
+
+    StandIn calls;
+    calls.unnamedFiles = c.unnamedFiles;
+    PosixFileSystem fs(calls);
+    write(fs);
+    EXPECT_EQ(dir.read("d.shp"), c.exportText ? "the listing" : "the data");
+    EXPECT_EQ(allNames(dir.path()), (std::vector<std::string>{".~tmrabcdefgh", "d.shp", "src"}));
+  }
+}
+
 // A file that appears under the copy's name while the copy is being made stays: a copy that
 // must not replace fails, however the file system lets the name be taken.
 TEST(MissingFeatures, AFileThatAppearsMeanwhileIsNotReplaced) {

@@ -11,6 +11,7 @@
 
 #include "FileIdentity.h"
 #include "Scripted.h"
+#include "project/ProjectWriter.h"
 #include "text/CodePage.h"
 #include "text/Failure.h"
 
@@ -215,6 +216,77 @@ TEST(Save, NothingIsWrittenWhenTheWriterFailsOrNothingChanged) {
     EXPECT_EQ(std::filesystem::last_write_time(dir.path() / "p.apr"), before) << c.name;
     EXPECT_EQ(test::fileIdentity(dir.path() / "p.apr"), identity) << c.name << ": the file was replaced";
     EXPECT_EQ(fileNames(dir), (std::vector<std::string>{"p.apr", "p.old"})) << c.name;
+  }
+}
+
+// The new text goes into the new file a block at a time as the writer makes it; the looks
+// that precede the writing wait for the first block. What the writer says, and whether its
+// text is the file's own, still come before a refusal found by those looks, and the text
+// written in many blocks is the writer's whole text.
+TEST(Save, ATextWrittenInBlocksIsWholeAndTheWriterSpeaksFirst) {
+  auto project = [](int paths, const std::string& sep) {
+    std::string text;
+    for (int i = 0; i < paths; ++i) text += "(FN." + std::to_string(i) + ")\r\n\tPath:\t\"c:" + sep + "d" + sep + "f" + std::to_string(i) + ".shp\"\r\n)\r\n";
+    return text + "(SQLtbl.1\r\n\tPath:\t\"c:/in.dbf\"\r\n\tQuery:\t\"SELECT a FROM t\"\r\n\tConnect:\t\"d\"\r\n)\r\n";
+  };
+  for (const int paths : {1, 12000}) {  // one block, and some 500 KB of them
+    SCOPED_TRACE(std::to_string(paths) + " paths");
+    // A backup that may not be replaced (a directory under its name).
+    for (const bool changed : {false, true}) {
+      TempDir dir;
+      Harness h;
+      const std::string text = project(paths, "/");
+      const std::string path = dir.write("p.apr", text);
+      std::filesystem::create_directory(dir.path() / "p.old");
+      ASSERT_TRUE(h.ws.openSequence(path, true));
+      if (changed)
+        for (PathEntry& e : h.ws.paths.entries)
+          if (e.path == "c:/in.dbf" || e.path == "c:/d/f0.shp") e.path[0] = 'e', e.changed = true;
+      h.prompter.asked.clear();
+      h.prompter.answers = {Answer::Yes};
+      h.ws.save();
+      ASSERT_EQ(h.prompter.asked.size(), changed ? 3u : 2u) << boxes(h);
+      if (changed) {
+        EXPECT_EQ(h.prompter.asked[1].id, MessageId::UnwrittenSqlPaths) << boxes(h);
+        EXPECT_EQ(h.prompter.asked[2].id, MessageId::SaveFailed) << boxes(h);
+      } else {
+        EXPECT_EQ(h.prompter.asked[1].id, MessageId::ProjectUnchanged) << boxes(h);
+      }
+      EXPECT_TRUE(dir.read("p.apr") == text);
+      EXPECT_EQ(test::allNames(dir.path()), (std::vector<std::string>{"p.apr", "p.old"}));
+    }
+    // A save that goes through: the file holds the writer's text, the backup the original;
+    // the next save starts from what it wrote, held, or read again and checked by its length
+    // and hash where the text was not kept (a batch run).
+    for (const bool kept : {true, false}) {
+      SCOPED_TRACE(kept ? "the text kept" : "the text not kept");
+      TempDir dir;
+      Harness h;
+      h.ws.savedTextKept = kept;
+      const std::string text = project(paths, "\\");
+      const std::string path = dir.write("p.apr", text);
+      ASSERT_TRUE(h.ws.openSequence(path, true));
+      const std::string expected = writeProject(text, h.ws.paths, h.ws.grid, h.ws.codePage()).text;
+      h.prompter.answers = {Answer::Yes};
+      h.ws.save();
+      EXPECT_EQ(h.ws.lastSave, SaveOutcome::Written) << boxes(h);
+      EXPECT_TRUE(dir.read("p.apr") == expected);
+      EXPECT_TRUE(dir.read("p.old") == text);
+      EXPECT_EQ(test::allNames(dir.path()), (std::vector<std::string>{"p.apr", "p.old"}));
+      EXPECT_EQ(h.ws.project.readBytes != nullptr, kept);
+      EXPECT_EQ(h.ws.project.readSize, expected.size());
+      h.prompter.answers = {Answer::Yes};
+      h.ws.save();
+      EXPECT_EQ(h.ws.lastSave, SaveOutcome::Unchanged) << boxes(h);
+      // Another program's edit of the same length: refused, and the file keeps it.
+      std::string edited = expected;
+      edited[edited.size() / 2] = edited[edited.size() / 2] == 'x' ? 'y' : 'x';
+      dir.write("p.apr", edited);
+      h.prompter.answers = {Answer::Yes};
+      h.ws.save();
+      EXPECT_EQ(h.ws.lastSave, SaveOutcome::NotSaved) << "changed on disk since: " << boxes(h);
+      EXPECT_TRUE(dir.read("p.apr") == edited);
+    }
   }
 }
 

@@ -146,8 +146,19 @@ class FileSystem {
   // another program put a file of its own under the name meanwhile, nothing is replaced and
   // the save fails as changed on disk. Called with path's save lock held (lockForSave): a
   // layer may tidy away, beside path, what saves of it that were killed left.
-  virtual void replaceKeepingBackup(const std::string& path, std::string_view content,
-                                    const std::string& backup, const std::optional<FileIdentity>& original);
+  // The content comes from `write`, which hands it to its `put` in pieces, in order, and is
+  // called once, before anything is replaced; what it throws stops the save and leaves
+  // everything as it was. A layer may write the pieces into the new file as they come, so
+  // that the whole text is never held at once: the looks at the names that precede the
+  // writing are then made when the first pieces are ready, and a failure of one of them is
+  // thrown only once `write` has returned, so that what the writer does and says comes first.
+  using TextWriter = std::function<void(const std::function<void(std::string_view)>& put)>;
+  virtual void replaceKeepingBackup(const std::string& path, const TextWriter& write, const std::string& backup,
+                                    const std::optional<FileIdentity>& original);
+  // A writer of a text that is there whole (it must outlive the call).
+  static TextWriter textOf(std::string_view content) {
+    return [content](const std::function<void(std::string_view)>& put) { put(content); };
+  }
 
   // What the last write, done all the same, leaves to be said: its directory could not be
   // flushed to disk, so that a power cut may undo it. Nothing when all went well; said once.
@@ -221,8 +232,10 @@ class FileSystem {
 // once the new text lies flushed beside it, then the rename. The project's identity is looked
 // at on both sides of the copy, so that a file another program renamed in before the copy
 // is neither copied into the backup nor replaced.
-inline void FileSystem::replaceKeepingBackup(const std::string& path, std::string_view content,
+inline void FileSystem::replaceKeepingBackup(const std::string& path, const TextWriter& write,
                                              const std::string& backup, const std::optional<FileIdentity>& original) {
+  std::string content;
+  write([&](std::string_view piece) { content.append(piece); });
   auto stillOriginal = [&] {
     if (original && identity(path) != original)
       throw Failure(failure::kChangedOnDisk, Message(MessageId::FailChangedOnDisk).text(path), "FileSystem");

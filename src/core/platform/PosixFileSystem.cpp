@@ -906,6 +906,8 @@ bool PosixFileSystem::createUnnamed(const std::string& projectPath, const std::s
   if (fd.close() != 0) throw errnoFailure(errno, projectPath);
   if (meta.durable) noteUnflushed(syncDirectory(*m_calls, dir), projectPath);
   noteAdded(nativeTarget);
+  // What killed writes of this file left beside it is stale now.
+  removeLeftTemporaries(*m_calls, dir, nativeTarget);
   return true;
 }
 
@@ -993,55 +995,128 @@ void PosixFileSystem::replaceAtomically(const std::string& projectPath, const st
   }
   if (meta.durable) noteUnflushed(syncDirectory(*m_calls, dir), projectPath);
   noteAdded(nativeTarget);
+  // What killed writes of this file (copies, exports, backups) left beside it is stale now.
+  removeLeftTemporaries(*m_calls, dir, nativeTarget);
 }
 
-void PosixFileSystem::replaceKeepingBackup(const std::string& path, std::string_view content,
+namespace {
+
+// The text that a new file was given, read from it again, for a save that turns out to need
+// another way after the writing.
+std::string readBack(int fd, std::size_t size, const std::string& projectPath) {
+  std::string text(size, '\0');
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::pread(fd, text.data() + done, size - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw errnoFailure(n < 0 ? errno : EIO, projectPath);
+    done += static_cast<std::size_t>(n);
+  }
+  return text;
+}
+
+// The pieces of a text on their way into a new file, a block at a time.
+struct Spool {
+  static constexpr std::size_t kBlock = 64 * 1024;
+  std::string pending;     // not yet written; the whole rest of the text once `whole` or `failed`
+  FileDescriptor fd;       // the new file, once the looks before the writing are done
+  std::size_t written = 0;
+  bool started = false;
+  bool whole = false;      // the save needs the whole text: nothing goes into a file here
+  std::exception_ptr failed;
+};
+
+}  // namespace
+
+void PosixFileSystem::replaceKeepingBackup(const std::string& path, const TextWriter& write,
                                            const std::string& backup, const std::optional<FileIdentity>& original) {
   m_warning.reset();
-  auto target = resolveTarget(path);
-  if (!target) throw errnoFailure(ENOENT, path);
-  const Landing landing = landingOf(path, *target);
-  auto backupTarget = resolveTarget(backup);
-  if (!backupTarget) throw errnoFailure(ENOENT, backup);
-  exchangeOrCopyBackup(path, content, backup, original, landing.exists ? &landing.native : nullptr, *target,
-                       *backupTarget);
+  // The new text goes into the new file as the writer makes it, so that it is never held
+  // whole. The looks that come before the writing are made when the first block is ready;
+  // one that fails, or a way of saving that needs the whole text (a project reached
+  // through a link, a backup in another directory, a system without unnamed files or
+  // exchange), only stops the writing into the file: the rest of the text is kept, and the
+  // failure is thrown once the writer is done, so that what it says and whether its text
+  // differs come first, as when the text was made whole before the save.
+  Spool spool;
+  spool.pending.reserve(2 * Spool::kBlock);
+  std::string target, landing, backupTarget, dir;
+  auto start = [&] {
+    auto t = resolveTarget(path);
+    if (!t) throw errnoFailure(ENOENT, path);
+    target = *t;
+    const Landing l = landingOf(path, target);
+    auto b = resolveTarget(backup);
+    if (!b) throw errnoFailure(ENOENT, backup);
+    backupTarget = *b;
+    landing = l.native;
+    dir = parentOf(target);
+    // A project reached through a link, or a backup in another directory, is not exchanged:
+    // the backup could not be the original renamed.
+    if (!l.exists || landing != target || parentOf(backupTarget) != dir || !m_exchange || !m_unnamedFiles) {
+      spool.whole = true;
+      return;
+    }
+    if (backupTarget == target)
+      throw Failure(failure::kPermissionDenied, Message(MessageId::FailCopyOntoItself).text(backup), "FileSystem");
+    // The backup's name is replaced by a rename, a link under it included (never written
+    // through); what may not be replaced is refused before anything is made.
+    struct stat bst;
+    if (::lstat(backupTarget.c_str(), &bst) == 0) {
+      if (!S_ISLNK(bst.st_mode)) landingOf(backup, backupTarget, false);
+    } else if (errno != ENOENT) {
+      throw errnoFailure(errno, backup);
+    }
+    refuseAppendOnly(dir, path);
+    // Readable too: a save that must take the other way after all reads its text back.
+    spool.fd = FileDescriptor(m_calls->openUnnamed(dir.c_str(), O_RDWR | O_CLOEXEC, 0600));
+    if (!spool.fd) {
+      if (!lacksFeature(errno) && errno != EISDIR) throw errnoFailure(errno, path);
+      m_unnamedFiles = false;
+      spool.whole = true;
+      return;
+    }
+    // Locked while it lives, which is past the backup's rename: a save of this project that
+    // comes next, and tidies, leaves it alone.
+    if (m_calls->flock(spool.fd.get(), LOCK_EX | LOCK_NB) != 0) throw errnoFailure(errno, path);
+  };
+  auto flush = [&] {
+    if (spool.failed || spool.whole) return;
+    try {
+      if (!spool.started) {
+        spool.started = true;
+        start();
+        if (spool.whole) return;
+      }
+      writeAll(spool.fd.get(), spool.pending.data(), spool.pending.size(), static_cast<off_t>(spool.written), path);
+      spool.written += spool.pending.size();
+      spool.pending.clear();
+    } catch (...) {
+      spool.failed = std::current_exception();
+    }
+  };
+  write([&](std::string_view piece) {
+    spool.pending.append(piece);
+    if (spool.pending.size() >= Spool::kBlock) flush();
+  });
+  flush();
+  if (spool.failed) std::rethrow_exception(spool.failed);
+  if (spool.whole) {
+    FileSystem::replaceKeepingBackup(path, textOf(spool.pending), backup, original);
+  } else {
+    std::string().swap(spool.pending);
+    exchangeBackup(path, spool.fd, spool.written, backup, original, target, backupTarget);
+  }
   // The new file and the backup are in place: what earlier saves of this project that were
   // killed left beside it has a newer backup now.
-  removeLeftTemporaries(*m_calls, parentOf(landing.native), landing.native);
-  removeLeftTemporaries(*m_calls, parentOf(*backupTarget), *backupTarget);
+  removeLeftTemporaries(*m_calls, parentOf(landing), landing);
+  removeLeftTemporaries(*m_calls, parentOf(backupTarget), backupTarget);
 }
 
-void PosixFileSystem::exchangeOrCopyBackup(const std::string& path, std::string_view content,
-                                           const std::string& backup, const std::optional<FileIdentity>& original,
-                                           const std::string* landing, const std::string& target,
-                                           const std::string& backupTarget) {
-  // A project reached through a link, or a backup in another directory, is not exchanged:
-  // the backup could not be the original renamed.
+void PosixFileSystem::exchangeBackup(const std::string& path, FileDescriptor& fd, std::size_t size,
+                                     const std::string& backup, const std::optional<FileIdentity>& original,
+                                     const std::string& target, const std::string& backupTarget) {
   const std::string dir = parentOf(target);
-  if (!landing || *landing != target || parentOf(backupTarget) != dir || !m_exchange || !m_unnamedFiles)
-    return FileSystem::replaceKeepingBackup(path, content, backup, original);
-  if (backupTarget == target)
-    throw Failure(failure::kPermissionDenied, Message(MessageId::FailCopyOntoItself).text(backup), "FileSystem");
-  // The backup's name is replaced by a rename, a link under it included (never written
-  // through); what may not be replaced is refused before anything is made.
-  struct stat bst;
-  if (::lstat(backupTarget.c_str(), &bst) == 0) {
-    if (!S_ISLNK(bst.st_mode)) landingOf(backup, backupTarget, false);
-  } else if (errno != ENOENT) {
-    throw errnoFailure(errno, backup);
-  }
-
-  refuseAppendOnly(dir, path);
-  FileDescriptor fd(m_calls->openUnnamed(dir.c_str(), O_WRONLY | O_CLOEXEC, 0600));
-  if (!fd) {
-    if (!lacksFeature(errno) && errno != EISDIR) throw errnoFailure(errno, path);
-    m_unnamedFiles = false;
-    return FileSystem::replaceKeepingBackup(path, content, backup, original);
-  }
-  // Locked while it lives, which is past the backup's rename: a save of this project that
-  // comes next, and tidies, leaves it alone.
-  if (m_calls->flock(fd.get(), LOCK_EX | LOCK_NB) != 0) throw errnoFailure(errno, path);
-  writeAll(fd.get(), content.data(), content.size(), 0, path);
   takeMetadata(*m_calls, target, fd.get(), path);
   // The one flush of the new text: the backup is the original, already on disk.
   if (m_calls->fsync(fd.get()) != 0) throw errnoFailure(errno, path);
@@ -1101,7 +1176,12 @@ void PosixFileSystem::exchangeOrCopyBackup(const std::string& path, std::string_
       }
     }
   }
-  if (!exchanged) return FileSystem::replaceKeepingBackup(path, content, backup, original);
+  if (!exchanged) {
+    // Saved the way that copies the backup after all: with the text just written.
+    const std::string text = readBack(fd.get(), size, path);
+    fd.close();
+    return FileSystem::replaceKeepingBackup(path, textOf(text), backup, original);
+  }
   noteUnflushed(syncDirectory(*m_calls, dir), path);
   noteAdded(target);
   noteAdded(backupTarget);

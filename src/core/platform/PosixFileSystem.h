@@ -57,7 +57,7 @@ class PosixFileSystem : public FileSystem {
   // times, and the new file flushed before the exchange and the directory after it is all
   // that reaches the disk. Where the file system cannot exchange or make unnamed files (or
   // the project is a link), the copied backup of FileSystem.
-  void replaceKeepingBackup(const std::string& path, std::string_view content, const std::string& backup,
+  void replaceKeepingBackup(const std::string& path, const TextWriter& write, const std::string& backup,
                             const std::optional<FileIdentity>& original) override;
   std::optional<Failure> takeWarning() override { return std::exchange(m_warning, std::nullopt); }
   void makeBackup(const std::string& source, const std::string& destination) override;
@@ -144,11 +144,12 @@ class PosixFileSystem : public FileSystem {
   template <class Sized, class Take>
   void readBlocks(const std::string& path, Sized sized, Take take);
 
-  // replaceKeepingBackup past its look at the names: the project at target (landing: the file
-  // a write lands in, nothing when there is none), its backup at backupTarget.
-  void exchangeOrCopyBackup(const std::string& path, std::string_view content, const std::string& backup,
-                            const std::optional<FileIdentity>& original, const std::string* landing,
-                            const std::string& target, const std::string& backupTarget);
+  // replaceKeepingBackup past the writing: the new text (size bytes) in fd, an unnamed file
+  // beside the project at target, exchanged with it, and the original renamed to the backup
+  // at backupTarget; where the exchange cannot be made, the way that copies the backup.
+  void exchangeBackup(const std::string& path, class FileDescriptor& fd, std::size_t size, const std::string& backup,
+                      const std::optional<FileIdentity>& original, const std::string& target,
+                      const std::string& backupTarget);
   struct WriteMeta;
   // For a new file that must not replace one: made unnamed in nativeTarget's directory,
   // filled, and linked to its name; false where this system cannot make such a file.

@@ -458,13 +458,16 @@ void WindowsFileSystem::writeFileAtomic(const std::string& path, std::string_vie
   if (!moveInto(temporary, target, targetExists)) throw discardTemporary(temporary, path);
 }
 
-void WindowsFileSystem::replaceKeepingBackup(const std::string& path, std::string_view content,
+void WindowsFileSystem::replaceKeepingBackup(const std::string& path, const TextWriter& write,
                                              const std::string& backup, const std::optional<FileIdentity>& original) {
+  // The text whole first, as the writer makes it: nothing of the save is looked at before.
+  std::string content;
+  write([&](std::string_view piece) { content.append(piece); });
   const std::wstring target = landingOf(nativeOf(path));
   const std::wstring backupName = nativeOf(backup);
   // A project reached through a link keeps the copied backup beside the link.
   if (target != nativeOf(path) || !checkReplaceableAt(target, path))
-    return FileSystem::replaceKeepingBackup(path, content, backup, original);
+    return FileSystem::replaceKeepingBackup(path, textOf(content), backup, original);
   if (sameFile(path, backup) || backupName == target) throw copyOntoItself(backup);
   checkReplaceable(backup);
   RememberedTemporary remembered;

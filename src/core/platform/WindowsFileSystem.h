@@ -35,7 +35,7 @@ class WindowsFileSystem : public FileSystem {
                        const std::function<void()>& beforeRename = {}) override;
   // ReplaceFileW with a backup name: the original itself becomes the backup, the new file
   // takes its attributes and security, and the project's identity is looked at just before.
-  void replaceKeepingBackup(const std::string& path, std::string_view content, const std::string& backup,
+  void replaceKeepingBackup(const std::string& path, const TextWriter& write, const std::string& backup,
                             const std::optional<FileIdentity>& original) override;
   void makeBackup(const std::string& source, const std::string& destination) override;
   void copyFile(const std::string& source, const std::string& destination, bool overwrite) override;

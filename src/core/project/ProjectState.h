@@ -25,6 +25,10 @@ struct ProjectState {
   // on disk since; nothing when the reading failed.
   std::shared_ptr<const std::string> readBytes;
   std::uint64_t readHash = 0;
+  std::uint64_t readSize = 0;
+  // The last save wrote the file but kept only its length and hash (readBytes is empty):
+  // what the file holds now is read again and checked by them.
+  bool savedTextDropped = false;
 
   // Why this project must not be written back, nothing when it may: the reading found what a
   // save would turn into a wrong file (binary bytes, more Path: lines than the table holds).

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The project writer: the new text of a project, made from the bytes of its file with the
 // changed paths of the path table and the edited SQL objects of the grid put back in.
-// The text is built whole in memory, so that a failure anywhere leaves nothing half written.
+// The text is built whole in memory, or handed on in blocks to a taker (the save, which puts
+// them into a new file that takes the project's name only once it is complete), so that a
+// failure anywhere leaves nothing half written.
 #include "project/ProjectWriter.h"
 
 #include <algorithm>
@@ -124,6 +126,12 @@ void sortIntoFileOrder(Grid& grid, const CodePage& codePage) {
 
 WriteResult writeProject(std::string_view inputBytes, const PathTable& paths, const Grid& grid,
                          const CodePage& codePage, const std::function<void(std::int64_t)>& progress) {
+  return writeProject(inputBytes, paths, grid, codePage, {}, progress);
+}
+
+WriteResult writeProject(std::string_view inputBytes, const PathTable& paths, const Grid& grid,
+                         const CodePage& codePage, const std::function<void(std::string_view)>& put,
+                         const std::function<void(std::int64_t)>& progress) {
   WriteResult result;
   // The writer meets the Path: lines in file order and needs the entry of each: the place of
   // each entry number, or else the order of a stable sort by number, taken as it comes.
@@ -137,8 +145,17 @@ WriteResult writeProject(std::string_view inputBytes, const PathTable& paths, co
 
   std::int64_t progressValue = 0;
   std::string& out = result.text;
+  // Handed on in blocks of about this size when there is a taker.
+  constexpr std::size_t kBlock = 64 * 1024;
   // CR LF may replace a lone line end; a little room keeps the string from growing twice.
-  out.reserve(inputBytes.size() + inputBytes.size() / 32 + 64);
+  out.reserve(put ? kBlock + kBlock / 2 : inputBytes.size() + inputBytes.size() / 32 + 64);
+  auto handOn = [&] {
+    result.bytes += out.size();
+    if (put) {
+      put(out);
+      out.clear();
+    }
+  };
 
   try {
     LineReader reader(inputBytes);
@@ -186,6 +203,7 @@ WriteResult writeProject(std::string_view inputBytes, const PathTable& paths, co
     bool inHeader = false;  // within the first object, "(ODB.1"
     std::string header;
     while (!reader.atEnd()) {
+      if (put && out.size() >= kBlock) handOn();
       readLine(line, true);
       if (!moved.empty()) {
         if (lineNumber <= 2 && line.rfind("(ODB.", 0) == 0) inHeader = true;
@@ -292,6 +310,7 @@ WriteResult writeProject(std::string_view inputBytes, const PathTable& paths, co
       }
       emit(lineNumber, original, line);
     }
+    handOn();
   } catch (const Failure& f) {
     result.failure = f;
   }

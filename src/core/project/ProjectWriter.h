@@ -26,7 +26,8 @@ struct UnwrittenPath {
 };
 
 struct WriteResult {
-  std::string text;  // the new text, every line ending in CR LF; incomplete after a failure
+  std::string text;  // the new text, every line ending in CR LF; incomplete after a failure; empty when put
+  std::uint64_t bytes = 0;  // the length of the new text
   // The input lines (numbered from 0, in the order read) whose text the writer replaced: the
   // substituted Path: lines and the rebuilt query and connect lines of edited SQL objects. A
   // line that differs only in its line end is not among them.
@@ -41,6 +42,11 @@ struct WriteResult {
 // project's code page; `progress`, when given, hears how many bytes of the input have been read.
 WriteResult writeProject(std::string_view inputBytes, const PathTable& paths, const Grid& grid,
                          const CodePage& codePage, const std::function<void(std::int64_t)>& progress = {});
+// The same, with the text handed to `put` in pieces as it is made (which must not throw)
+// instead of kept in the result: after a failure, what was put is not to be used.
+WriteResult writeProject(std::string_view inputBytes, const PathTable& paths, const Grid& grid,
+                         const CodePage& codePage, const std::function<void(std::string_view)>& put,
+                         const std::function<void(std::int64_t)>& progress = {});
 
 // The place in the table of each entry number when the numbers are 0..n-1 once each, which
 // is what the reading gives and the commands keep; empty otherwise.

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The project writer run for the workspace: ArrayToFile puts the save's side effects around
-// the pure writer (the order the table and the grid are left in, the progress, the message
+// the pure writer, whose text it hands on whole or in blocks (the order the table and the grid are left in, the progress, the message
 // boxes, the paths inside SQL objects told once) and keeps the grid's memory of what it wrote,
 // which the next save compares with once that text is the project's. pendingChanges runs the
 // same writer with the same memory and changes nothing.
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "project/Changes.h"
@@ -23,6 +25,12 @@ void Workspace::rememberWrittenGrid() {
 }
 
 std::string Workspace::ArrayToFile(const std::string& inputBytes) {
+  std::string text;
+  ArrayToFile(inputBytes, [&](std::string_view piece) { text.append(piece); });
+  return text;
+}
+
+void Workspace::ArrayToFile(const std::string& inputBytes, const std::function<void(std::string_view)>& put) {
   Prompter& prompter = m_platform.prompter;
   Progress& progress = m_platform.progress;
 
@@ -46,7 +54,16 @@ std::string Workspace::ArrayToFile(const std::string& inputBytes) {
   sortIntoFileOrder(grid, codePage());
 
   progress.start(static_cast<std::int64_t>(inputBytes.size()));
-  WriteResult written = writeProject(inputBytes, paths, grid, codePage(), [&](std::int64_t done) { progress.set(done); });
+  // The text is hashed as it goes by, for the memory of the SQL objects written below.
+  ContentHasher hasher;
+  const bool hashed = grid.loadedObjects() > 0;
+  WriteResult written = writeProject(
+      inputBytes, paths, grid, codePage(),
+      [&](std::string_view piece) {
+        if (hashed) hasher.add(piece);
+        put(piece);
+      },
+      [&](std::int64_t done) { progress.set(done); });
   progress.finish();
   if (written.failure) {
     const Failure& f = *written.failure;
@@ -54,12 +71,11 @@ std::string Workspace::ArrayToFile(const std::string& inputBytes) {
         Buttons::Ok, Icon::Exclamation);
     throw f;
   }
-  std::string& out = written.text;
   // What this run wrote into the SQL objects, for the next run to compare with once this text
   // is the project's (the grid stands in file order now). A project without loaded objects
   // has nothing to remember, and its text is not hashed.
-  if (grid.loadedObjects() > 0) {
-    m_writtenGrid = WrittenGrid{out.size(), contentHash(out), {}};
+  if (hashed) {
+    m_writtenGrid = WrittenGrid{static_cast<std::size_t>(written.bytes), hasher.finish(), {}};
     for (int row = 1; row <= grid.loadedObjects() && row < grid.rows(); ++row)
       m_writtenGrid->rows.push_back({grid.textMatrix(row, 2), grid.textMatrix(row, 3), grid.textMatrix(row, 4),
                                      grid.textMatrix(row, 5)});
@@ -75,7 +91,6 @@ std::string Workspace::ArrayToFile(const std::string& inputBytes) {
   if (!list.empty())
     ask(Message(MessageId::UnwrittenSqlPaths, MessageId::TitleArrayToFile).lines(std::move(list)), Buttons::Ok,
         Icon::Exclamation);
-  return std::move(out);
 }
 
 ProjectChanges Workspace::pendingChanges() const {

@@ -23,10 +23,13 @@ void Workspace::FillTree() {
   // in sequence; one more where the first path is too long to give the first directory),
   // and one for each file.
   std::size_t nodes = 3 + paths.size();
-  for (std::size_t i = 1; i < paths.size(); ++i)
-    if (!equalsIgnoreCase(splitDirectoryAndName(paths[i].path).directory,
-                          splitDirectoryAndName(paths[i - 1].path).directory, codePage()))
-      ++nodes;
+  std::string_view before = splitDirectoryAndName(paths[0].path).directory;
+  for (std::size_t i = 1; i < paths.size(); ++i) {
+    const std::string_view dir = splitDirectoryAndName(paths[i].path).directory;
+    // Texts equal but for case have the same length in a code page of one byte a character.
+    if (dir.size() != before.size() || !equalsIgnoreCase(dir, before, codePage())) ++nodes;
+    before = dir;
+  }
   tree.reserve(nodes);
   tree.reserveFiles(paths.size());
   const int root = tree.add(0, std::string(kRootKey), project.ProjFileFullName, static_cast<int>(Image::root));

@@ -55,16 +55,14 @@ PathsByNumber PathsByNumber::ofFile(std::string_view bytes) {
   // As the reading numbers the Path: lines and takes their paths: the quoted text, nothing
   // where there are no two quotes, backslashes made slashes where the line allows it, and
   // no entry past the table's last.
-  PathsByNumber p;
-  p.m_view = bytes;
+  PathsByNumber p(bytes);
   LineReader reader(bytes);
   std::string_view line;
   while (reader.next(line) && p.m_at.size() < static_cast<std::size_t>(kMaxEntries)) {
     if (!isPathLine(line)) continue;
     std::string_view inside;
     if (!quotedText(line, inside)) inside = line.substr(0, 0);
-    const std::uint32_t length = static_cast<std::uint32_t>(inside.size()) | (slashesFit(line) ? kSlashed : 0u);
-    p.m_at.emplace_back(static_cast<std::uint32_t>(inside.data() - bytes.data()), length);
+    p.addRead(inside, slashesFit(line));
   }
   return p;
 }
@@ -185,7 +183,8 @@ void Workspace::resetHistory() {
   if (undoWanted) {
     history.reset(paths, grid);
   } else {
-    // The table as opened is the one the bytes read give: they are kept, not copied.
+    // The table as opened is the one the bytes read give: they are kept, not copied, and
+    // the reading noted where each path stands in them.
     m_openedBytes = project.readBytes;
     m_openedWithoutHistory = true;
   }
@@ -208,9 +207,9 @@ void Workspace::finishReplacement() {
     // The entries whose text this replacement changed, found by their entry numbers in the
     // table as it was: the history's present state, or without a history the table as
     // opened. The writer turns backslashes into slashes, so that is no change.
-    const PathsByNumber before = !m_openedWithoutHistory ? PathsByNumber(history.paths())
-                                 : m_openedBytes        ? PathsByNumber::ofFile(*m_openedBytes)
-                                                        : PathsByNumber();
+    std::optional<PathsByNumber> fromHistory;
+    if (!m_openedWithoutHistory) fromHistory.emplace(history.paths());
+    const PathsByNumber& before = fromHistory ? *fromHistory : m_openedPaths;
     // The file node of an entry is that of the first entry of its run of equal paths.
     std::size_t runStart = 0;
     for (std::size_t i = 0; i < paths.size(); ++i) {

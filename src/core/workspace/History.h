@@ -42,6 +42,14 @@ class PathsByNumber {
   explicit PathsByNumber(const PathTable& table);
   // The paths that the reading of a project with these bytes gives its table's entries.
   static PathsByNumber ofFile(std::string_view bytes);
+  // Made as the project's bytes are read: addRead is told the quoted text of each Path:
+  // line in turn (an empty view at its line where there are no quotes), and whether the
+  // reading turns its backslashes into slashes.
+  explicit PathsByNumber(std::string_view bytes) : m_view(bytes) {}
+  void addRead(std::string_view inside, bool slashed) {
+    m_at.emplace_back(static_cast<std::uint32_t>(inside.data() - m_view.data()),
+                      static_cast<std::uint32_t>(inside.size()) | (slashed ? kSlashed : 0u));
+  }
   // Whether entry `number` had a path that reads as `now`: the same but for a slash where it
   // had a backslash, which the writer turns into a slash anyway. False for a number it did
   // not have.

@@ -129,13 +129,17 @@ void Workspace::RtfToArray() {
   FileSystem& fs = m_platform.fileSystem;
   Progress& progress = m_platform.progress;
   paths.reset();
+  m_openedPaths = PathsByNumber();
   m_toldUnwritten.clear();
   project.readBytes.reset();
+  project.savedTextDropped = false;
+  project.readSize = 0;
   project.saveRefusal.reset();
   std::shared_ptr<const std::string> read;
   try {
     read = std::make_shared<const std::string>(fs.readFile(project.ProjFileFullName));
     project.readHash = contentHash(*read);
+    project.readSize = read->size();
     project.readBytes = read;
   } catch (const Failure& f) {
     ask(Message(MessageId::OpenCannotRead).text(project.ProjFileFullName).failure(f), Buttons::Ok,
@@ -143,6 +147,9 @@ void Workspace::RtfToArray() {
     return;
   }
   const std::string& bytes = *read;
+  // Without a history a replacement's report compares with the table as read: where each
+  // path stands in the bytes is noted (they are kept), instead of a copy of the table.
+  m_openedPaths = PathsByNumber(undoWanted ? std::string_view() : std::string_view(bytes));
   if (bytes.find('\0') != std::string::npos) {
     // ArcView writes text only; a NUL byte means some other file was chosen, and writing it
     // back line by line would destroy it.
@@ -171,7 +178,10 @@ void Workspace::RtfToArray() {
     if (quotedText(line, inside)) {
       entry.path.assign(inside);
       if (convertible) toSlashes(entry.path);
+    } else {
+      inside = line.substr(0, 0);
     }
+    if (!undoWanted) m_openedPaths.addRead(inside, convertible);
     entry.number = count;
     if (count == 0) paths.entries.front() = std::move(entry);
     else paths.entries.push_back(std::move(entry));

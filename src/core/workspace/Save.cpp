@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Save and Save As: which file is read, which is written, and the ".old" backups. The new
-// text is complete in memory before anything is replaced, and it reaches its file through a
-// new file that takes the target's name in one step (the original becoming the backup), so
-// that a save stopped at any point leaves the project either old or new, and whole.
+// text goes, as the writer makes it, into a new file beside the target, which takes the
+// target's name in one step once it is complete (the original becoming the backup), so that
+// a save stopped at any point leaves the project either old or new, and whole.
 #include <functional>
 
 #include "text/CodePage.h"
@@ -51,8 +51,14 @@ std::shared_ptr<const std::string> currentProjectBytes(FileSystem& fs, const Pro
   const std::string& name = project.ProjFileFullName;
   auto changed = [&] { return Failure(failure::kChangedOnDisk, Message(MessageId::FailChangedOnDisk).text(name)); };
   if (!fs.fileExists(name)) throw changed();
-  // Without the bytes read there is nothing to compare with: the file is what there is.
-  if (!project.readBytes) return std::make_shared<const std::string>(fs.readFile(name));
+  if (!project.readBytes) {
+    auto bytes = std::make_shared<const std::string>(fs.readFile(name));
+    // What the last save wrote is known by its length and hash only.
+    if (project.savedTextDropped && (bytes->size() != project.readSize || contentHash(*bytes) != project.readHash))
+      throw changed();
+    // Without the bytes read there is nothing to compare with: the file is what there is.
+    return bytes;
+  }
   // A file with the hash of the bytes held is looked at a block at a time and not read
   // into a second copy.
   ContentHasher onDisk;
@@ -61,10 +67,64 @@ std::shared_ptr<const std::string> currentProjectBytes(FileSystem& fs, const Pro
   return project.readBytes;
 }
 
+// The new text on its way to the file, as the writer makes it: its length and hash, whether
+// it differs from the input, and the whole text where the workspace keeps it.
+struct WrittenText {
+  WrittenText(std::string_view in, bool kept) : input(in), keep(kept) {}
+  std::string_view input;
+  bool keep = true;
+  std::string text;
+  ContentHasher hasher;
+  std::uint64_t size = 0;
+  bool differs = false;
+
+  void take(std::string_view piece) {
+    if (!differs && (size + piece.size() > input.size() || input.compare(size, piece.size(), piece) != 0))
+      differs = true;
+    hasher.add(piece);
+    size += piece.size();
+    if (keep) text.append(piece);
+  }
+  bool unchanged() const { return !differs && size == input.size(); }
+};
+
+// The writer stopped the save (it has said why), or found the text the file holds already.
+struct WriterStopped {};
+struct TextUnchanged {};
+
+// Writes the new text over target through the file system, keeping the backup: the text
+// goes to the file as the writer makes it. restored, when given, is the text itself.
+void writeOver(Workspace& ws, FileSystem& fs, const std::string& target, const std::string& backup,
+               const std::optional<FileIdentity>& original, WrittenText& out, const std::string& input,
+               const std::string* restored, bool unchangedStops) {
+  fs.replaceKeepingBackup(
+      target,
+      [&](const std::function<void(std::string_view)>& put) {
+        auto take = [&](std::string_view piece) {
+          out.take(piece);
+          put(piece);
+        };
+        if (restored) {
+          take(*restored);
+        } else {
+          try {
+            ws.ArrayToFile(input, take);
+          } catch (const Failure&) {
+            throw WriterStopped{};  // reported by the writer
+          }
+        }
+        if (unchangedStops && out.unchanged()) throw TextUnchanged{};
+      },
+      backup, original);
+}
+
 // After a save the file holds the new text: it is what the next save starts from.
-void remember(ProjectState& project, std::string&& text) {
-  project.readHash = contentHash(text);
-  project.readBytes = std::make_shared<const std::string>(std::move(text));
+void remember(ProjectState& project, WrittenText& written) {
+  project.readHash = written.hasher.finish();
+  project.readSize = written.size;
+  project.savedTextDropped = !written.keep;
+  if (written.keep) project.readBytes = std::make_shared<const std::string>(std::move(written.text));
+  else project.readBytes.reset();
 }
 
 }  // namespace
@@ -88,25 +148,24 @@ void Workspace::save() {
     // The file that is checked, taken before its bytes are: the save replaces only it.
     const auto original = fs.identity(target);
     const auto input = currentProjectBytes(fs, project);
-    std::string text;
+    // The original becomes the backup once the new text lies complete on disk beside it, so
+    // that no failure of the writing replaces the old backup. A path without ".apr" is its
+    // own backup path: that is refused, and the project is not replaced.
+    WrittenText written{*input, savedTextKept};
     try {
-      text = restoredText ? *restoredText : ArrayToFile(*input);
-    } catch (const Failure&) {
-      return;  // reported by the writer; the project and its backup keep what they hold
-    }
-    if (text == *input) {
+      writeOver(*this, fs, target, backupPath(target, codePage()), original, written, *input,
+                restoredText ? &*restoredText : nullptr, true);
+    } catch (const WriterStopped&) {
+      return;  // the project and its backup keep what they hold
+    } catch (const TextUnchanged&) {
       reportUnchanged(*this, MessageId::TitleApp);
       lastSave = SaveOutcome::Unchanged;
       markSaved();
       return;
     }
-    // The original becomes the backup once the new text lies complete on disk beside it, so
-    // that no failure of the writing replaces the old backup. A path without ".apr" is its
-    // own backup path: that is refused, and the project is not replaced.
-    fs.replaceKeepingBackup(target, text, backupPath(target, codePage()), original);
     lastSave = SaveOutcome::Written;
     reportWarning(*this, fs, MessageId::TitleApp);
-    remember(project, std::move(text));
+    remember(project, written);
     markSaved();
   } catch (const Failure& f) {
     reportFailure(*this, f, MessageId::TitleApp);
@@ -158,22 +217,32 @@ void Workspace::saveAs() {
     const auto lock = exists ? fs.lockForSave(target) : nullptr;
     const auto original = own ? fs.identity(target) : std::nullopt;
     const auto input = own || !project.readBytes ? currentProjectBytes(fs, project) : project.readBytes;
-    std::string text;
+    WrittenText written{*input, savedTextKept};
     try {
-      text = ArrayToFile(*input);
-    } catch (const Failure&) {
-      return;  // reported by the writer; nothing was written, so the project stays the old one
-    }
-    if (own && text == *input) {
-      reportUnchanged(*this, title);
-      lastSave = SaveOutcome::Unchanged;
-    } else {
-      if (exists)
-        fs.replaceKeepingBackup(target, text, backupPath(target, codePage()), own ? original : std::nullopt);
-      else
-        fs.writeFileAtomic(target, text);
+      if (exists) {
+        writeOver(*this, fs, target, backupPath(target, codePage()), own ? original : std::nullopt, written, *input,
+                  nullptr, own);
+      } else {
+        // A new file is written from the whole text.
+        written.keep = true;
+        try {
+          ArrayToFile(*input, [&](std::string_view piece) { written.take(piece); });
+        } catch (const Failure&) {
+          throw WriterStopped{};
+        }
+        fs.writeFileAtomic(target, written.text);
+        if (!savedTextKept) {
+          written.keep = false;
+          std::string().swap(written.text);
+        }
+      }
       lastSave = SaveOutcome::Written;
       reportWarning(*this, fs, title);
+    } catch (const WriterStopped&) {
+      return;  // reported by the writer; nothing was written, so the project stays the old one
+    } catch (const TextUnchanged&) {
+      reportUnchanged(*this, title);
+      lastSave = SaveOutcome::Unchanged;
     }
 
     project.ProjFileFullName = chosen->fileName;
@@ -182,7 +251,7 @@ void Workspace::saveAs() {
                                       ? chosen->fileName.size() - chosen->fileTitle.size()
                                       : 0;
     project.ProjHomeDir = chosen->fileName.substr(0, dirLength);
-    remember(project, std::move(text));
+    remember(project, written);
     if (const int root = tree.find(kRootKey); root != 0) {
       tree.node(root).text = project.ProjFileFullName;
       ++tree.revision;

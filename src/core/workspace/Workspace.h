@@ -124,6 +124,9 @@ class Workspace {
   // history then holds only the table and grid as opened, which a replacement's report
   // compares with, and is not asked to copy the states that follow.
   bool undoWanted = true;
+  // False: a save keeps only the length and hash of the text it wrote, not the text (a batch
+  // command saves once); a later save reads the file again and checks it by that hash.
+  bool savedTextKept = true;
   bool OpenProject(const std::string& fileArg, bool fromCmdLine);
   void RtfToArray();
 
@@ -165,6 +168,8 @@ class Workspace {
   // The new text of the project read from `input`, or the failure that stopped the writer.
   // It has already been reported in the writer's message box when it throws.
   std::string ArrayToFile(const std::string& inputBytes);
+  // The same text handed to put in pieces as the writer makes it, never whole.
+  void ArrayToFile(const std::string& inputBytes, const std::function<void(std::string_view)>& put);
   // The text that the last ArrayToFile made has reached the project's file: the grid's
   // memory of the file's SQL objects becomes what that run wrote, so that a row edited back
   // to an earlier text afterwards is written again. The writer also does this by itself when
@@ -240,6 +245,7 @@ class Workspace {
   // The bytes that the table as opened was read from, which a replacement's report compares
   // with when undoWanted is false (nothing when they could not be read).
   std::shared_ptr<const std::string> m_openedBytes;
+  PathsByNumber m_openedPaths;  // views into m_openedBytes, noted by the reading
   bool m_openedWithoutHistory = false;
   // The bytes are the text the last ArrayToFile made: that save reached the file.
   bool isLastWrittenText(std::string_view bytes) const {
