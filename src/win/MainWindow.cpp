@@ -796,7 +796,8 @@ void MainWindow::reloadGrid() {
     std::wstring title = wide(presentation::shownCellText(g, m_form->codePage(), 0, c));
     LVCOLUMNW column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
-    column.fmt = c == 0 ? LVCFMT_LEFT : LVCFMT_CENTER;
+    // The cells read from the left; only the header's titles are centred (below).
+    column.fmt = LVCFMT_LEFT;
     column.pszText = title.data();
     column.cx = toPixels(g.colWidth(c), m_dpi);
     if (c < shown)
@@ -804,6 +805,13 @@ void MainWindow::reloadGrid() {
     else
       ListView_InsertColumn(list, c, &column);
   }
+  if (header)
+    for (int c = 1; c < g.cols(); ++c) {
+      HDITEMW item{};
+      item.mask = HDI_FORMAT;
+      item.fmt = HDF_CENTER | HDF_STRING;
+      Header_SetItem(header, c, &item);
+    }
   ListView_SetItemCountEx(list, std::max(g.rows() - 1, 0), LVSICF_NOSCROLL);
   InvalidateRect(list, nullptr, TRUE);
 }
