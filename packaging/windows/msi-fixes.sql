@@ -2,7 +2,8 @@
 -- What wixl cannot write into the installer, applied to the package it made by
 -- scripts/build-windows.sh (msibuild, one statement a line, after the tables' code page has
 -- been set to 1251 so that they hold Cyrillic text). Every text written @TEXT_...@ in
--- tamrel.wxs is replaced here; the script checks that none is left.
+-- tamrel.wxs is replaced here; the script checks that none is left, and that every statement
+-- changes its table (an UPDATE or DELETE whose WHERE matches no row is a fault).
 
 -- The Russian texts.
 UPDATE `Registry` SET `Value` = 'Открыть в Tamrel' WHERE `Value` = '@TEXT_OPEN_IN_TAMREL@'
@@ -18,7 +19,17 @@ INSERT INTO `RegLocator` (`Signature_`, `Root`, `Key`, `Type`) VALUES ('AprProgI
 INSERT INTO `AppSearch` (`Property`, `Signature_`) VALUES ('APR_PROGID', 'AprProgIdSearch')
 INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('AppSearch', 50)
 INSERT INTO `InstallUISequence` (`Action`, `Sequence`) VALUES ('AppSearch', 50)
-UPDATE `Property` SET `Value` = 'APR_PROGID;WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED' WHERE `Property` = 'SecureCustomProperties'
+
+-- The folder of the installation already there (written by its TamrelCli component): an
+-- upgrade, a repair and the uninstallation work in it, not in the default folder. A folder
+-- given on the command line (INSTALLDIR=...) wins; it is set before the costs fix the folders.
+INSERT INTO `RegLocator` (`Signature_`, `Root`, `Key`, `Name`, `Type`) VALUES ('InstallDirSearch', 2, 'Software\Tamrel', 'InstallDir', 18)
+INSERT INTO `AppSearch` (`Property`, `Signature_`) VALUES ('TAMREL_INSTALLDIR', 'InstallDirSearch')
+INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('SetInstallDirFromRegistry', 51, 'INSTALLDIR', '[TAMREL_INSTALLDIR]')
+INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('SetInstallDirFromRegistry', 'TAMREL_INSTALLDIR AND NOT INSTALLDIR', 60)
+INSERT INTO `InstallUISequence` (`Action`, `Condition`, `Sequence`) VALUES ('SetInstallDirFromRegistry', 'TAMREL_INSTALLDIR AND NOT INSTALLDIR', 60)
+
+UPDATE `Property` SET `Value` = 'APR_PROGID;INSTALLDIR;TAMREL_INSTALLDIR;WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED' WHERE `Property` = 'SecureCustomProperties'
 
 -- Tamrel becomes the program of .apr only where no other program is; else it stands beside it.
 UPDATE `Component` SET `Condition` = 'NOT APR_PROGID OR APR_PROGID = "Tamrel.Project"' WHERE `Component` = 'AprOwned'
