@@ -123,6 +123,9 @@ cp "$root/resources/windows/icons/tamrel.ico" "$stage/tamrel.ico"
   # whose WHERE matches no row.
   while IFS= read -r query; do
     case $query in '' | --*) continue ;; esac
+    case $query in
+      *' -- with the window') [ $window = yes ] || continue; query=${query%  -- with the window} ;;
+    esac
     table=$(sed -nE 's/^(UPDATE|DELETE FROM|INSERT INTO) `([^`]*)`.*/\2/p' <<<"$query")
     [ -n "$table" ] || { echo "msi-fixes.sql: no table in: $query" >&2; exit 1; }
     before=$(msiinfo export "$msi.tmp" "$table" 2>/dev/null || true)

@@ -75,7 +75,7 @@ install() {
 }
 
 uninstall() {
-  wine msiexec /x "$msi_win" /qn || fail "msiexec /x failed"
+  wine msiexec /x "$msi_win" /qn /l*v "$(winepath -w "$work/uninstall.log")" || fail "msiexec /x failed"
   wineserver -w
 }
 
@@ -158,6 +158,11 @@ fi
 
 uninstall
 expect_gone
+if [ "$window" = yes ]; then
+  # .apr's default is never removed with its component: the uninstallation deletes it itself.
+  grep -aqE '^Action ended [0-9:]*: RemoveAprDefault\. Return value 1\.' "$work/uninstall.log" ||
+    fail "the uninstallation did not remove .apr's default itself"
+fi
 echo "Uninstalled: nothing left in Program Files, the Start menu or the registry"
 
 echo "== a package of the same version built again replaces the installed one"
@@ -223,6 +228,9 @@ wineserver -w
 installed_into_chosen "the older version" "$arp_older"
 install
 installed_into_chosen "the upgrade" "$arp"
+if [ "$window" = yes ]; then
+  key_text "HKCR\\.apr" | grep -qx '@="Tamrel.Project"' || fail "after the upgrade .apr does not open in Tamrel"
+fi
 ! has_key "$arp_older" || fail "the upgrade left the older version in Add/Remove Programs"
 key_text "$arp" | grep -qx "\"DisplayVersion\"=\"$version\"" || fail "Add/Remove Programs does not show version $version after the upgrade"
 check_cli "$chosen_win"
@@ -243,5 +251,22 @@ if [ "$window" = yes ]; then
   expect_gone
   key_text "HKCR\\.apr" | grep -qx '@="AVProject.Document"' || fail "the uninstaller took .apr from its program"
   echo "The program that owned .apr keeps it, before and after"
+
+  echo "== another program takes .apr after Tamrel: an upgrade and the uninstallation leave it its own"
+  # (Wine's installer keeps a value whose data changed since it was written, Windows' deletes
+  # it with its component: on Wine this round shows that Tamrel's own removal of the value
+  # leaves another program's alone, not that the component keeps it.)
+  wine reg delete "HKCR\\.apr" /f >/dev/null 2>&1 || true
+  install
+  key_text "HKCR\\.apr" | grep -qx '@="Tamrel.Project"' || fail ".apr does not open in Tamrel"
+  wine reg add "HKCR\\.apr" /ve /d "AVProject.Document" /f >/dev/null
+  wine msiexec /i "$(winepath -w "$again")" /qn || fail "msiexec /i of the rebuilt package failed"
+  wineserver -w
+  key_text "HKCR\\.apr" | grep -qx '@="AVProject.Document"' || fail "the upgrade took .apr from its program"
+  wine msiexec /x "$(winepath -w "$again")" /qn || fail "msiexec /x of the rebuilt package failed"
+  wineserver -w
+  expect_gone
+  key_text "HKCR\\.apr" | grep -qx '@="AVProject.Document"' || fail "the uninstaller took .apr from its program"
+  echo "The program that took .apr keeps it"
 fi
 echo "Installer tried in $(( $(date +%s) - start )) s"
