@@ -101,7 +101,10 @@ FrmTamrel::FrmTamrel(Injected injected, QWidget* parent) : QWidget(parent) {
 
   if (!injected.prompter) m_ownPrompter = std::make_unique<QtPrompter>(this);
   m_prompter = injected.prompter ? injected.prompter : m_ownPrompter.get();
-  if (!injected.fileDialog) m_ownDialog = std::make_unique<QtFileDialog>(this, *m_prompter);
+  if (!injected.fileDialog)
+    m_ownDialog = std::make_unique<QtFileDialog>(this, *m_prompter, [this]() -> const CodePage& {
+      return m_form ? m_form->codePage() : kWindows1251;
+    });
   if (!injected.chooser) m_ownChooser = std::make_unique<FrmChDir>(m_fileSystem, *m_prompter, this);
 
   // The design places were drawn for a small 8-point face.

@@ -139,8 +139,9 @@ void QtFileDialog::configure(QFileDialog& dialog, bool save) {
   dialog.setFileMode(QFileDialog::AnyFile);
   // The commands ask their own overwrite question, with their own words and backup.
   dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-  const QString name = decoded(settings.fileName);
-  QString dir = settings.initDir.empty() ? m_lastDir : decoded(settings.initDir);
+  const CodePage& codePage = namesCodePage();
+  const QString name = decoded(settings.fileName, codePage);
+  QString dir = settings.initDir.empty() ? m_lastDir : decoded(settings.initDir, codePage);
   if (!name.isEmpty()) {
     const QFileInfo info(name);
     if (info.isAbsolute()) dir = info.absolutePath();
@@ -160,10 +161,11 @@ std::optional<FileDialogResult> QtFileDialog::show(bool save) {
   configure(dialog, save);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   const QString chosen = dialog.selectedFiles().front();
-  const auto full = encoded(chosen);
-  const auto title = encoded(QFileInfo(chosen).fileName());
+  const CodePage& codePage = namesCodePage();
+  const auto full = encoded(chosen, codePage);
+  const auto title = encoded(QFileInfo(chosen).fileName(), codePage);
   if (!full || !title) {
-    m_prompter.ask(Message(MessageId::ChosenFileNotInCodePage), Buttons::Ok, Icon::Exclamation);
+    m_prompter.ask(Message(MessageId::ChosenFileNotInCodePage).utf8(std::string(codePage.name())), Buttons::Ok, Icon::Exclamation);
     return std::nullopt;
   }
   m_lastDir = QFileInfo(chosen).absolutePath();

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QUrl>
 #include <QString>
+#include <functional>
 
 #include "platform/FileDialog.h"
 #include "platform/Progress.h"
@@ -54,7 +55,10 @@ class QtPrompter final : public Prompter {
 // directory) is what the next use starts from.
 class QtFileDialog final : public FileDialog {
  public:
-  QtFileDialog(QWidget* parent, Prompter& prompter) : m_parent(parent), m_prompter(prompter) {}
+  // The names' bytes are in the code page `codePage` gives at each show: the project's.
+  using CodePageSource = std::function<const CodePage&()>;
+  QtFileDialog(QWidget* parent, Prompter& prompter, CodePageSource codePage = {})
+      : m_parent(parent), m_prompter(prompter), m_codePage(std::move(codePage)) {}
   std::optional<FileDialogResult> showOpen() override { return show(false); }
   std::optional<FileDialogResult> showSave() override { return show(true); }
   // Places the side bar offers beside the usual ones (the recent projects' directories).
@@ -65,7 +69,9 @@ class QtFileDialog final : public FileDialog {
  private:
   std::optional<FileDialogResult> show(bool save);
   QWidget* m_parent;
+  const CodePage& namesCodePage() const { return m_codePage ? m_codePage() : kWindows1251; }
   Prompter& m_prompter;
+  CodePageSource m_codePage;
   QString m_lastDir;
 };
 

@@ -94,7 +94,7 @@ void ChooserModel::openDirectory(const std::string& native) {
 
 bool ChooserModel::open() {
   if (m_drives->path().empty()) {
-    m_prompter.ask(Message(MessageId::ChosenDirectoryNotInCodePage), Buttons::Ok, Icon::Exclamation);
+    m_prompter.ask(Message(MessageId::ChosenDirectoryNotInCodePage).utf8(std::string(m_fileSystem.codePage().name())), Buttons::Ok, Icon::Exclamation);
     return false;
   }
   m_returnPath = m_drives->path();

@@ -176,7 +176,7 @@ GridOutcome GridInteraction::closeEditor(std::string_view editorText, bool escap
   m_closing = true;
   const std::optional<std::string> bytes = m_ws.codePage().fromUtf8(editorText);
   if (!bytes && !escape) {
-    m_ws.ask(Message(MessageId::CellNotInCodePage), Buttons::Ok, Icon::Exclamation);
+    m_ws.ask(Message(MessageId::CellNotInCodePage).utf8(std::string(m_ws.codePage().name())), Buttons::Ok, Icon::Exclamation);
     m_closing = false;
     outcome.refused = true;
     return outcome;

@@ -47,8 +47,18 @@ constexpr ActionInfo kActions[] = {
 
 constexpr std::size_t index(Box box) { return static_cast<std::size_t>(box); }
 
-constexpr MessageId kBoxNames[] = {MessageId::FieldOldPath, MessageId::FieldNewPath, MessageId::FieldFind,
-                                   MessageId::FieldReplace};
+
+// A box's name in a message: the caption of the label beside it, which for the two path boxes
+// changes with the selected node.
+MessageId boxLabel(const FormControls& controls, Box box) {
+  switch (box) {
+    case Box::OldPath: return controls.Label1_0;
+    case Box::NewPath: return controls.Label1_1;
+    case Box::OldSql: return MessageId::LabelFindSql;
+    case Box::NewSql: return MessageId::LabelReplaceSql;
+  }
+  return MessageId::LabelNew;
+}
 
 bool endsWithApr(std::string_view name) {
   if (name.size() < 4) return false;
@@ -159,7 +169,10 @@ bool MainForm::pullTexts(Outcome& refused) {
     if (!m_typedSince[index(box)]) continue;
     auto encoded = codePage().fromUtf8(m_typed[index(box)]);
     if (!encoded) {
-      m_ws.platform().prompter.ask(Message(MessageId::FieldNotInCodePage).part(Message(kBoxNames[index(box)])),
+      // The box is named by the label the user sees beside it at this moment.
+      m_ws.platform().prompter.ask(Message(MessageId::FieldNotInCodePage)
+                                       .part(Message(boxLabel(m_controls, box)))
+                                       .utf8(std::string(codePage().name())),
                                    Buttons::Ok, Icon::Exclamation);
       refused = {Outcome::Refused, box};
       return false;
@@ -441,8 +454,8 @@ Outcome MainForm::writeReport() {
   // The shared dialog asks for the report's file and keeps its settings for the project's dialogs.
   FileDialog& dialog = ws.platform().fileDialog;
   const FileDialogSettings kept = dialog.settings;
-  dialog.settings.title = cp1251::ru("Отчёт");
-  dialog.settings.filter = cp1251::ru("Отчёт HTML *.html|*.html|Все файлы *.*|*.*");
+  dialog.settings.setTitle(Message(MessageId::DialogReportTitle));
+  dialog.settings.setFilter(Message(MessageId::DialogReportFilter));
   const std::string& project = ws.project.ProjFileFullName;
   const std::size_t dot = project.find_last_of('.');
   const std::size_t slash = project.find_last_of("\\/");
@@ -461,7 +474,7 @@ Outcome MainForm::writeReport() {
     report.command = w.codePage().toUtf8(w.project.ProjFileFullName);
     ReportProject p;
     p.name = report.command;
-    p.state = changes.empty() ? "изменений нет: всё сохранено" : "не сохранён";
+    p.state = Message(changes.empty() ? MessageId::ReportStateSaved : MessageId::ReportStateUnsaved).render(m_language);
     p.entries = changedEntries(w, changes, fs);
     p.sql = changedSql(w, changes);
     report.projects.push_back(std::move(p));

@@ -89,7 +89,7 @@ std::optional<FileDialogResult> WinFileDialog::show(bool save) {
   const auto fullBytes = toProject(full, codePage);
   const auto titleBytes = toProject(full.substr(ofn.nFileOffset), codePage);
   if (!fullBytes || !titleBytes) {
-    m_prompter.ask(Message(MessageId::ChosenFileNotInCodePage), Buttons::Ok, Icon::Exclamation);
+    m_prompter.ask(Message(MessageId::ChosenFileNotInCodePage).utf8(std::string(codePage.name())), Buttons::Ok, Icon::Exclamation);
     return std::nullopt;
   }
   settings.fileName = *fullBytes;
@@ -133,7 +133,7 @@ std::string WinDirectoryChooser::choose(const ChooserPreset& preset) {
       browseForFolder(m_owner, L"", fromProject(preset.directory.value_or(preset.drive.value_or(std::string())), codePage));
   if (chosen.empty()) return {};
   if (const auto bytes = toProject(chosen, codePage)) return *bytes;
-  m_prompter.ask(Message(MessageId::ChosenDirectoryNotInCodePage), Buttons::Ok, Icon::Exclamation);
+  m_prompter.ask(Message(MessageId::ChosenDirectoryNotInCodePage).utf8(std::string(codePage.name())), Buttons::Ok, Icon::Exclamation);
   return {};
 }
 

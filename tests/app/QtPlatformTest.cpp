@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "QtPlatform.h"
@@ -98,6 +100,32 @@ TEST(QtPlatform, TheOpenDialogTakesANameThatDoesNotExistYet) {
   EXPECT_TRUE(prompter.asked.empty());
   EXPECT_EQ(shownDir.toStdString() + "/", dir.dir() + "data/");
   EXPECT_EQ(filters, QStringList({QString::fromUtf8("Файл *.shp (*.shp)"), QStringLiteral("All Files*.* (*)")}));
+}
+
+// A Western project's names are Windows-1252 bytes: the dialog opens on its directory and
+// returns the chosen name in those bytes, umlaut and all.
+TEST(QtPlatform, TheFileDialogReadsAndReturnsNamesInTheProjectsCodePage) {
+  test::TempDir dir;
+  const std::string folder = dir.dir() + "M\xC3\xBCller/";  // "Müller/" on disk
+  std::filesystem::create_directories(folder);
+  test::ScriptedPrompter prompter;
+  QtFileDialog chooser(nullptr, prompter, []() -> const CodePage& { return kWindows1252; });
+  chooser.settings.initDir = dir.dir() + "M\xFCller/";
+  QString shownDir;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    shownDir = dialog->directory().absolutePath();
+    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+      name->setText(QString::fromUtf8("f\xC3\xBCr.apr"));
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  const auto chosen = chooser.showSave();
+  EXPECT_TRUE(prompter.asked.empty());
+  EXPECT_EQ(shownDir.toStdString() + "/", folder);
+  ASSERT_TRUE(chosen.has_value());
+  EXPECT_EQ(chosen->fileName, dir.dir() + "M\xFCller/f\xFCr.apr");
+  EXPECT_EQ(chosen->fileTitle, "f\xFCr.apr");
 }
 
 // The dialogs' titles and filters are the catalog's texts in the window's language, with a

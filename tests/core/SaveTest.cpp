@@ -435,6 +435,33 @@ TEST(SaveAs, WritesTheHeldTextWhenTheProjectChangedOrWentOnDisk) {
   }
 }
 
+// A project named on the command line leaves the dialog no directory: Save As opens beside
+// the project, not where the program was started; a directory the last use left stays.
+TEST(SaveAs, TheDialogOpensBesideTheProjectUnlessItsLastUseLeftADirectory) {
+  TempDir dir;
+  Harness h;
+  ASSERT_TRUE(h.ws.openSequence(dir.write("p.apr", kProject), true));
+  struct Case {
+    const char* what;
+    std::string fileName, initDir, shownDir;
+  };
+  const std::vector<Case> cases = {
+      {"nothing left", "", "", dir.dir()},
+      {"a bare name left by an export", "TamrelExport.txt", "", dir.dir()},
+      {"a full name left", "/else/where/x.apr", "", ""},
+      {"a directory left", "", "/left/by/last/use", "/left/by/last/use"},
+  };
+  for (const Case& c : cases) {
+    h.dialog.settings.fileName = c.fileName;
+    h.dialog.settings.initDir = c.initDir;
+    h.dialog.choices.push_back(std::nullopt);
+    h.ws.saveAs();
+    ASSERT_FALSE(h.dialog.shown.empty()) << c.what;
+    EXPECT_EQ(h.dialog.shown.back().initDir, c.shownDir) << c.what;
+    EXPECT_EQ(h.dialog.settings.initDir, c.initDir) << c.what << ": the next use sees what it saw before";
+  }
+}
+
 TEST(SaveAs, CancelledIsSilentAndChangesNothing) {
   TempDir dir;
   Harness h;

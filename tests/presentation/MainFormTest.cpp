@@ -4,6 +4,7 @@
 // the revisions a binding refreshes by, the action table and the drop rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -55,6 +56,10 @@ TEST(MainForm, ATextOutsideTheCodePageIsRefusedBeforeTheCommandRuns) {
   EXPECT_EQ(*outcome.focus, Box::NewPath);
   ASSERT_EQ(h.prompter.asked.size(), 1u);
   EXPECT_EQ(h.prompter.asked[0].id, MessageId::FieldNotInCodePage);
+  // The box is named as its label reads now, with the code page that refuses the text.
+  EXPECT_EQ(h.form.label(1), MessageId::LabelNewDirectory);
+  EXPECT_NE(h.prompter.asked[0].text.find("\"Новый каталог\""), std::string::npos) << h.prompter.asked[0].text;
+  EXPECT_NE(h.prompter.asked[0].text.find("Windows-1251"), std::string::npos) << h.prompter.asked[0].text;
   EXPECT_EQ(h.ws.paths.entries[0].path, "c:/data/roads.shp");
   EXPECT_FALSE(h.ws.modified());
 }
@@ -276,6 +281,28 @@ TEST(MainForm, ARememberedNameIsAbsoluteAndClean) {
       {"p.apr", here + "/p.apr"},
   };
   for (const auto& [given, expected] : cases) EXPECT_EQ(h.form.rememberedName(given), expected) << given;
+}
+
+// "Найти файлы…" only points the project at where its files are now: it copies nothing, even
+// with "Копировать файлы" ticked, and leaves the boxes ticked for the next replacement.
+TEST(MainForm, FoundMovesNeverCopyFilesWhateverTheBoxesSay) {
+  TempDir dir;
+  const std::string old = dir.dir() + "old/", moved = dir.dir() + "new/";
+  dir.write("old/keep.shp", "x");  // still there: a copying move would put it into new/
+  dir.write("new/roads.shp", "x");
+  FormHarness h;
+  ASSERT_TRUE(h.form.load(writeProject(dir, "p.apr", {old + "roads.shp", old + "keep.shp"})).ran());
+  h.form.setChecked(Check::CopyFile, true);
+  h.form.setChecked(Check::Overwrite, true);
+  ASSERT_TRUE(h.form.applyMoves({{old, moved}}, h.form.findFilesStart().projectHome).ran());
+  std::vector<std::string> paths;
+  for (std::size_t i = 0; i < h.ws.paths.size(); ++i) paths.push_back(h.ws.paths[i].path);
+  std::sort(paths.begin(), paths.end());
+  EXPECT_EQ(paths, (std::vector<std::string>{moved + "keep.shp", moved + "roads.shp"}));
+  EXPECT_FALSE(dir.exists("new/keep.shp")) << "nothing copied";
+  EXPECT_TRUE(dir.exists("old/keep.shp"));
+  EXPECT_TRUE(h.prompter.asked.empty()) << h.prompter.asked[0].text;
+  EXPECT_TRUE(h.form.checked(Check::CopyFile) && h.form.checked(Check::Overwrite));
 }
 
 }  // namespace

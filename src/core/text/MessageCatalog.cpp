@@ -110,20 +110,20 @@ constexpr std::array<MessageText, kMessageCount> kCatalog{{
      "Имя файла в командной строке содержит знаки, которых нет в кодовой странице Windows-1251.",
      "The file name on the command line contains characters that code page Windows-1251 does not have."},
     {M::FieldNotInCodePage, "FieldNotInCodePage",
-     "В поле \"{1}\" есть знаки, которых нет в кодовой странице Windows-1251. Исправьте текст и повторите команду.",
-     "The field \"{1}\" contains characters that code page Windows-1251 does not have. Correct the text and repeat "
+     "В поле \"{1}\" есть знаки, которых нет в кодовой странице {2}. Исправьте текст и повторите команду.",
+     "The field \"{1}\" contains characters that code page {2} does not have. Correct the text and repeat "
      "the command."},
     {M::CellNotInCodePage, "CellNotInCodePage",
-     "В ячейке есть знаки, которых нет в кодовой странице Windows-1251. Исправьте текст или нажмите Esc.",
-     "The cell contains characters that code page Windows-1251 does not have. Correct the text or press Esc."},
+     "В ячейке есть знаки, которых нет в кодовой странице {1}. Исправьте текст или нажмите Esc.",
+     "The cell contains characters that code page {1} does not have. Correct the text or press Esc."},
     {M::ChosenDirectoryNotInCodePage, "ChosenDirectoryNotInCodePage",
-     "Имя этой директории содержит знаки, которых нет в кодировке проекта (Windows-1251). Выберите другую "
+     "Имя этой директории содержит знаки, которых нет в кодировке проекта ({1}). Выберите другую "
      "директорию.",
-     "The name of this directory contains characters that the project's code page (Windows-1251) does not have. "
+     "The name of this directory contains characters that the project's code page ({1}) does not have. "
      "Choose another directory."},
     {M::ChosenFileNotInCodePage, "ChosenFileNotInCodePage",
-     "Имя файла содержит знаки, которых нет в кодовой странице Windows-1251.",
-     "The file name contains characters that code page Windows-1251 does not have."},
+     "Имя файла содержит знаки, которых нет в кодовой странице {1}.",
+     "The file name contains characters that code page {1} does not have."},
     {M::About, "About",
      "Tamrel v1.1\r\nРазработчики Tamrel\r\nЗамечания и предложения присылайте по адресу:\r\n"
      "mailto:tamrel@example.org\r\n\r\n2026",
@@ -143,6 +143,10 @@ constexpr std::array<MessageText, kMessageCount> kCatalog{{
     {M::DialogOpenProjectFilter, "DialogOpenProjectFilter", "Проект *.APR|*.apr|All Files*.*|*.*", "Project *.APR|*.apr|All Files*.*|*.*"},
     {M::DialogFindFileTitle, "DialogFindFileTitle", "Поиск файла ", "Find file "},
     {M::DialogFindFileFilter, "DialogFindFileFilter", "Файл *.{1}|*.{1}|All Files*.*|*.*", "File *.{1}|*.{1}|All Files*.*|*.*"},
+    {M::DialogReportTitle, "DialogReportTitle", "Отчёт", "Report"},
+    {M::DialogReportFilter, "DialogReportFilter", "Отчёт HTML *.html|*.html|Все файлы *.*|*.*", "HTML report *.html|*.html|All files *.*|*.*"},
+    {M::ReportStateSaved, "ReportStateSaved", "изменений нет: всё сохранено", "no changes: everything is saved"},
+    {M::ReportStateUnsaved, "ReportStateUnsaved", "не сохранён", "not saved"},
     {M::MenuCodePage, "MenuCodePage", "Кодовая страница проекта", "Project code page"},
     {M::MenuCodePageLocked, "MenuCodePageLocked", "Кодовая страница проекта (сначала сохраните изменения)", "Project code page (save the changes first)"},
     {M::MenuCodePageLockedTip, "MenuCodePageLockedTip", "Смена кодовой страницы открывает проект заново: сохраните или отмените изменения.", "Changing the code page opens the project again: save or undo the changes first."},

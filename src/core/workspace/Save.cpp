@@ -178,7 +178,13 @@ void Workspace::saveAs() {
   const MessageId title = MessageId::TitleSaveAs;
   lastSave = SaveOutcome::NotSaved;
   if (refused(*this, project, title)) return;
+  // A dialog whose last use left it no directory would open wherever the program was
+  // started: it opens beside the project instead, for this show only.
+  const bool noDirectory = dialog.settings.initDir.empty() &&
+                           dialog.settings.fileName.find_first_of("/\\") == std::string::npos;
+  if (noDirectory) dialog.settings.initDir = project.ProjHomeDir;
   const auto chosen = dialog.showSave();
+  if (noDirectory) dialog.settings.initDir.clear();
   if (!chosen) return;
   fs.newCommand();
   // The project's own name is a save over the file that was read, as Save makes it; any
