@@ -106,7 +106,8 @@ key_text "$arp" | grep -qxF '"InstallLocation"="C:\\Program Files\\Tamrel\\"' ||
 # this version, exactly, and its licence.
 check_cli() {
   local reported
-  reported=$(wine "${1}tamrel-cli.exe" --version | tr -d '\r') || fail "${1}tamrel-cli.exe --version failed"
+  reported=$(wine "${1}tamrel-cli.exe" --version 2>"$work/cli.err" | tr -d '\r') ||
+    fail "${1}tamrel-cli.exe --version failed (status $?): $reported $(cat "$work/cli.err")"
   echo "installed tamrel-cli.exe --version: $(head -1 <<<"$reported")"
   [ "$(head -1 <<<"$reported")" = "tamrel-cli $version" ] || fail "${1}tamrel-cli.exe --version does not say $version: $reported"
   grep -q '^License GPL-3\.0-or-later: ' <<<"$reported" || fail "${1}tamrel-cli.exe --version names no licence"
