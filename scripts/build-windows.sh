@@ -34,7 +34,7 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
       -DTAMREL_BUILD_APP=OFF -DTAMREL_BUILD_BENCH=OFF -DTAMREL_GTEST_SOURCE=/usr/src/googletest \
       ${TAMREL_CMAKE_ARGS:-}
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "${TAMREL_BUILD_JOBS:-$(nproc)}"
 
 version=$(sed -n 's/^project(Tamrel VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 [ -n "$version" ] || { echo "no project version in CMakeLists.txt" >&2; exit 1; }
@@ -76,10 +76,16 @@ check_resources() {
               'level="asInvoker"' '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}'; do
     grep -qF "$want" <<<"$manifest" || missing+=("$want in the manifest")
   done
-  grep -qF 'VALUE "ProductName", "Tamrel"' <<<"$rc" || missing+=("the product name")
-  grep -qF "VALUE \"ProductVersion\", \"$version\"" <<<"$rc" || missing+=("the version $version")
-  grep -qF 'GPL-3.0-or-later' <<<"$rc" || missing+=("the licence")
-  grep -qF "VALUE \"OriginalFilename\", \"$(basename "$exe")\"" <<<"$rc" || missing+=("the file name")
+  # The version strings, looked for in the version resource only (the manifest names the
+  # licence too, in a comment).
+  local info
+  info=$(sed -n '/^[^ ].* VERSIONINFO/,/^END/p' <<<"$rc")
+  grep -qF 'VALUE "ProductName", "Tamrel"' <<<"$info" || missing+=("the product name")
+  grep -qF "VALUE \"ProductVersion\", \"$version\"" <<<"$info" || missing+=("the version $version")
+  # The licence in both languages' copyright.
+  [ "$(grep -cE '^ *VALUE "LegalCopyright", L?".*GPL-3\.0-or-later' <<<"$info")" = 2 ] ||
+    missing+=("the licence in the copyright of both languages")
+  grep -qF "VALUE \"OriginalFilename\", \"$(basename "$exe")\"" <<<"$info" || missing+=("the file name")
   if [ "$expect_window" = yes ]; then
     local id
     for id in 101 102 103 104 105 106 107 108 109 110 201 202 203 204 205 206 207 208; do
@@ -113,20 +119,46 @@ cp "$root/resources/windows/icons/tamrel.ico" "$stage/tamrel.ico"
   cd "$stage"
   printf '\r\n\r\n1251\t_ForceCodepage\r\n' > _ForceCodepage.idt
   msibuild "$msi.tmp" -i _ForceCodepage.idt
+  # Each statement must change its table: msibuild says nothing of an UPDATE or a DELETE
+  # whose WHERE matches no row.
   while IFS= read -r query; do
     case $query in '' | --*) continue ;; esac
+    case $query in
+      *' -- with the window') [ $window = yes ] || continue; query=${query%  -- with the window} ;;
+    esac
+    table=$(sed -nE 's/^(UPDATE|DELETE FROM|INSERT INTO) `([^`]*)`.*/\2/p' <<<"$query")
+    [ -n "$table" ] || { echo "msi-fixes.sql: no table in: $query" >&2; exit 1; }
+    before=$(msiinfo export "$msi.tmp" "$table" 2>/dev/null || true)
     msibuild "$msi.tmp" -q "${query//@VERSION@/$version}"
+    after=$(msiinfo export "$msi.tmp" "$table")
+    if [ "$before" = "$after" ]; then
+      echo "msi-fixes.sql changed nothing in the table $table: $query" >&2
+      exit 1
+    fi
   done < "$root/packaging/windows/msi-fixes.sql"
   for table in $(msiinfo tables "$msi.tmp"); do
-    if msiinfo export "$msi.tmp" "$table" 2>/dev/null | grep -q '@TEXT_'; then
+    text=$(msiinfo export "$msi.tmp" "$table" 2>/dev/null | tr -d '\000' || true)
+    if grep -qF '@TEXT_' <<<"$text"; then
       echo "$msi: a text of the table $table was not set by msi-fixes.sql" >&2
       exit 1
     fi
   done
+  # wixl writes the summary's texts as UTF-8 while their code page says 1251: Windows would
+  # show anything but ASCII as mojibake (msiinfo reads the bytes as UTF-8 and hides it).
+  if msiinfo suminfo "$msi.tmp" | LC_ALL=C grep -n '[^[:print:][:space:]]' >&2; then
+    echo "$msi: the summary information holds text that is not ASCII" >&2
+    exit 1
+  fi
   rm -rf _ForceCodepage.idt Icon tamrel.ico
 )
 mv "$msi.tmp" "$msi"
 echo "Packed $msi$([ $window = no ] && echo " (without the window: src/win is not built)")"
+
+# The tests try the window and its file type: a package without it would skip those trials.
+if [ "$mode" = test ] && [ $window = no ]; then
+  echo "$build/src/win/tamrel.exe was not built: the test needs the window" >&2
+  exit 1
+fi
 
 if [ "$mode" = test ]; then
   # A Wine prefix of its own in the build folder, headless: console programs need no display.

@@ -5,11 +5,14 @@
 # --version, opens the installed tamrel.exe on the sample project under a virtual X display of
 # its own (a screenshot, the window's title checked), closes it, uninstalls the package and
 # checks that nothing of it is left: the files, the Start-menu entry, the file type, the entry
-# in Add/Remove Programs. Then the same once more with .apr already owned by another program,
-# which must keep it. Run by scripts/build-windows.sh test, which sets
+# in Add/Remove Programs. Then a package of the same version built again replaces the installed
+# one; an older version installed into a folder of the user's choice (spaces, Cyrillic) is
+# upgraded in that folder and uninstalled from it; and .apr already owned by another program
+# stays its own. Run by scripts/build-windows.sh test, which sets
 #   TAMREL_MSI      the package          TAMREL_VERSION  the version it must report
 #   TAMREL_WINDOW   yes when the package holds tamrel.exe
-# TAMREL_INSTALLER_SHOT names the screenshot (default: beside the package, installed-window.png).
+# TAMREL_INSTALLER_SHOT names the screenshot (default: beside the package, installed-window.png);
+# TAMREL_INSTALLER_DISPLAY (e.g. :54) the X display to start (default: a free one).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 msi=${TAMREL_MSI:?the package}
@@ -31,6 +34,8 @@ export XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share 
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 mkdir -p "$HOME"
 unset DISPLAY WAYLAND_DISPLAY
+# Wine passes non-ASCII arguments (the chosen folder) in the locale's encoding.
+export LC_ALL=C.UTF-8
 
 fail() {
   echo "installer: $*" >&2
@@ -70,7 +75,7 @@ install() {
 }
 
 uninstall() {
-  wine msiexec /x "$msi_win" /qn || fail "msiexec /x failed"
+  wine msiexec /x "$msi_win" /qn /l*v "$(winepath -w "$work/uninstall.log")" || fail "msiexec /x failed"
   wineserver -w
 }
 
@@ -97,9 +102,17 @@ key_text "$arp" | grep -qx '"DisplayName"="Tamrel"' || fail "no entry Tamrel in 
 key_text "$arp" | grep -qx "\"DisplayVersion\"=\"$version\"" || fail "Add/Remove Programs does not show version $version"
 key_text "$arp" | grep -qxF '"InstallLocation"="C:\\Program Files\\Tamrel\\"' ||
   fail "Add/Remove Programs does not name the folder installed to"
-reported=$(wine "C:\\Program Files\\Tamrel\\tamrel-cli.exe" --version | tr -d '\r')
-echo "installed tamrel-cli.exe --version: $reported"
-grep -qF "$version" <<<"$reported" || fail "tamrel-cli.exe --version does not say $version"
+# The installed tamrel-cli.exe in the folder $1 (Windows form, ending in a backslash) names
+# this version, exactly, and its licence.
+check_cli() {
+  local reported
+  reported=$(wine "${1}tamrel-cli.exe" --version 2>"$work/cli.err" | tr -d '\r') ||
+    fail "${1}tamrel-cli.exe --version failed (status $?): $reported $(cat "$work/cli.err")"
+  echo "installed tamrel-cli.exe --version: $(head -1 <<<"$reported")"
+  [ "$(head -1 <<<"$reported")" = "tamrel-cli $version" ] || fail "${1}tamrel-cli.exe --version does not say $version: $reported"
+  grep -q '^License GPL-3\.0-or-later: ' <<<"$reported" || fail "${1}tamrel-cli.exe --version names no licence"
+}
+check_cli 'C:\Program Files\Tamrel\'
 
 if [ "$window" = yes ]; then
   [ -f "$pf/tamrel.exe" ] || fail "not installed: Program Files\\Tamrel\\tamrel.exe"
@@ -112,7 +125,8 @@ if [ "$window" = yes ]; then
 
   # The window on the sample project, on a display of its own that Xvfb picks.
   exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  # shellcheck disable=SC2086
+  Xvfb ${TAMREL_INSTALLER_DISPLAY:-} -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
   xvfb=$!
   exec 3>&-
   for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
@@ -145,6 +159,11 @@ fi
 
 uninstall
 expect_gone
+if [ "$window" = yes ]; then
+  # .apr's default is never removed with its component: the uninstallation deletes it itself.
+  grep -aqE '^Action ended [0-9:]*: RemoveAprDefault\. Return value 1\.' "$work/uninstall.log" ||
+    fail "the uninstallation did not remove .apr's default itself"
+fi
 echo "Uninstalled: nothing left in Program Files, the Start menu or the registry"
 
 echo "== a package of the same version built again replaces the installed one"
@@ -170,6 +189,57 @@ expect_gone
 ! has_key "$arp_again" || fail "the rebuilt package is left in Add/Remove Programs"
 echo "Replaced, then uninstalled: nothing left"
 
+echo "== an older version installed into a folder of the user's choice, upgraded, uninstalled"
+# The older version: this package with a lower version and a product and package code of
+# its own. The package under trial is the upgrade, so its own search for the folder is tried.
+older=$work/older.msi
+older_code='{5B1E7C3A-9D2F-4A8E-B6C0-3F4D2E1A9B87}'
+cp "$msi" "$older"
+(
+  cd "$work"
+  msibuild "$older" -q "UPDATE \`Property\` SET \`Value\` = '$older_code' WHERE \`Property\` = 'ProductCode'"
+  msibuild "$older" -q "UPDATE \`Property\` SET \`Value\` = '0.0.1' WHERE \`Property\` = 'ProductVersion'"
+  msibuild "$older" -s "Tamrel" "Tamrel developers" "x64;1033" 2E8D4F6A-1C3B-4D5E-8F9A-0B1C2D3E4F5A
+  rm -rf Icon
+)
+[ "$(msiinfo export "$older" Property | awk -F'\t' '$1 == "ProductVersion" { print $2 }' | tr -d '\r')" = 0.0.1 ] ||
+  fail "the older package was not made"
+arp_older="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$older_code"
+chosen_win='C:\Мои программы\Tamrel тест\'
+chosen="$WINEPREFIX/drive_c/Мои программы/Tamrel тест"
+chosen_reg='C:\\Мои программы\\Tamrel тест\\'
+installed_into_chosen() {
+  local f
+  for f in tamrel-cli.exe LICENSE.txt README.md $([ "$window" = yes ] && echo tamrel.exe); do
+    [ -f "$chosen/$f" ] || fail "$1: not in the chosen folder: $f"
+  done
+  [ ! -e "$pf" ] || fail "$1: installed into Program Files instead of the chosen folder: $(find "$pf" | tr '\n' ' ')"
+  key_text "HKLM\\Software\\Tamrel" | grep -qxF "\"InstallDir\"=\"$chosen_reg\"" ||
+    fail "$1: the chosen folder is not remembered: $(key_text "HKLM\\Software\\Tamrel" || true)"
+  key_text "$2" | grep -qxF "\"InstallLocation\"=\"$chosen_reg\"" ||
+    fail "$1: Add/Remove Programs does not name the chosen folder"
+  if [ "$window" = yes ]; then
+    key_text "HKCR\\Tamrel.Project\\shell\\open\\command" |
+      grep -qxF "@=\"\\\"$chosen_reg""tamrel.exe\\\" \\\"%1\\\"\"" || fail "$1: the verb's command does not name the chosen folder"
+  fi
+}
+wine msiexec /i "$(winepath -w "$older")" /qn "INSTALLDIR=$chosen_win" /l*v "$(winepath -w "$work/older.log")" ||
+  { tail -30 "$work/older.log" >&2 || true; fail "msiexec /i of the older package into $chosen_win failed"; }
+wineserver -w
+installed_into_chosen "the older version" "$arp_older"
+install
+installed_into_chosen "the upgrade" "$arp"
+if [ "$window" = yes ]; then
+  key_text "HKCR\\.apr" | grep -qx '@="Tamrel.Project"' || fail "after the upgrade .apr does not open in Tamrel"
+fi
+! has_key "$arp_older" || fail "the upgrade left the older version in Add/Remove Programs"
+key_text "$arp" | grep -qx "\"DisplayVersion\"=\"$version\"" || fail "Add/Remove Programs does not show version $version after the upgrade"
+check_cli "$chosen_win"
+uninstall
+expect_gone
+[ ! -e "$chosen" ] || fail "left in the chosen folder: $(find "$chosen" | tr '\n' ' ')"
+echo "Upgraded and uninstalled in $chosen_win: nothing left"
+
 if [ "$window" = yes ]; then
   echo "== the installer where another program owns .apr"
   wine reg add "HKCR\\.apr" /ve /d "AVProject.Document" /f >/dev/null
@@ -182,5 +252,22 @@ if [ "$window" = yes ]; then
   expect_gone
   key_text "HKCR\\.apr" | grep -qx '@="AVProject.Document"' || fail "the uninstaller took .apr from its program"
   echo "The program that owned .apr keeps it, before and after"
+
+  echo "== another program takes .apr after Tamrel: an upgrade and the uninstallation leave it its own"
+  # (Wine's installer keeps a value whose data changed since it was written, Windows' deletes
+  # it with its component: on Wine this round shows that Tamrel's own removal of the value
+  # leaves another program's alone, not that the component keeps it.)
+  wine reg delete "HKCR\\.apr" /f >/dev/null 2>&1 || true
+  install
+  key_text "HKCR\\.apr" | grep -qx '@="Tamrel.Project"' || fail ".apr does not open in Tamrel"
+  wine reg add "HKCR\\.apr" /ve /d "AVProject.Document" /f >/dev/null
+  wine msiexec /i "$(winepath -w "$again")" /qn || fail "msiexec /i of the rebuilt package failed"
+  wineserver -w
+  key_text "HKCR\\.apr" | grep -qx '@="AVProject.Document"' || fail "the upgrade took .apr from its program"
+  wine msiexec /x "$(winepath -w "$again")" /qn || fail "msiexec /x of the rebuilt package failed"
+  wineserver -w
+  expect_gone
+  key_text "HKCR\\.apr" | grep -qx '@="AVProject.Document"' || fail "the uninstaller took .apr from its program"
+  echo "The program that took .apr keeps it"
 fi
 echo "Installer tried in $(( $(date +%s) - start )) s"
