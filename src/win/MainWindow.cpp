@@ -79,27 +79,14 @@ int pageOf(const presentation::ControlDesign& design) {
   return -1;
 }
 
-// A control's caption and tooltip in the window's language. The layout's table names them by
-// the catalog's ids (and a caption that is the same in every language as plain text); a table
-// that still gives the Russian texts is read through the catalog entry of that text.
-template <typename Design>
-std::wstring captionOf(const Design& d) {
-  if constexpr (requires { d.text; }) {
-    if (d.caption) return text(*d.caption);
-    return wide(d.text);
-  } else {
-    return captionText(d.caption);
-  }
+// A control's caption and tooltip in the window's language: the layout's table names them by
+// the catalog's ids, and a caption that is the same in every language as plain text.
+std::wstring captionOf(const presentation::ControlDesign& d) {
+  if (d.caption) return text(*d.caption);
+  return wide(d.text);
 }
 
-template <typename Design>
-std::wstring toolTipOf(const Design& d) {
-  if constexpr (requires { d.text; }) {
-    return d.toolTip ? text(*d.toolTip) : std::wstring();
-  } else {
-    return captionText(d.toolTip);
-  }
-}
+std::wstring toolTipOf(const presentation::ControlDesign& d) { return d.toolTip ? text(*d.toolTip) : std::wstring(); }
 
 presentation::KeyModifiers modifiers() {
   return {GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_MENU) < 0};

@@ -64,15 +64,6 @@ std::wstring crlf(std::wstring_view text) {
   return out;
 }
 
-std::wstring captionText(std::string_view russian) {
-  if (russian.empty()) return {};
-  for (int i = 0; i < kMessageCount; ++i) {
-    const MessageText& entry = catalogEntry(static_cast<MessageId>(i));
-    if (entry.russian == russian) return wide(g_language == Language::English ? entry.english : entry.russian);
-  }
-  return wide(russian);
-}
-
 std::wstring text(MessageId id) { return text(Message(id)); }
 std::wstring text(const Message& message) { return crlf(wide(message.render(g_language))); }
 std::wstring title(const Message& message) { return wide(message.renderTitle(g_language)); }

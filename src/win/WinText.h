@@ -31,9 +31,6 @@ void setLanguage(Language language);
 std::wstring text(MessageId id);
 std::wstring text(const Message& message);
 std::wstring title(const Message& message);
-// A caption of the layout's table (the program's Russian text, UTF-8) in the window's
-// language: the catalog's entry with that Russian text; a caption it lacks stays as it is.
-std::wstring captionText(std::string_view russian);
 // Any mix of LF, CR, LF CR and CR LF as CR LF.
 std::wstring crlf(std::wstring_view text);
 
