@@ -33,15 +33,7 @@ QString foundText(const MoveCandidate& c, int missing) {
   return caption(Message(MessageId::FindFoundOf).number(c.found).number(missing));
 }
 
-QString countsText(const IndexCounts& c) {
-  return caption(Message(MessageId::FindScanCounts)
-                     .number(c.directories)
-                     .number(c.files)
-                     .number(c.hidden)
-                     .number(c.linkLoops)
-                     .number(c.unreadable)
-                     .number(c.tooDeep));
-}
+QString countsText(const IndexCounts& c) { return caption(presentation::scanCountsMessage(c)); }
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 
+#include "CopyProgressText.h"
 #include "WindowTexts.h"
 #include "text/CodePage.h"
 #include "text/Wrapping.h"
@@ -215,12 +216,7 @@ void QtProgress::showCopy() {
   const std::int64_t clipped = std::clamp<std::int64_t>(m_bytesDone, 0, m_maximum);
   m_bar->setValue(static_cast<int>(clipped * 1000 / m_maximum));
   if (m_copyText) {
-    constexpr std::int64_t kMiB = 1 << 20;
-    const Message text = Message(MessageId::CopyProgress)
-                             .number(std::min(m_filesDone + 1, std::max(m_files, 1)))
-                             .number(m_files)
-                             .number(std::min(m_bytesDone / kMiB, (m_bytes + kMiB / 2) / kMiB))
-                             .number((m_bytes + kMiB / 2) / kMiB);
+    const Message text = presentation::copyProgressMessage(m_filesDone, m_files, m_bytesDone, m_bytes);
     m_copyText->setText(QString::fromStdString(text.render(windowLanguage())));
   }
   // The window paints and takes the cancel (and any other input, which its commands refuse

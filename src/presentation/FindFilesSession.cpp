@@ -105,6 +105,16 @@ void FindFilesSession::tick(int row, bool ticked) {
   ++m_revision;
 }
 
+Message scanCountsMessage(const IndexCounts& c) {
+  return Message(MessageId::FindScanCounts)
+      .number(c.directories)
+      .number(c.files)
+      .number(c.hidden)
+      .number(c.linkLoops)
+      .number(c.unreadable)
+      .number(c.tooDeep);
+}
+
 std::vector<DirectoryMove> FindFilesSession::moves() const {
   std::vector<DirectoryMove> moves;
   for (std::size_t i = 0; i < m_rows.size(); ++i) {

@@ -14,12 +14,16 @@
 #include "find/FileIndex.h"
 #include "find/MoveFinder.h"
 #include "text/CodePages.h"
+#include "text/Messages.h"
 
 namespace tamrel {
 class FileSystem;
 }
 
 namespace tamrel::presentation {
+
+// The line that tells how far a search has looked (folders, files and what it passed over).
+Message scanCountsMessage(const IndexCounts& counts);
 
 // What one search needs, copied so that it can run on another thread.
 struct SearchJob {

@@ -20,15 +20,7 @@ constexpr wchar_t kClass[] = L"TamrelFindFilesWindow";
 constexpr UINT kSearchProgress = WM_APP + 10;
 constexpr UINT kSearchDone = WM_APP + 11;
 
-std::wstring countsText(const IndexCounts& c) {
-  return text(Message(MessageId::FindScanCounts)
-                  .number(c.directories)
-                  .number(c.files)
-                  .number(c.hidden)
-                  .number(c.linkLoops)
-                  .number(c.unreadable)
-                  .number(c.tooDeep));
-}
+std::wstring countsText(const IndexCounts& c) { return text(presentation::scanCountsMessage(c)); }
 
 std::wstring foundText(const MoveCandidate& c, int missing) {
   return text(Message(MessageId::FindFoundOf).number(c.found).number(missing));

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "CopyProgressText.h"
 #include "WinText.h"
 #include "text/CodePages.h"
 
@@ -209,13 +210,7 @@ void WinProgress::copied(int filesDone, std::int64_t bytesDone) {
 
 void WinProgress::showCopy() {
   setBar(m_bytesDone);
-  constexpr std::int64_t kMiB = 1 << 20;
-  const Message line = Message(MessageId::CopyProgress)
-                           .number(std::min(m_filesDone + 1, std::max(m_files, 1)))
-                           .number(m_files)
-                           .number(std::min(m_bytesDone / kMiB, (m_bytes + kMiB / 2) / kMiB))
-                           .number((m_bytes + kMiB / 2) / kMiB);
-  SetWindowTextW(m_copyText, text(line).c_str());
+  SetWindowTextW(m_copyText, text(presentation::copyProgressMessage(m_filesDone, m_files, m_bytesDone, m_bytes)).c_str());
   pumpMessages();
   m_lastPaint = GetTickCount64();
 }
